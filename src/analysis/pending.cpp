@@ -1,0 +1,4 @@
+// Placeholder until the waveform scan lands.
+#include "analysis.h"
+
+int dc_nominal = 0;

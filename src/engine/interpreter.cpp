@@ -1,0 +1,153 @@
+// The parameter-file interpreter: reads word 0 line by line and dispatches
+// assignments, annotation and file commands.
+#include <sys/stat.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "engine.h"
+#include "plot.h"
+#include "sdf.h"
+
+interpreter_state_t interp;
+
+namespace {
+
+const char* const kind_names[file_kind_count] = {
+    "MRP", "SDF", "TSD", "ILS", "SND", "LST", "MAT", "NOH", "WAV", "TOK", "CSRE",
+};
+
+const char* const file_keywords[] = {"ilsf", "sdfi", "tsdf", "file"};
+constexpr const char* template_name = "template.mrp";
+
+// A file that can be named: it exists and is not a directory.
+bool file_exists(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+void trim_line_end(std::string& text)
+{
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\r' || text.back() == '\n'))
+        text.pop_back();
+}
+
+// The first four characters, case folded, equal the keyword.
+bool starts_with_keyword(const char* line, const char* keyword)
+{
+    for (int i = 0; i < 4; ++i) {
+        char c = line[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c == '\0' || c != keyword[i])
+            return false;
+    }
+    return true;
+}
+
+bool is_file_command(const char* line)
+{
+    for (const char* keyword : file_keywords)
+        if (starts_with_keyword(line, keyword))
+            return true;
+    return false;
+}
+
+// The argument of a file command: after the first blank that follows the
+// keyword's first character, further blanks skipped, trailing ones removed.
+std::string file_argument(const char* line)
+{
+    const char* blank = std::strchr(line + 1, ' ');
+    if (blank == nullptr)
+        return std::string();
+    while (*blank == ' ')
+        ++blank;
+    std::string argument(blank);
+    trim_line_end(argument);
+    return argument;
+}
+
+void run_line(std::string& raw)
+{
+    substitute_arguments(raw);
+    std::size_t start = raw.find_first_not_of(' ');
+    if (start == std::string::npos)
+        return;
+    char* line = raw.data() + start;
+    const std::size_t length = raw.size() - start;
+
+    if (line[0] == ';')
+        return;
+    if (std::memchr(line, '"', length) != nullptr) {
+        draw_text_command(line);
+    } else if (std::memchr(line, '=', length) != nullptr) {
+        assign_parameter(line);
+    } else if (is_file_command(line)) {
+        interp.sdf_path = file_argument(line);
+        interp.file_type = guess_file_type(interp.sdf_path.c_str(), 1);
+        run_plot_job(interp.file_type);
+    } else if (starts_with_keyword(line, "plot")) {
+        draw_polyline_command(line);
+    }
+}
+
+}  // namespace
+
+const char* file_kind_name(int kind)
+{
+    return kind >= 0 && kind < file_kind_count ? kind_names[kind] : "?";
+}
+
+void run_parameter_file(const std::string& path)
+{
+    interp.date_text = current_date_text() + "\n";
+    interp.given_path = path;
+    trim_line_end(interp.given_path);
+    interp.work_path = path;
+
+    if (!file_exists(interp.work_path)) {
+        replace_extension(interp.work_path, ".mrp");
+        if (!file_exists(interp.work_path)) {
+            std::fprintf(run_settings.message_stream, "can't open file %s\n", path.c_str());
+            return;
+        }
+    }
+
+    interp.file_type = guess_file_type(interp.work_path.c_str(), run_settings.ascii_input);
+    interp.word0_type = interp.file_type;
+    std::fprintf(run_settings.message_stream, "%s file: %s\n", file_kind_name(interp.file_kind),
+                 interp.work_path.c_str());
+
+    if (interp.file_type == type_sampled_data || interp.file_type == type_time_step) {
+        if (arg_count == 1 && file_exists(template_name)) {
+            arg_count = 2;
+            arg_words[1] = interp.work_path;
+            interp.work_path = template_name;
+            interp.file_type = type_parameter_file;
+        } else {
+            interp.sdf_path = interp.work_path;
+            run_plot_job(interp.file_type);
+            return;
+        }
+    }
+
+    if (interp.work_path.find('.') == std::string::npos)
+        interp.work_path += ".mrp";
+
+    std::ifstream file(interp.work_path, std::ios::binary);
+    if (!file) {
+        std::fprintf(run_settings.message_stream, "can't open parameter file %s\n",
+                     interp.work_path.c_str());
+        return;
+    }
+    // Lines are read whole, whatever their length.
+    std::string line;
+    while (engine_status() == 0 && std::getline(file, line))
+        run_line(line);
+    file.close();
+
+    if (engine_status() == 0 && page_x > 0.0)
+        plot_end_page();
+}

@@ -1,0 +1,27 @@
+// The run settings, the argument words and the fatal status of a run.
+#include "engine.h"
+
+run_settings_t run_settings;
+std::vector<std::string> arg_words(max_arg_words);
+int arg_count = 0;
+
+namespace {
+int fatal_status = 0;
+}
+
+void engine_fail(int status)
+{
+    if (fatal_status == 0)
+        fatal_status = status;
+}
+
+int engine_status()
+{
+    return fatal_status;
+}
+
+// Clears the fatal status at the start of a run (run_engine only).
+void engine_clear_status()
+{
+    fatal_status = 0;
+}

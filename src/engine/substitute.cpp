@@ -1,0 +1,61 @@
+// Positional substitution in parameter-file lines, and path helpers.
+#include <ctime>
+#include <string>
+
+#include "engine.h"
+#include "plot.h"
+
+std::string current_date_text()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[64];
+    // The fixed 24-character form: "Tue Dec 15 06:29:18 2026".
+    if (std::strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y", &local) == 0)
+        return std::string();
+    return text;
+}
+
+void substitute_arguments(std::string& line)
+{
+    if (line.find('%') == std::string::npos)
+        return;
+    std::string out;
+    out.reserve(line.size());
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c != '%' || i + 1 == line.size()) {
+            out += c;
+            continue;
+        }
+        const char next = line[++i];
+        if (next == '%') {
+            out += '%';
+        } else if (next >= '0' && next <= '9') {
+            const int d = next - '0';
+            if (d < arg_count)
+                out += arg_words[d];
+            else
+                std::fprintf(run_settings.message_stream, "WARNING: don't have arg #%d\n", d);
+        } else if (next == 'd') {
+            out += current_date_text();
+        } else if (next == 'p') {
+            out += std::to_string(page_number());
+        } else {
+            out += c;
+            out += next;
+        }
+    }
+    line = std::move(out);
+}
+
+void replace_extension(std::string& path, const std::string& extension)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t dot = path.find('.', name);
+    if (dot == std::string::npos)
+        dot = path.size();
+    path.replace(dot, std::string::npos, extension);
+}
