@@ -1,0 +1,196 @@
+// Command-line parsing, the MIRANO variable and the engine's exit statuses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine_test_support.h"
+
+namespace {
+
+class Arguments : public testing::Test {
+protected:
+    void SetUp() override { reset_run_state(); }
+    void TearDown() override { reset_run_state(); }
+    ScratchDir dir;
+};
+
+// Parses a vector the way run_engine does, after the defaults.
+void parse(const std::vector<std::string>& words)
+{
+    reset_parameters();
+    std::vector<const char*> argv{"mirano"};
+    for (const std::string& w : words)
+        argv.push_back(w.c_str());
+    parse_arguments(static_cast<int>(argv.size()), argv.data());
+}
+
+struct PrinterCase {
+    const char* option;
+    int kind;
+    int variant;
+};
+
+TEST_F(Arguments, PrinterOptionSelectsTheFirstPrefixRow)
+{
+    const PrinterCase cases[] = {
+        {"-Pemf", device_emf, 0},       {"-Pemf2", device_emf, 2},   {"-Pemf3x", device_emf, 3},
+        {"-P", device_screen, 0},       {"-Pxyz", device_screen, 0}, {"-Pps2x", device_postscript, 2},
+        {"-Pps", device_postscript, 3}, {"-pps4", device_postscript, 4}, {"-Pcolour", device_screen, 0},
+        {"-Plj", device_laserjet, 1},   {"-Pljq", device_laserjet, 3}, {"-Pljd", device_laserjet, 0},
+        {"-Pip", device_impress, 0},
+    };
+    for (const PrinterCase& c : cases) {
+        run_settings.device_kind = 9;
+        run_settings.device_variant = 9;
+        parse({c.option});
+        EXPECT_EQ(run_settings.device_kind, c.kind) << c.option;
+        EXPECT_EQ(run_settings.device_variant, c.variant) << c.option;
+    }
+}
+
+TEST_F(Arguments, NumericOptionsNeedAPositiveIntegerValue)
+{
+    const struct { std::vector<std::string> words; int index; float value; int words_left; } cases[] = {
+        {{"-h", "0.5"}, fp::head, -1.0f, 0},
+        {{"-h", "512"}, fp::head, 512.0f, 0},
+        {{"-h", "-3"}, fp::head, -1.0f, 0},
+        {{"-h512", "file.mrp"}, fp::head, -1.0f, 0},  // file.mrp is taken as N
+        {{"-r", "16000.5"}, fp::rate, 16000.5f, 0},
+        {{"-t", "44", "x.mrp"}, fp::tail, 44.0f, 1},
+        {{"-t", "99999999999999999999999"}, fp::tail, 1e23f, 0},
+        {{"x.mrp", "-r"}, fp::rate, 0.0f, 1},  // last element: nothing to consume
+    };
+    for (const auto& c : cases) {
+        parse(c.words);
+        EXPECT_EQ(fpar[c.index], c.value) << c.words[0];
+        EXPECT_EQ(arg_count, c.words_left) << c.words[0];
+    }
+}
+
+TEST_F(Arguments, FlagsAndCounters)
+{
+    parse({"-a", "-c", "-c", "-d", "-d", "-nh", "-nq", "-n", "-q", "-z", "-"});
+    EXPECT_EQ(run_settings.ascii_input, 1);
+    EXPECT_EQ(run_settings.use_color, 2);
+    EXPECT_EQ(run_settings.debug_level, 2);
+    EXPECT_EQ(run_settings.no_header, 1);
+    EXPECT_EQ(run_settings.network_printer, 1);
+    EXPECT_EQ(run_settings.verbose, 0);
+    EXPECT_EQ(arg_count, 0);
+}
+
+TEST_F(Arguments, WordsAreTrimmedAndCappedAtSixteen)
+{
+    std::vector<std::string> words;
+    for (int i = 0; i < 17; ++i)
+        words.push_back("w" + std::to_string(i) + " \r\n");
+    words.push_back("contrast=0.9");
+    parse(words);
+    EXPECT_EQ(arg_count, 16);
+    EXPECT_EQ(arg_words[0], "w0");
+    EXPECT_EQ(arg_words[15], "w15");
+    EXPECT_EQ(fpar[fp::contrast], 0.9f);
+}
+
+TEST_F(Arguments, LongWordsAreKeptWhole)
+{
+    const std::string word(5000, 'a');
+    parse({word});
+    ASSERT_EQ(arg_count, 1);
+    EXPECT_EQ(arg_words[0], word);
+}
+
+TEST_F(Arguments, SecondOutputFileClosesTheFirst)
+{
+    parse({"-o", "first.eps", "-o", "second.eps"});
+    ASSERT_NE(run_settings.output_file, nullptr);
+    std::fputs("data", run_settings.output_file);
+    std::fclose(run_settings.output_file);
+    run_settings.output_file = nullptr;
+    std::ifstream first("first.eps"), second("second.eps");
+    ASSERT_TRUE(first.good());
+    std::stringstream a, b;
+    a << first.rdbuf();
+    b << second.rdbuf();
+    EXPECT_EQ(a.str(), "");
+    EXPECT_EQ(b.str(), "data");
+}
+
+class EngineRuns : public Arguments {};
+
+TEST_F(EngineRuns, NoFileWordPrintsTheUsageAndReturnsZero)
+{
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{}, {"-q", "fmax=4000"}, {"-h512", "file.mrp"}}) {
+        const EngineRun run = run_words(words);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.messages.rfind("MIRANO version 2.54                          November 2023\n\nusage: "
+                                     "mirano [-options] [param=value] mrp_file [arg1 arg2 ...]\n",
+                                     0),
+                  0u);
+        EXPECT_NE(run.messages.find("\n   -t N    sdf trailer size is N bytes\n"), std::string::npos);
+        int lines = 0;
+        for (char c : run.messages)
+            lines += c == '\n';
+        EXPECT_EQ(lines, 20);
+    }
+}
+
+TEST_F(EngineRuns, UnwritableOutputFileIsFatal)
+{
+    const EngineRun run = run_words({"-o", "no/such/dir/out.eps", "x.mrp"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.messages, "can't open output file no/such/dir/out.eps\n");
+    EXPECT_EQ(run_settings.output_file, nullptr);
+    // The next run starts sound.
+    dir.write("ok.mrp", "fmax=1000\n");
+    EXPECT_EQ(run_words({"ok.mrp"}).status, 0);
+}
+
+TEST_F(EngineRuns, EnvironmentOptionsLeadTheCommandLine)
+{
+    dir.write("p.mrp", "");
+    setenv("MIRANO", "  -q\t-Pps  forgotten.mrp fmax=4000", 1);
+    const EngineRun run = run_words({"p.mrp"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.messages.rfind("MIRANO=  -q\t-Pps  forgotten.mrp fmax=4000\n", 0), 0u);
+    EXPECT_EQ(run_settings.verbose, 0);
+    EXPECT_EQ(run_settings.device_kind, device_postscript);
+    EXPECT_EQ(fpar[fp::fmax], 4000.0f);
+    EXPECT_EQ(arg_count, 1);
+    EXPECT_EQ(arg_words[0], "p.mrp");
+}
+
+TEST_F(EngineRuns, EnvironmentValueIsSplitWhole)
+{
+    dir.write("p.mrp", "");
+    std::string value;
+    for (int i = 0; i < 40; ++i)
+        value += "-d ";
+    value += "fmax=" + std::string(300, '1');  // far past 255 characters
+    setenv("MIRANO", value.c_str(), 1);
+    run_words({"p.mrp"});
+    EXPECT_EQ(run_settings.debug_level, 40);
+    EXPECT_TRUE(std::isinf(fpar[fp::fmax]));
+}
+
+TEST_F(EngineRuns, EachRunStartsFromTheDefaultsButCountersStay)
+{
+    dir.write("p.mrp", "contrast=0.9\n");
+    run_words({"-nh", "-q", "-d", "-Pps", "p.mrp"});
+    EXPECT_EQ(fpar[fp::contrast], 0.9f);
+    run_words({"p2.mrp"});
+    EXPECT_EQ(fpar[fp::contrast], 0.5f);
+    EXPECT_EQ(run_settings.verbose, 1);
+    EXPECT_EQ(run_settings.debug_level, 0);
+    EXPECT_EQ(run_settings.device_kind, device_screen);
+    EXPECT_EQ(run_settings.no_header, 1);
+    EXPECT_EQ(run_settings.device_variant, 3);
+}
+
+}  // namespace

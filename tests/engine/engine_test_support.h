@@ -1,0 +1,68 @@
+// Helpers shared by the engine tests: a scratch directory to run in, and a
+// way to run the engine on a vector of words while capturing its messages.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine.h"
+
+// Creates a fresh directory, makes it current, and removes it afterwards.
+class ScratchDir {
+public:
+    ScratchDir()
+    {
+        char pattern[] = "/tmp/mirano-test-XXXXXX";
+        path_ = mkdtemp(pattern);
+        char here[4096];
+        previous_ = getcwd(here, sizeof here) ? here : "/";
+        EXPECT_EQ(chdir(path_.c_str()), 0);
+    }
+    ~ScratchDir()
+    {
+        EXPECT_EQ(chdir(previous_.c_str()), 0);
+        const std::string command = "rm -rf '" + path_ + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+    const std::string& path() const { return path_; }
+
+    void write(const std::string& name, const std::string& contents) const
+    {
+        std::ofstream(name, std::ios::binary) << contents;
+    }
+
+private:
+    std::string path_;
+    std::string previous_;
+};
+
+// Puts the process-wide run settings back to their start-up state.
+inline void reset_run_state()
+{
+    if (run_settings.output_file != nullptr)
+        std::fclose(run_settings.output_file);
+    run_settings = run_settings_t{};
+    arg_count = 0;
+    unsetenv("MIRANO");
+}
+
+struct EngineRun {
+    int status;
+    std::string messages;
+};
+
+// Runs the engine on the words (element 0 is added) and captures stderr.
+inline EngineRun run_words(const std::vector<std::string>& words)
+{
+    std::vector<const char*> argv{"mirano"};
+    for (const std::string& w : words)
+        argv.push_back(w.c_str());
+    testing::internal::CaptureStderr();
+    const int status = run_engine(static_cast<int>(argv.size()), argv.data());
+    return {status, testing::internal::GetCapturedStderr()};
+}

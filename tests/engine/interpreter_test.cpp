@@ -1,0 +1,199 @@
+// The parameter-file interpreter: substitution, paths, line classification,
+// the template and the messages.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine_test_support.h"
+
+namespace {
+
+class Interpreter : public testing::Test {
+protected:
+    void SetUp() override { reset_run_state(); }
+    void TearDown() override { reset_run_state(); }
+    ScratchDir dir;
+};
+
+void set_words(const std::vector<std::string>& words)
+{
+    arg_count = static_cast<int>(words.size());
+    for (int i = 0; i < arg_count; ++i)
+        arg_words[i] = words[i];
+}
+
+TEST_F(Interpreter, SubstitutionTable)
+{
+    set_words({"a.mrp", "x.wav"});
+    const struct { const char* line; const char* result; const char* messages; } cases[] = {
+        {"file %1", "file x.wav", ""},
+        {"file %0 %1", "file a.mrp x.wav", ""},
+        {"100%%", "100%", ""},
+        {"%12", "x.wav2", ""},  // one digit only
+        {"file %2", "file ", "WARNING: don't have arg #2\n"},
+        {"%9%2", "", "WARNING: don't have arg #9\nWARNING: don't have arg #2\n"},
+        {"50%x", "50%x", ""},
+        {"trailing %", "trailing %", ""},
+        {"page %p", "page 1", ""},
+        {"no percent", "no percent", ""},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        std::string line = c.line;
+        testing::internal::CaptureStderr();
+        substitute_arguments(line);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.messages) << c.line;
+        EXPECT_EQ(line, c.result) << c.line;
+    }
+}
+
+TEST_F(Interpreter, DateSubstitutionHasTheFixedForm)
+{
+    std::string line = "[%d]";
+    substitute_arguments(line);
+    ASSERT_EQ(line.size(), 26u) << line;
+    // Www Mmm dd hh:mm:ss yyyy
+    EXPECT_EQ(line[4], ' ');
+    EXPECT_EQ(line[8], ' ');
+    EXPECT_EQ(line[14], ':');
+    EXPECT_EQ(line[17], ':');
+    EXPECT_EQ(line[20], ' ');
+}
+
+TEST_F(Interpreter, SubstitutionMayLengthenALineWithoutLimit)
+{
+    const std::string long_word(1000, 'p');
+    set_words({"a.mrp", long_word});
+    std::string line = "file %1%1";
+    substitute_arguments(line);
+    EXPECT_EQ(line, "file " + long_word + long_word);
+}
+
+TEST_F(Interpreter, ReplaceExtensionTable)
+{
+    const struct { const char* path; const char* extension; const char* result; } cases[] = {
+        {"dir/speech.take2.wav", ".mrp", "dir/speech.mrp"},
+        {"dir.old/speech", ".mrp", "dir.old/speech.mrp"},
+        {"dir.old\\speech.wav", ".eps", "dir.old\\speech.eps"},
+        {"talk", ".mrp", "talk.mrp"},
+        {"talk.wav", "", "talk"},
+        {".hidden", ".mrp", ".mrp"},
+        {"", ".mrp", ".mrp"},
+    };
+    for (const auto& c : cases) {
+        std::string path = c.path;
+        replace_extension(path, c.extension);
+        EXPECT_EQ(path, c.result) << c.path;
+    }
+}
+
+TEST_F(Interpreter, KindNames)
+{
+    const char* names[] = {"MRP", "SDF", "TSD", "ILS", "SND", "LST", "MAT", "NOH", "WAV", "TOK", "CSRE"};
+    for (int kind = 0; kind < file_kind_count; ++kind)
+        EXPECT_STREQ(file_kind_name(kind), names[kind]);
+    EXPECT_STREQ(file_kind_name(-1), "?");
+    EXPECT_STREQ(file_kind_name(11), "?");
+}
+
+// The file commands a run made, in order, as the type detection reports them.
+std::vector<std::string> detected_files(const std::string& messages)
+{
+    std::vector<std::string> files;
+    const std::string marker = "guess_file_type: fn=";
+    for (std::size_t at = messages.find(marker); at != std::string::npos;
+         at = messages.find(marker, at + 1)) {
+        const std::size_t start = at + marker.size();
+        files.push_back(messages.substr(start, messages.find(" ft=", start) - start));
+    }
+    return files;
+}
+
+TEST_F(Interpreter, LineClassification)
+{
+    dir.write("p.mrp",
+              "  ;file comment.wav\n"
+              ";file comment2.wav\n"
+              "FILE upper.wav\n"
+              "fil ignored.wav\n"
+              "files plural.wav\n"
+              "sdfile  sdf.wav  \r\n"
+              "ilsfile ils.wav\n"
+              "tsdfile tsd.wav\n"
+              "file\ttab.wav\n"
+              "file=assignment.wav\n"
+              "\"text\" file quoted.wav\n"
+              "contrast=0.7 ; darker\n"
+              "   fmax=4000\n"
+              "\tfmin=300\n"
+              "file %1\n"
+              "file %2\n"
+              "\n"
+              "filelast.wav");
+    const EngineRun run = run_words({"p.mrp", "x.wav"});
+    EXPECT_EQ(run.status, 0);
+    const std::vector<std::string> expected = {"p.mrp", "upper.wav", "plural.wav", "sdf.wav", "ils.wav",
+                                               "tsd.wav", "",          "x.wav",      "",        ""};
+    EXPECT_EQ(detected_files(run.messages), expected) << run.messages;
+    EXPECT_NE(run.messages.find("WARNING: don't have arg #2\n"), std::string::npos);
+    EXPECT_EQ(fpar[fp::contrast], 0.7f);
+    EXPECT_EQ(fpar[fp::fmax], 4000.0f);
+    EXPECT_EQ(fpar[fp::fmin], 0.0f);  // a tab is not leading white space
+}
+
+TEST_F(Interpreter, LongLinesAreReadWhole)
+{
+    const std::string name = std::string(400, 'n') + ".wav";
+    dir.write("long.mrp", "file " + name + "\n" + "fmax=" + std::string(300, ' ') + "1234\n");
+    const EngineRun run = run_words({"long.mrp"});
+    const std::vector<std::string> expected = {"long.mrp", name};
+    EXPECT_EQ(detected_files(run.messages), expected);
+    EXPECT_EQ(fpar[fp::fmax], 1234.0f);
+}
+
+TEST_F(Interpreter, BinaryParameterFileIsHarmless)
+{
+    std::string junk;
+    for (int i = 0; i < 4096; ++i)
+        junk += static_cast<char>((i * 7919) % 256);
+    dir.write("junk.mrp", junk);
+    run_settings.ascii_input = 0;
+    // Read as a parameter file by forcing the text answer away: -nh types it
+    // headerless, which sends even binary data through the line reader.
+    const EngineRun run = run_words({"-nh", "junk.mrp"});
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(Interpreter, MissingFilesAndExtensions)
+{
+    dir.write("talk.mrp", "fmax=3000\n");
+    dir.write("prose", "fmax=2000\n");
+    const struct { const char* word; const char* messages_contain; float fmax; } cases[] = {
+        {"talk", "MRP file: talk.mrp\n", 3000.0f},
+        {"nothing", "can't open file nothing\n", 8000.0f},
+        {"nothing.wav", "can't open file nothing.wav\n", 8000.0f},
+        // The type comes from "prose", but the file read is prose.mrp.
+        {"prose", "can't open parameter file prose.mrp\n", 8000.0f},
+    };
+    for (const auto& c : cases) {
+        const EngineRun run = run_words({c.word});
+        EXPECT_NE(run.messages.find(c.messages_contain), std::string::npos) << c.word << ": " << run.messages;
+        EXPECT_EQ(fpar[fp::fmax], c.fmax) << c.word;
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
+TEST_F(Interpreter, StatePathsAfterARun)
+{
+    dir.write("p.mrp", "file a.wav\n");
+    run_words({"p.mrp  \r\n"});
+    EXPECT_EQ(interp.given_path, "p.mrp");
+    EXPECT_EQ(interp.work_path, "p.mrp");
+    EXPECT_EQ(interp.sdf_path, "a.wav");
+    EXPECT_EQ(interp.word0_type, type_parameter_file);
+    ASSERT_EQ(interp.date_text.size(), 25u);
+    EXPECT_EQ(interp.date_text.back(), '\n');
+}
+
+}  // namespace
