@@ -1,6 +1,7 @@
 #include "plot_fixture.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -156,20 +157,41 @@ void write_file(const std::string& path, const std::string& text)
 
 namespace {
 
+// The next header token of a PGM file, skipping comments.
+std::string pgm_token(const std::string& data, std::size_t& at)
+{
+    while (at < data.size()) {
+        if (data[at] == '#') {
+            while (at < data.size() && data[at] != '\n')
+                ++at;
+        } else if (std::isspace(static_cast<unsigned char>(data[at]))) {
+            ++at;
+        } else {
+            break;
+        }
+    }
+    const std::size_t start = at;
+    while (at < data.size() && !std::isspace(static_cast<unsigned char>(data[at])))
+        ++at;
+    return data.substr(start, at - start);
+}
+
 // Reads a binary PGM (P5) with 8-bit samples.
 bool read_pgm(const std::string& data, grey_image& image)
 {
-    std::istringstream in(data);
-    std::string magic;
-    int maxval = 0;
-    in >> magic >> image.width >> image.height >> maxval;
-    if (magic != "P5" || maxval != 255 || image.width <= 0 || image.height <= 0)
+    std::size_t at = 0;
+    if (pgm_token(data, at) != "P5")
         return false;
-    in.get();
+    image.width = std::atoi(pgm_token(data, at).c_str());
+    image.height = std::atoi(pgm_token(data, at).c_str());
+    const int maxval = std::atoi(pgm_token(data, at).c_str());
+    ++at;  // the single blank before the samples
     const std::size_t size = static_cast<std::size_t>(image.width) * image.height;
-    image.pixels.resize(size);
-    in.read(reinterpret_cast<char*>(image.pixels.data()), static_cast<std::streamsize>(size));
-    return static_cast<std::size_t>(in.gcount()) == size;
+    if (maxval != 255 || image.width <= 0 || image.height <= 0 || data.size() < at + size)
+        return false;
+    image.pixels.assign(data.begin() + static_cast<std::ptrdiff_t>(at),
+                        data.begin() + static_cast<std::ptrdiff_t>(at + size));
+    return true;
 }
 
 }  // namespace
