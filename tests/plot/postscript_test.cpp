@@ -253,10 +253,13 @@ TEST_F(PostScriptTest, DrawingWithTheOutputClosedWritesNothing)
     streams.close_output();
     plot_rect(100, 100, 50, 50);
     plot_device.dev_fill_rect(1, 2, 3, 4);
+    for (int i = 0; i < 512; ++i)
+        plot_rect(1000, i, 1, 1);
     plot_advance(300);
     plot_end_page();
     plot_finish();
-    EXPECT_EQ(streams.messages(), "");
+    plot_abort();
+    EXPECT_EQ(streams.messages(), "Overlay limit exceeded: 512\n") << "messages still go out";
 }
 
 }  // namespace
