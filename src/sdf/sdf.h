@@ -46,9 +46,12 @@ enum sample_types : int {
     sample_mulaw8,
     sample_uint8,
     sample_int16,
-    sample_int32,
-    sample_float32,
-    sample_float64,
+    sample_int32,       // 4-byte signed integers, trunc(value * float_scale)
+    sample_float32,     // IEEE single, trunc(value * float_scale)
+    sample_float64,     // IEEE double, trunc(value * float_scale)
+    sample_int24,       // 3-byte integers, read as their upper 16 bits
+    sample_int32_high,  // 4-byte integers, read as their upper 16 bits
+    sample_uint16,      // 2-byte unsigned integers, scaled like int32
 };
 
 // Bytes of file data in one block.
@@ -64,11 +67,14 @@ struct sdf_state_t {
     int sample_type = sample_none;      // sample_types
     int bytes_per_sample = 0;           // from sample_type
     int block_length = 0;               // samples per block, from sample_type
+    int channels = 1;                   // interleaved channels; the first is read
+    int frame_bytes = 0;                // bytes from one sample to the next
     int byte_swap = 0;                  // the file holds multi-byte values big-endian
     std::int64_t data_offset = 0;       // byte offset of sample 0
     int header_bytes = 0;               // bytes before the first sample (headerless, ILS)
     int trailer_bytes = 0;              // bytes after the last sample (headerless)
-    double float_scale = 1.0;           // factor for floating-point samples
+    double float_scale = 1.0;           // factor for floating-point (and int32) samples
+    int clip_values = 0;                // out-of-range values clip instead of keeping low bits
     file_handle descriptor;             // open for binary reading while in use (not LST)
     std::int16_t block_buffer[block_values] = {};  // working values of the cached block
     int cached_block = -1;              // block held in block_buffer; -1 after every open
@@ -105,7 +111,8 @@ void reset_sdf_state();
 
 // ------------------------------------------------------------ helpers for the readers
 
-// Sets bytes_per_sample and block_length from sample_type (none leaves them).
+// Sets bytes_per_sample, frame_bytes and block_length from sample_type and
+// channels (none leaves them). A block holds at most 512 bytes of file data.
 void set_block_geometry();
 
 // Reads block n of the open file into block_buffer as working values and
