@@ -54,6 +54,9 @@ enum sample_types : int {
     sample_uint16,      // 2-byte unsigned integers, scaled like int32
 };
 
+// The most interleaved channels a recording may have.
+constexpr int max_channels = 65535;
+
 // Bytes of file data in one block.
 constexpr int block_bytes = 512;
 // Working values a block can hold.

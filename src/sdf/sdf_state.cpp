@@ -1,5 +1,6 @@
 // The one open recording: open and close by kind, the block cache and the two
 // fetch operations.
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -111,7 +112,7 @@ void set_block_geometry()
     sdf_state_t& s = sdf_state;
     const geometry g = type_geometry(s.sample_type);
     if (g.bytes == 0) return;
-    if (s.channels < 1) s.channels = 1;
+    s.channels = std::clamp(s.channels, 1, max_channels);
     s.bytes_per_sample = g.bytes;
     s.frame_bytes = g.bytes * s.channels;
     s.block_length = s.channels == 1 ? g.length : block_bytes / s.frame_bytes;
