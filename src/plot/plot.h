@@ -1,16 +1,142 @@
-// The plot core: device record, sweep, overlays and page control.
+// The plot core: the device record, the left-to-right sweep with its overlays
+// and bands, page control, stroke-font text and the output helpers that the
+// device drivers write through.
 #pragma once
+
+#include <cstddef>
+
+// ---------------------------------------------------------------- device
+
+// The selected output device. Filled by the device's initialisation at
+// plot_open; an empty operation is meaningful: a device without dev_image,
+// dev_polyline and dev_fill_rect is a raster device.
+struct plot_device_t {
+    int xdpi = 0;          // dots per inch along x
+    int ydpi = 0;          // dots per inch along y
+    int xdots = 0;         // page width in dots (sweep length)
+    int ydots = 0;         // page height in dots (band height)
+    int bits_per_dot = 0;  // bits per dot in the band buffer: 1, 2, 4 or 8
+    double dot_size = 0;   // one dot in inches; the minimum pen width
+
+    // An image strip: lower-left corner (x, y), size in dots, n + 1 levels
+    // (0 white .. 255 black) placed at the shared positions.
+    void (*dev_image)(int x, int y, int width, int height, int n, const unsigned char* levels,
+                      const float* positions) = nullptr;
+    // A polyline of n >= 2 points in dots; width in inches.
+    void (*dev_polyline)(int n, const int* xs, const int* ys, double width) = nullptr;
+    // A solid black rectangle in dots.
+    void (*dev_fill_rect)(int x, int y, int width, int height) = nullptr;
+    // End of the output: flag 1 from plot_finish, 0 from plot_abort.
+    void (*dev_close)(int flag) = nullptr;
+    // One completed band of count bytes.
+    void (*dev_raster)(const unsigned char* bytes, int count) = nullptr;
+    // A page end.
+    void (*dev_new_page)() = nullptr;
+    // Never called by the core.
+    void (*dev_return)() = nullptr;
+};
+extern plot_device_t plot_device;
+
+// Size in pixels of the screen's plot area, set by the window front end; the
+// screen device's page is this size.
+extern int plot_width;
+extern int plot_height;
+
+// Dots per inch along x and y recorded by plot_begin when it opens a plot
+// (x_to_dots and y_to_dots of one inch); the analyses lay out with these.
+extern int begin_xdpi;
+extern int begin_ydpi;
+
+// ---------------------------------------------------------------- page
 
 // Set by plot_begin once a plot is open; close_plot clears it.
 extern bool plot_is_open;
 
-// Opens the plot if none is open.
+// Runs the initialisation of run_settings.device_kind, allocates the band
+// buffer and empties the overlay table; the sweep stands at column 0. A kind
+// outside 0..4 writes "Invalid printer selection: %d" and records the fatal
+// status; every later drawing call then does nothing until the next open.
+void plot_open();
+// As plot_open, with the given record in place of a kind's initialisation.
+void plot_open_device(const plot_device_t& device);
+// Opens the plot if none is open, records begin_xdpi and begin_ydpi, and
+// marks the plot open.
 void plot_begin();
-// Ends the current page.
+// Ends the current page: sweeps it to its end, tells the device and drops
+// every overlay that is left.
 void plot_end_page();
-// Finishes the plot at the end of a run.
+// Finishes the plot: completes what the sweep has passed and closes the
+// device (dev_close with 1).
 void plot_finish();
-// Abandons the plot after an interruption.
+// Abandons the plot after an interruption (dev_close with 0 only).
 void plot_abort();
 // The number of the page being drawn, counted from 1.
 int page_number();
+
+// Conversions of inches to dots along x and y, truncating.
+int x_to_dots(double inches);
+int y_to_dots(double inches);
+// The device's dot size in inches.
+double get_dot_size();
+// The tone curve f(x) = ((c3 x + c2) x + c1) x; identity at start.
+double tone_curve(double x);
+// Sets the tone curve's coefficients (device initialisations).
+void set_tone_curve(float c1, float c2, float c3);
+
+// ---------------------------------------------------------------- sweep
+
+// Advances the sweep by k columns (k <= 0 does nothing), emitting each band
+// of 8 columns as it completes.
+void plot_advance(int k);
+// Advances the sweep until the current column reaches x.
+void plot_advance_to(int x);
+// The current column of the sweep, in dots.
+int plot_column();
+// The number of live overlays.
+int overlay_count();
+
+// ---------------------------------------------------------------- drawing
+
+// A black rectangle in dots; ignored when width or height is not positive.
+void plot_rect(int x, int y, int width, int height);
+// An image strip of n + 1 levels (copied) at the current column, rows y to
+// y + height - 1, width columns; ignored when width or height is not positive.
+void plot_image(const unsigned char* levels, int n, int y, int height, int width);
+// The normalised positions (0 bottom .. 1 top, one per level) shared by all
+// image strips; the caller keeps the array alive while strips are pending.
+void plot_set_image_positions(const float* positions);
+// A polyline of n points in inches with a line width in inches; fewer than 2
+// points draw nothing.
+void plot_polyline(int n, const double* xs, const double* ys, double width);
+
+// ---------------------------------------------------------------- text
+
+// Horizontal (0, 1 left; 2 centre; 3 right) and vertical (reference line
+// 0..5; 4 is the baseline) alignment of the anchor point. Defaults 1 and 4.
+void text_align(int h, int v);
+// Stroke weight factor; default 1.0.
+void text_weight(double w);
+// Capital height in inches; default 0.2.
+void text_size(double s);
+// The glyphs' up vector (a, b), normalised; the text runs along (b, -a).
+// Both 0: a warning, and the direction stays. Default (0, 1).
+void text_direction(double a, double b);
+// Nonzero: a rectangle is drawn around the text. Default 1.
+void text_box(int flag);
+// Draws text at (x, y) inches with the current settings.
+void plot_text(double x, double y, const char* text);
+// The advance width of text in inches at the current size.
+double text_width(const char* text);
+// Puts the text settings back to their defaults.
+void reset_text_settings();
+
+// ---------------------------------------------------------------- output
+
+// Write straight to the descriptor of run_settings.output_file, bypassing the
+// stream's buffer. Without an open output file nothing is written.
+void write_bytes(const void* bytes, std::size_t count);
+void write_text(const char* text);
+// Flushes the output stream.
+void flush_output();
+// Moves the output back to offset 0.
+void rewind_output();

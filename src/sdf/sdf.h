@@ -1,6 +1,204 @@
-// Sampled-data input: type detection, the one open recording and its fetch.
+// Sampled-data input: type detection, the one open recording with its block
+// cache and sample fetch, the format readers, and the time-step data reader.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+// ------------------------------------------------------------ files
+
+// Closes a stdio file when its owner goes.
+struct file_closer {
+    void operator()(std::FILE* f) const
+    {
+        if (f) std::fclose(f);
+    }
+};
+using file_handle = std::unique_ptr<std::FILE, file_closer>;
+
+// ------------------------------------------------------------ type detection
+
 // Decides interp.file_kind for the path and returns the file type (0, 1, 2 or
-// 7). data_only non-zero forbids the answer "parameter file".
+// 7). data_only non-zero forbids the answer "parameter file". Writes the line
+// "guess_file_type: fn=... ft=..." to standard error. Never fails.
 int guess_file_type(const char* path, int data_only);
+
+// True when the file opens and its first 512 bytes (or all of it, when
+// shorter) are in 1..127. An empty file is text; a file that cannot be opened
+// is not.
+bool is_text_file(const char* path);
+
+// Runs the sampled-data probes in order on the path; the first that accepts
+// sets interp.file_kind. When none accepts, file_kind is left as it was.
+void probe_sampled_data(const char* path);
+
+// ------------------------------------------------------------ the open recording
+
+// How samples are stored on disk; fixes the bytes per sample, the block
+// length and the conversion to the 16-bit working value.
+enum sample_types : int {
+    sample_none = 0,  // no samples can be read
+    sample_int8,
+    sample_mulaw8,
+    sample_uint8,
+    sample_int16,
+    sample_int32,       // 4-byte signed integers, trunc(value * float_scale)
+    sample_float32,     // IEEE single, trunc(value * float_scale)
+    sample_float64,     // IEEE double, trunc(value * float_scale)
+    sample_int24,       // 3-byte integers, read as their upper 16 bits
+    sample_int32_high,  // 4-byte integers, read as their upper 16 bits
+    sample_uint16,      // 2-byte unsigned integers, scaled like int32
+};
+
+// Bytes of file data in one block.
+constexpr int block_bytes = 512;
+// Working values a block can hold.
+constexpr int block_values = block_bytes / 2;
+
+// The one open recording. The path is interp.sdf_path and the kind
+// interp.file_kind (both owned by the interpreter, set before open_sdf).
+struct sdf_state_t {
+    int sample_count = 0;               // samples in the recording
+    float sample_rate = 0.0f;           // samples per second
+    int sample_type = sample_none;      // sample_types
+    int bytes_per_sample = 0;           // from sample_type
+    int block_length = 0;               // samples per block, from sample_type
+    int channels = 1;                   // interleaved channels; the first is read
+    int frame_bytes = 0;                // bytes from one sample to the next
+    int byte_swap = 0;                  // the file holds multi-byte values big-endian
+    std::int64_t data_offset = 0;       // byte offset of sample 0
+    int header_bytes = 0;               // bytes before the first sample (headerless, ILS)
+    int trailer_bytes = 0;              // bytes after the last sample (headerless)
+    double float_scale = 1.0;           // factor for floating-point (and int32) samples
+    int clip_values = 0;                // out-of-range values clip instead of keeping low bits
+    file_handle descriptor;             // open for binary reading while in use (not LST)
+    std::int16_t block_buffer[block_values] = {};  // working values of the cached block
+    int cached_block = -1;              // block held in block_buffer; -1 after every open
+    std::vector<std::int16_t> memory_samples;      // LST files only: every sample
+    // The fetch of the current file: block_fetch or memory_fetch, chosen by
+    // open_sdf. Returns the working value of sample index; positions outside
+    // the recording give dc_nominal, or wrap when the parameter periodic is set
+    // (block fetch only).
+    int (*read_sample)(int index) = nullptr;
+};
+extern sdf_state_t sdf_state;
+
+// The working value of sample index through the current fetch operation.
+// Callers must not call it before a successful open_sdf.
+inline int read_sample(int index) { return sdf_state.read_sample(index); }
+
+// The two fetch operations open_sdf chooses from.
+int block_fetch(int index);
+int memory_fetch(int index);
+
+// Opens interp.sdf_path according to interp.file_kind (guess_file_type or
+// probe_sampled_data must have run on this path just before) and fills
+// sdf_state. 1 on success; 0 on failure with no file left open. Selects the
+// fetch operation, also on failure, for every kind that has a reader.
+int open_sdf();
+
+// Ends the use of the recording: frees memory_samples, closes descriptor.
+// Leaves interp.file_kind alone.
+void close_sdf();
+
+// Closes any open file and puts sdf_state back to its initial values (tests,
+// and a fresh start).
+void reset_sdf_state();
+
+// ------------------------------------------------------------ helpers for the readers
+
+// Sets bytes_per_sample, frame_bytes and block_length from sample_type and
+// channels (none leaves them). A block holds at most 512 bytes of file data.
+void set_block_geometry();
+
+// Reads block n of the open file into block_buffer as working values and
+// returns the number of whole samples read; 0 (cache untouched) when nothing
+// could be read.
+int read_block(int n);
+
+// For float32 and float64 data: 32767 / the largest magnitude among the first
+// count samples at offset, or 1.0 when there is none. Other types give 1.0.
+double peak_scale(std::FILE* descriptor, int sample_type, std::int64_t offset,
+                  std::int64_t count, int swap);
+
+// Writes "samples/second: " to message_stream and reads one line from
+// sample_rate_input as a decimal number (no number, end of input or no input
+// stream: 0).
+float ask_sample_rate();
+
+// Where ask_sample_rate reads its answer; standard input unless changed, and
+// nullptr when there is none (the window application): the rate is then 0.
+extern std::FILE* sample_rate_input;
+
+// The sample rate by the usual rule: the parameter rate when above 0, else the
+// header's rate when above 0, else ask_sample_rate.
+float choose_sample_rate(double header_rate);
+
+// The 16-bit value of a G.711 mu-law byte (-32124 .. 32124).
+int mulaw_decode(std::uint8_t byte);
+
+// Byte order: swap the bytes of each 16-bit word, or reverse those of each
+// 4-byte or 8-byte word, of the count words at data.
+void swap_words16(void* data, std::size_t count);
+void reverse_words32(void* data, std::size_t count);
+void reverse_words64(void* data, std::size_t count);
+
+// ------------------------------------------------------------ time-step data
+
+// Bytes of a time-step data file's header.
+constexpr int tsd_header_bytes = 984;
+
+// The header fields the plot job driver and the cochlear spectrograph use,
+// valid after a successful read_tsd_header.
+struct tsd_header_t {
+    std::uint8_t raw[tsd_header_bytes] = {};  // in host order after the swaps
+    int data_offset = 0;                      // byte position of record 0
+    int format_code = 0;                      // ifrmt
+    std::string stimulus_path;                // the stimulus sampled-data file
+    float sample_interval = 0.0f;             // seconds per model sample
+    float map_constants[3] = {};              // frequency-to-place map a, b, c
+    int samples_per_step = 0;
+    int steps = 0;                            // time steps the header claims
+    int values = 0;                           // values per time step (n)
+};
+
+// The open time-step data file; separate from sdf_state so that the stimulus
+// recording can be open at the same time.
+struct tsd_state_t {
+    file_handle tsd_descriptor;      // the file, open for binary reading
+    int tsd_big_endian = 0;          // the magic showed a big-endian file
+    int tsd_data_offset = 0;         // byte position of record 0
+    int values_per_step = 0;         // n
+    int record_bytes = 0;            // 4n
+    int step_count = 0;              // time steps that can be read
+    float step_seconds = 0.0f;       // duration of one time step
+    std::vector<float> step_buffer;  // the record read last (n values)
+    int buffered_step = -1;          // index of the record in step_buffer
+    float first_value = 0.0f;        // value 0 of the record read last
+    tsd_header_t header;
+};
+extern tsd_state_t tsd_state;
+
+// The time-step test used by guess_file_type: opens the path and checks its
+// header. Every non-empty file that fails costs a "???" line on stderr.
+bool is_tsd_file(const char* path);
+
+// Reads and checks the header of tsd_state.tsd_descriptor into
+// tsd_state.header, setting step_count, values_per_step and record_bytes.
+bool read_tsd_header();
+
+// Opens interp.sdf_path as a time-step data file; 1 on success with the file
+// left open for read_step, 0 on failure with the file closed.
+int open_tsd();
+
+// Closes the time-step data file and releases its record buffer.
+void close_tsd();
+
+// The n values of time step i, value 0 cleared to 0 and kept in first_value.
+// The same index again, or an index outside 0..step_count-1, returns the
+// record read last (zeros when none). nullptr when the record cannot be read.
+const float* read_step(int i);

@@ -1,0 +1,55 @@
+// CSRE files: a 516-byte header that begins "CSRE40", a sample count and a
+// rate in kHz, then 16-bit samples.
+#include <algorithm>
+#include <cstring>
+
+#include "bytes.h"
+#include "engine.h"
+#include "formats.h"
+#include "sdf.h"
+
+using namespace sdf_bytes;
+
+namespace {
+constexpr int csre_header = 516;
+}
+
+int csre_probe(const char* path)
+{
+    file_handle f(std::fopen(path, "rb"));
+    if (!f) return -1;
+    std::uint8_t h[csre_header];
+    if (std::fread(h, 1, sizeof h, f.get()) != sizeof h) return -1;
+    // The text up to the first zero byte must be exactly "CSRE40".
+    const void* zero = std::memchr(h, 0, sizeof h);
+    if (!zero || static_cast<const std::uint8_t*>(zero) - h != 6) return -1;
+    return same(h, "CSRE40", 6) ? kind_csre : -1;
+}
+
+int read_csre()
+{
+    file_handle f(std::fopen(interp.sdf_path.c_str(), "rb"));
+    if (!f) return 0;
+    std::uint8_t h[csre_header];
+    if (std::fread(h, 1, sizeof h, f.get()) != sizeof h || !same(h, "CSRE", 4)) return 0;
+    const std::int64_t size = file_size(f.get());
+    if (size < 0) return 0;
+    sdf_state_t& s = sdf_state;
+    const std::int64_t present = (size - csre_header) / 2;
+    const std::int64_t count = std::min<std::int64_t>(le32s(h, sizeof h, 8), present);
+    s.sample_count = count < 0 ? 0 : static_cast<int>(count);
+    // The header's rate stands whatever it is: the parameter rate is not used.
+    s.sample_rate = 1000.0f * le_float(h, sizeof h, 24);
+    s.data_offset = csre_header;
+    s.header_bytes = csre_header;
+    s.trailer_bytes = 0;
+    s.sample_type = sample_int16;
+    s.channels = 1;
+    s.byte_swap = 0;
+    s.float_scale = 1.0;
+    s.clip_values = 0;
+    set_block_geometry();
+    s.cached_block = -1;
+    s.descriptor = std::move(f);
+    return 1;
+}

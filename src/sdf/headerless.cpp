@@ -1,0 +1,43 @@
+// Headerless files: 16-bit samples after head bytes and before tail bytes,
+// in the byte order the parameter swap says.
+#include <algorithm>
+#include <climits>
+
+#include "bytes.h"
+#include "engine.h"
+#include "formats.h"
+#include "sdf.h"
+
+using namespace sdf_bytes;
+
+int noh_probe(const char* path)
+{
+    file_handle f(std::fopen(path, "rb"));
+    return f ? kind_noh : -1;
+}
+
+int read_headerless()
+{
+    file_handle f(std::fopen(interp.sdf_path.c_str(), "rb"));
+    if (!f) return 0;
+    std::uint8_t h[512];
+    if (read_ils_header(f.get(), h) == 0) return 0;
+    const std::int64_t size = file_size(f.get());
+    if (size < 0) return 0;
+    sdf_state_t& s = sdf_state;
+    s.header_bytes = clip_int(std::max(fpar[fp::head], 0.0f));
+    s.trailer_bytes = clip_int(fpar[fp::tail]);
+    s.sample_rate = fpar[fp::rate] > 0.0f ? fpar[fp::rate] : ask_sample_rate();
+    const std::int64_t data = size - s.trailer_bytes - s.header_bytes;
+    s.sample_count = data > 0 ? static_cast<int>(std::min<std::int64_t>(data / 2, INT_MAX)) : 0;
+    s.data_offset = s.header_bytes;
+    s.sample_type = sample_int16;
+    s.channels = 1;
+    s.byte_swap = bpar[bp::swap] ? 1 : 0;
+    s.float_scale = 1.0;
+    s.clip_values = 0;
+    set_block_geometry();
+    s.cached_block = -1;
+    s.descriptor = std::move(f);
+    return 1;
+}

@@ -1,0 +1,200 @@
+// The one open recording: open and close by kind, the block cache and the two
+// fetch operations.
+#include <climits>
+#include <cstring>
+
+#include "analysis.h"
+#include "bytes.h"
+#include "engine.h"
+#include "formats.h"
+#include "sdf.h"
+
+using namespace sdf_bytes;
+
+sdf_state_t sdf_state;
+
+namespace {
+
+struct geometry {
+    int bytes;
+    int length;
+};
+
+// Bytes per sample and samples per block (mono) of each sample type.
+geometry type_geometry(int type)
+{
+    switch (type) {
+    case sample_int8:
+    case sample_mulaw8:
+    case sample_uint8: return {1, 256};
+    case sample_int16:
+    case sample_uint16: return {2, 256};
+    case sample_int24: return {3, 170};
+    case sample_int32:
+    case sample_int32_high:
+    case sample_float32: return {4, 128};
+    case sample_float64: return {8, 64};
+    default: return {0, 0};
+    }
+}
+
+// Converts the n samples at raw (one every frame_bytes bytes) into working
+// values.
+void convert_block(const std::uint8_t* raw, int n)
+{
+    sdf_state_t& s = sdf_state;
+    const int step = s.frame_bytes;
+    const bool swap = s.byte_swap != 0;
+    std::int16_t* out = s.block_buffer;
+    switch (s.sample_type) {
+    case sample_int8:
+        for (int i = 0; i < n; ++i) out[i] = static_cast<std::int8_t>(raw[i * step]);
+        break;
+    case sample_mulaw8:
+        for (int i = 0; i < n; ++i) out[i] = static_cast<std::int16_t>(mulaw_decode(raw[i * step]));
+        break;
+    case sample_uint8:
+        for (int i = 0; i < n; ++i) out[i] = raw[i * step];
+        break;
+    case sample_int16:
+        if (step == 2 && !swap) {
+            std::memcpy(out, raw, static_cast<std::size_t>(n) * 2);
+            break;
+        }
+        for (int i = 0; i < n; ++i) {
+            const std::uint8_t* p = raw + i * step;
+            out[i] = static_cast<std::int16_t>(swap ? (p[0] << 8 | p[1]) : (p[1] << 8 | p[0]));
+        }
+        break;
+    case sample_int24:
+    case sample_int32_high: {
+        // The two most significant bytes: first in a big-endian file, last
+        // in a little-endian one.
+        const int top = swap ? 0 : s.bytes_per_sample - 2;
+        for (int i = 0; i < n; ++i) {
+            const std::uint8_t* p = raw + i * step + top;
+            out[i] = static_cast<std::int16_t>(swap ? (p[0] << 8 | p[1]) : (p[1] << 8 | p[0]));
+        }
+        break;
+    }
+    default:
+        for (int i = 0; i < n; ++i) {
+            const std::uint8_t* p = raw + i * step;
+            const int size = s.bytes_per_sample;
+            const std::uint64_t u = swap ? get_be(p, size, 0, size) : get_le(p, size, 0, size);
+            double v = 0.0;
+            if (s.sample_type == sample_float32) {
+                float f;
+                auto w = static_cast<std::uint32_t>(u);
+                std::memcpy(&f, &w, 4);
+                v = f;
+            } else if (s.sample_type == sample_float64) {
+                std::memcpy(&v, &u, 8);
+            } else if (s.sample_type == sample_int32) {
+                v = static_cast<std::int32_t>(static_cast<std::uint32_t>(u));
+            } else if (s.sample_type == sample_uint16) {
+                v = static_cast<double>(u);
+            }
+            v *= s.float_scale;
+            out[i] = s.clip_values ? clip16(v) : wrap16(v);
+        }
+        break;
+    }
+}
+
+int silence() { return dc_nominal; }
+
+}  // namespace
+
+void set_block_geometry()
+{
+    sdf_state_t& s = sdf_state;
+    const geometry g = type_geometry(s.sample_type);
+    if (g.bytes == 0) return;
+    if (s.channels < 1) s.channels = 1;
+    s.bytes_per_sample = g.bytes;
+    s.frame_bytes = g.bytes * s.channels;
+    s.block_length = s.channels == 1 ? g.length : block_bytes / s.frame_bytes;
+    if (s.block_length < 1) s.block_length = 1;
+}
+
+int read_block(int n)
+{
+    sdf_state_t& s = sdf_state;
+    if (!s.descriptor || s.block_length <= 0 || s.bytes_per_sample <= 0 || n < 0) return 0;
+    // Only the first channel of the block's last frame is needed.
+    const std::int64_t span =
+        static_cast<std::int64_t>(s.block_length - 1) * s.frame_bytes + s.bytes_per_sample;
+    const std::int64_t off = s.data_offset + static_cast<std::int64_t>(n) * s.block_length * s.frame_bytes;
+    std::uint8_t raw[block_bytes];
+    const std::size_t k = read_at(s.descriptor.get(), off, raw, static_cast<std::size_t>(span));
+    if (k == 0) return 0;
+    int whole = 0;
+    if (k >= static_cast<std::size_t>(s.bytes_per_sample))
+        whole = 1 + static_cast<int>((k - s.bytes_per_sample) / s.frame_bytes);
+    convert_block(raw, whole);
+    s.cached_block = n;
+    return whole;
+}
+
+int block_fetch(int index)
+{
+    sdf_state_t& s = sdf_state;
+    if (index < 0 || index >= s.sample_count) {
+        if (!bpar[bp::periodic] || s.sample_count <= 0) return silence();
+        index %= s.sample_count;
+        if (index < 0) index += s.sample_count;
+    }
+    if (s.block_length <= 0) return silence();
+    const int b = index / s.block_length;
+    if (b != s.cached_block) {
+        const int m = read_block(b);
+        for (int i = m; i < s.block_length; ++i) s.block_buffer[i] = static_cast<std::int16_t>(silence());
+        // A failed read leaves silence in the buffer, which no longer holds
+        // the block that was cached before.
+        if (m == 0) s.cached_block = -1;
+    }
+    return s.block_buffer[index % s.block_length];
+}
+
+int memory_fetch(int index)
+{
+    const sdf_state_t& s = sdf_state;
+    if (index < 0 || index >= s.sample_count ||
+        static_cast<std::size_t>(index) >= s.memory_samples.size())
+        return silence();
+    return s.memory_samples[static_cast<std::size_t>(index)];
+}
+
+int open_sdf()
+{
+    close_sdf();
+    const sdf_format* f = find_format(interp.file_kind);
+    if (!f || !f->reader) return 0;
+    sdf_state.read_sample = f->fetch;
+    sdf_state.cached_block = -1;
+    const int ok = f->reader();
+    if (!ok) close_sdf();
+    return ok;
+}
+
+void close_sdf()
+{
+    sdf_state.memory_samples.clear();
+    sdf_state.memory_samples.shrink_to_fit();
+    sdf_state.descriptor.reset();
+}
+
+void reset_sdf_state()
+{
+    sdf_state = sdf_state_t{};
+}
+
+int mulaw_decode(std::uint8_t byte)
+{
+    const int u = ~byte & 0xFF;
+    const int segment = (u >> 4) & 7;
+    const int mantissa = u & 0x0F;
+    const int magnitude = (mantissa << (segment + 3)) + 132 * ((1 << segment) - 1);
+    return (u & 0x80) ? -magnitude : magnitude;
+}
