@@ -1,6 +1,146 @@
 // Analysis: FFT and windows, set-up, scans, spectrographs and band levels.
 #pragma once
 
+#include <cstdint>
+
+// ------------------------------------------------------------ buffers and kernel
+
+constexpr int frame_capacity = 8192;     // samples in frame_buffer, entries in window_table
+constexpr int spectrum_capacity = 8194;  // N real values in, N + 2 after repacking
+constexpr int max_lpc_order = 40;
+
+// The analysis buffers and the constants of the current analysis. The buffers
+// are allocated by the first analysis_setup and kept for the process; the
+// constants change only in analysis_setup.
+struct analysis_state_t {
+    std::int32_t* frame_buffer = nullptr;  // window_width raw samples, oldest first
+    float* window_table = nullptr;         // first window_width entries valid
+    float* spectrum_buffer = nullptr;      // bin powers 0 .. bin_count - 1 after a frame spectrum
+    int window_width = 0;                  // W, 0 .. 8192
+    int fft_width = 8;                     // N, a power of two 8 .. 8192, N >= W
+    int bin_count = 5;                     // N / 2 + 1
+    float window_factor = 1.0f;            // 1 rectangular, 2 Hamming, 3 Blackman
+    double max_bin_power = 0.0;            // running maximum of the FFT bin powers
+};
+extern analysis_state_t analysis;
+
+// Allocates the three buffers unless they exist. On failure writes
+// "memory allocation error!" to standard error, records the fatal status with
+// engine_fail and returns false.
+bool allocate_analysis_buffers();
+
+// In-place forward real FFT of n values, n a power of two from 2 to 32768.
+// Result: x[0] = X_0, x[1] = X_{n/2}, x[2k], x[2k+1] = Re, Im X_k for
+// k = 1 .. n/2 - 1, with X_k = sum x_t exp(-2 pi i k t / n), unnormalised.
+// Returns 0, or 1 leaving x untouched for any other n.
+int fft_real(float* x, int n);
+
+// The window factor of a window type: 2 Hamming (1), 3 Blackman (2), else 1.
+float window_factor_of(int type);
+
+// Window width in samples for sample rate fs from window, bandwidth and
+// windwidth: 0 .. 8192.
+int window_width_for(float fs);
+
+// FFT width for window width w from mfft: a power of two 8 .. 8192.
+int fft_width_for(int w);
+
+// Fills window_table[0 .. w-1] (0 rectangular, 1 Hamming, 2 Blackman, other
+// types rectangular), sets analysis.window_factor and returns it. Needs the
+// buffers; w is clamped to 0 .. 8192.
+float build_window_table(int type, int w);
+
+// Windowed FFT power spectrum of frame_buffer into spectrum_buffer; raises
+// max_bin_power.
+void frame_power_spectrum();
+
+// All-pole spectrum of order nlpc of frame_buffer into spectrum_buffer; all
+// zeros when the recursion fails.
+void frame_lpc_spectrum();
+
+// Autocorrelation r[0..p] of n samples x and the Levinson-Durbin recursion:
+// predictor a[0..p] (a[0] = 1), error power *err, reflection coefficients
+// k[0..p-1]. Arrays of at least p + 1 entries. Returns 0, or 1 when the
+// autocorrelation or the error power is not positive (or not finite).
+int levinson_durbin(int n, const float* x, int p, float* a, float* err, float* k, float* r);
+
+// 10 log10 p, or -400 when p < 1e-40.
+double power_db(double p);
+
+// ------------------------------------------------------------ set-up
+
+// Everything analysis_setup derives for a plot job. The job driver moves
+// t_start / t_stop from page to page and may narrow column_count; for
+// time-step data it replaces first_bin, shown_bins, f_low and f_high.
+struct setup_results_t {
+    int dx = 0, dy = 0;                    // dots per inch recorded by plot_begin
+    int panel_offset = 0;                  // dots from page_x to the panel's left edge
+    int panel_left = 0;                    // dots from the page's left edge
+    int spec_bottom = 0, spec_height = 0;  // dots along y
+    int wave_bottom = 0, wave_height = 0;
+    int energy_bottom = 0, energy_height = 0;
+    int tick_y = 0, tick_x = 0;            // tick lengths: full, 0.75 and 0.5 of ticsiz
+    int tick_y_3q = 0, tick_x_3q = 0;
+    int tick_y_half = 0, tick_x_half = 0;
+    int column_count = 0;                  // columns of dots in a panel
+    float f_low = 0, f_high = 0;           // shown frequency range, Hz
+    float grid_spacing = 0;                // Hz
+    float octave_span = 0;                 // ln(f_high / f_low) on an octave scale, else 0
+    float t_start = 0, t_stop = 0;         // time window of the first page, s
+    float t_end = 0;                       // end of the whole range, s
+    float t_page = 0;                      // time per page, 0 for one page
+    float print_rate = 1;                  // inches per second
+    int time_decade = 0;                   // trunc(log10(print_rate))
+    double time_unit = 0.1;                // 0.1^(time_decade + 1) s
+    int first_bin = 0, shown_bins = 0;
+    float column_seconds = 0;              // signal time per column
+    float sample_seconds = 0;              // 1 / fs
+    int frame_step = 1;                    // columns per analysis frame
+    double grid_time_step = 0.1;           // seconds between grid dot columns
+};
+extern setup_results_t setup;
+
+// Derives setup from the parameters, the open recording and the device.
+// Returns false after "invalid time range" or "window width is greater than
+// FFT width" (the plot closed as interrupted) or an allocation failure.
+bool analysis_setup();
+
+// ------------------------------------------------------------ waveform and energy
+
 // The value that stands for silence in the current recording: 0 for signed,
 // 2^(bits - 1) for unsigned samples; 0 until the first waveform scan.
 extern int dc_nominal;
+
+// Results of the waveform scan, valid until the next scan.
+struct wave_scan_t {
+    int sample_bits = 16;
+    bool sample_signed = true;
+    float wave_low = -32768, wave_high = 32768, wave_range = 65536;
+    float last_wave_value = 0;  // carried from column to column and page to page
+    float dc_measured = 0;      // mean sample value over the scanned range
+    double agc_reference = 0;   // 2 * W * variance
+};
+extern wave_scan_t wave;
+
+// Results of the stimulus scan. trace_low / trace_high are only ever widened.
+struct stimulus_scan_t {
+    float channel_low = 0, channel_high = 0;
+    float trace_low = 0, trace_high = 0;
+    float trace_range = 1;
+    int trace_baseline = 0;  // row of stimulus value 0 in the energy panel
+};
+extern stimulus_scan_t stimulus;
+
+// Scans the recording over setup.t_start .. setup.t_end (needs window_width
+// and an open sampled-data file).
+void scan_waveform();
+
+// Scans the time-step records over the same range.
+void scan_stimulus();
+
+// Registers the waveform bar of column c (w = window_width, step = samples
+// the frame advances after this column).
+void waveform_column(int c, int w, int step);
+
+// Registers the energy bar of column c; column 0 restarts the energy timing.
+void energy_column(int c, int w);

@@ -1,0 +1,21 @@
+// Guarded float-to-integer conversions for the analysis: NaN gives 0 and
+// values beyond the int range saturate, so no conversion is undefined.
+#pragma once
+
+#include <climits>
+#include <cmath>
+
+// Truncation toward zero.
+inline int trunc_to_int(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (v <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(v);
+}
+
+// trunc(v + 0.5): nearest integer for a non-negative v.
+inline int round_to_int(double v) { return trunc_to_int(v + 0.5); }

@@ -1,0 +1,421 @@
+// The in-place real FFT.
+//
+// A real sequence of n values is transformed as a complex sequence z of n/2
+// values (z[j] = x[2j] + i x[2j+1]) by a radix-4 Stockham FFT in split form
+// (separate real and imaginary arrays, so whole vectors of four lanes go
+// through each butterfly), followed by the split step that turns Z into the
+// half spectrum of x. Twiddle factors are computed in double once per length
+// and kept for the process in static storage, so a call never allocates.
+#include <cmath>
+#include <cstring>
+
+#include "analysis.h"
+
+namespace {
+
+constexpr int max_log2 = 15;               // n up to 32768
+constexpr int max_complex = 1 << (max_log2 - 1);
+constexpr double two_pi = 6.283185307179586;
+
+// ------------------------------------------------------------------ vectors
+
+typedef float v4 __attribute__((vector_size(16)));
+
+inline v4 load(const float* p)
+{
+    v4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void store(float* p, v4 v) { std::memcpy(p, &v, sizeof v); }
+
+inline v4 splat(float f) { return v4{f, f, f, f}; }
+
+inline v4 reversed(v4 v) { return __builtin_shufflevector(v, v, 3, 2, 1, 0); }
+
+// ------------------------------------------------------------------ twiddles
+
+// Stage twiddles of one sub-transform length L: w^p, w^2p, w^3p with
+// w = exp(-2 pi i / L), p = 0 .. L/4 - 1, each as real and imaginary arrays.
+struct stage_twiddles {
+    const float* w1r;
+    const float* w1i;
+    const float* w2r;
+    const float* w2i;
+    const float* w3r;
+    const float* w3i;
+};
+
+// Split-step twiddles of one real length n: cos and -sin of 2 pi k / n for
+// k = 0 .. n/4 + 3 (the vector loop reads up to three past n/4).
+struct split_twiddles {
+    const float* cr;
+    const float* ci;
+};
+
+// Storage for every length: stage tables total 6 * (L/4) over L = 4 .. 2^14,
+// split tables 2 * (n/4 + 4) over n = 2 .. 2^15.
+constexpr int stage_pool_size = 6 * (max_complex / 2);
+constexpr int split_pool_size = 2 * (1 << (max_log2 - 1)) + 8 * (max_log2 + 1);
+
+struct twiddle_store {
+    alignas(64) float stage_pool[stage_pool_size];
+    alignas(64) float split_pool[split_pool_size];
+    int stage_used = 0;
+    int split_used = 0;
+    bool stage_ready[max_log2] = {};
+    bool split_ready[max_log2 + 1] = {};
+    stage_twiddles stage[max_log2] = {};
+    split_twiddles split[max_log2 + 1] = {};
+};
+
+twiddle_store twiddles;
+
+float* take_stage(int count)
+{
+    float* p = twiddles.stage_pool + twiddles.stage_used;
+    twiddles.stage_used += count;
+    return p;
+}
+
+float* take_split(int count)
+{
+    float* p = twiddles.split_pool + twiddles.split_used;
+    twiddles.split_used += count;
+    return p;
+}
+
+// Cos and sin of 2 pi num / den, exact at the quarter turns.
+void unit_root(long num, long den, double& c, double& s)
+{
+    long r = num % den;
+    if (r * 4 == den) {
+        c = 0.0;
+        s = 1.0;
+        return;
+    }
+    if (r * 2 == den) {
+        c = -1.0;
+        s = 0.0;
+        return;
+    }
+    double angle = two_pi * static_cast<double>(r) / static_cast<double>(den);
+    c = std::cos(angle);
+    s = std::sin(angle);
+}
+
+const stage_twiddles& stage_table(int log2_length)
+{
+    stage_twiddles& t = twiddles.stage[log2_length];
+    if (twiddles.stage_ready[log2_length])
+        return t;
+    int length = 1 << log2_length;
+    int quarter = length / 4;
+    float* w[6];
+    for (float*& p : w)
+        p = take_stage(quarter);
+    for (int p = 0; p < quarter; ++p) {
+        for (int m = 1; m <= 3; ++m) {
+            double c, s;
+            unit_root(static_cast<long>(m) * p, length, c, s);
+            w[2 * (m - 1)][p] = static_cast<float>(c);
+            w[2 * (m - 1) + 1][p] = static_cast<float>(-s);
+        }
+    }
+    t = {w[0], w[1], w[2], w[3], w[4], w[5]};
+    twiddles.stage_ready[log2_length] = true;
+    return t;
+}
+
+const split_twiddles& split_table(int log2_n)
+{
+    split_twiddles& t = twiddles.split[log2_n];
+    if (twiddles.split_ready[log2_n])
+        return t;
+    int n = 1 << log2_n;
+    int count = n / 4 + 4;
+    float* cr = take_split(count);
+    float* ci = take_split(count);
+    for (int k = 0; k < count; ++k) {
+        double c, s;
+        unit_root(k, n, c, s);
+        cr[k] = static_cast<float>(c);
+        ci[k] = static_cast<float>(-s);
+    }
+    t = {cr, ci};
+    twiddles.split_ready[log2_n] = true;
+    return t;
+}
+
+// ------------------------------------------------------------------ buffers
+
+// Two split-form work areas that the stages ping-pong between. The four
+// arrays are staggered within the pool so that a load from one and a store
+// to another never share their low address bits (which would make the
+// processor treat them as dependent).
+struct work_area {
+    float* re;
+    float* im;
+};
+
+constexpr int work_stagger = 80;  // floats
+alignas(64) float work_pool[4 * (max_complex + work_stagger)];
+
+work_area work[2] = {
+    {work_pool, work_pool + (max_complex + work_stagger)},
+    {work_pool + 2 * (max_complex + work_stagger), work_pool + 3 * (max_complex + work_stagger)},
+};
+
+// ------------------------------------------------------------------ scalar path
+
+// One radix-4 Stockham stage of sub-transform length L and stride s on split
+// arrays (L * s = the complex length); any s.
+void stage4_scalar(int log2_length, int s, const work_area& in, work_area& out)
+{
+    const stage_twiddles& t = stage_table(log2_length);
+    int quarter = (1 << log2_length) / 4;
+    for (int p = 0; p < quarter; ++p) {
+        float w1r = t.w1r[p], w1i = t.w1i[p];
+        float w2r = t.w2r[p], w2i = t.w2i[p];
+        float w3r = t.w3r[p], w3i = t.w3i[p];
+        for (int q = 0; q < s; ++q) {
+            int ia = q + s * p, step = s * quarter;
+            float ar = in.re[ia], ai = in.im[ia];
+            float br = in.re[ia + step], bi = in.im[ia + step];
+            float cr = in.re[ia + 2 * step], ci = in.im[ia + 2 * step];
+            float dr = in.re[ia + 3 * step], di = in.im[ia + 3 * step];
+            float apcr = ar + cr, apci = ai + ci, amcr = ar - cr, amci = ai - ci;
+            float bpdr = br + dr, bpdi = bi + di, bmdr = br - dr, bmdi = bi - di;
+            float t1r = amcr + bmdi, t1i = amci - bmdr;
+            float t2r = apcr - bpdr, t2i = apci - bpdi;
+            float t3r = amcr - bmdi, t3i = amci + bmdr;
+            int io = q + s * 4 * p;
+            out.re[io] = apcr + bpdr;
+            out.im[io] = apci + bpdi;
+            out.re[io + s] = w1r * t1r - w1i * t1i;
+            out.im[io + s] = w1r * t1i + w1i * t1r;
+            out.re[io + 2 * s] = w2r * t2r - w2i * t2i;
+            out.im[io + 2 * s] = w2r * t2i + w2i * t2r;
+            out.re[io + 3 * s] = w3r * t3r - w3i * t3i;
+            out.im[io + 3 * s] = w3r * t3i + w3i * t3r;
+        }
+    }
+}
+
+// The closing radix-2 stage (length 2, stride s = half the complex length).
+void stage2_scalar(int s, const work_area& in, work_area& out)
+{
+    for (int q = 0; q < s; ++q) {
+        float ar = in.re[q], ai = in.im[q], br = in.re[q + s], bi = in.im[q + s];
+        out.re[q] = ar + br;
+        out.im[q] = ai + bi;
+        out.re[q + s] = ar - br;
+        out.im[q + s] = ai - bi;
+    }
+}
+
+// The split step for one pair of bins (k, m - k), k in 1 .. m/2.
+inline void split_pair(const work_area& z, const split_twiddles& t, int m, int k, float* x)
+{
+    float zr = z.re[k], zi = z.im[k], yr = z.re[m - k], yi = z.im[m - k];
+    float er = 0.5f * (zr + yr), ei = 0.5f * (zi - yi);
+    float orr = 0.5f * (zi + yi), oi = -0.5f * (zr - yr);
+    float tr = t.cr[k] * orr - t.ci[k] * oi;
+    float ti = t.cr[k] * oi + t.ci[k] * orr;
+    x[2 * k] = er + tr;
+    x[2 * k + 1] = ei + ti;
+    x[2 * (m - k)] = er - tr;
+    x[2 * (m - k) + 1] = ti - ei;
+}
+
+// Small lengths (n up to 16): every step on scalars.
+void fft_small(float* x, int log2_n)
+{
+    int m = 1 << (log2_n - 1);
+    work_area* in = &work[0];
+    work_area* out = &work[1];
+    for (int j = 0; j < m; ++j) {
+        in->re[j] = x[2 * j];
+        in->im[j] = x[2 * j + 1];
+    }
+    int log2_length = log2_n - 1;
+    int s = 1;
+    for (; log2_length >= 2; log2_length -= 2, s *= 4) {
+        stage4_scalar(log2_length, s, *in, *out);
+        std::swap(in, out);
+    }
+    if (log2_length == 1) {
+        stage2_scalar(s, *in, *out);
+        std::swap(in, out);
+    }
+    const split_twiddles& t = split_table(log2_n);
+    float z0r = in->re[0], z0i = in->im[0];
+    for (int k = 1; k <= m / 2; ++k)
+        split_pair(*in, t, m, k, x);
+    x[0] = z0r + z0i;
+    x[1] = z0r - z0i;
+}
+
+// ------------------------------------------------------------------ vector path
+
+// Transposes four vectors of four lanes in place.
+inline void transpose(v4& a, v4& b, v4& c, v4& d)
+{
+    v4 t0 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+    v4 t1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    v4 t2 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+    v4 t3 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    a = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    b = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    c = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    d = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
+// Four consecutive complex values of the packed input as split vectors.
+inline void load_packed(const float* x, v4& re, v4& im)
+{
+    v4 lo = load(x), hi = load(x + 4);
+    re = __builtin_shufflevector(lo, hi, 0, 2, 4, 6);
+    im = __builtin_shufflevector(lo, hi, 1, 3, 5, 7);
+}
+
+// Radix-4 butterfly with twiddles on vectors; results in a, b, c, d.
+struct cv {
+    v4 r, i;
+};
+
+inline cv cmul(v4 wr, v4 wi, v4 r, v4 i) { return {wr * r - wi * i, wr * i + wi * r}; }
+
+inline void butterfly(cv& a, cv& b, cv& c, cv& d, v4 w1r, v4 w1i, v4 w2r, v4 w2i, v4 w3r,
+                      v4 w3i)
+{
+    v4 apcr = a.r + c.r, apci = a.i + c.i, amcr = a.r - c.r, amci = a.i - c.i;
+    v4 bpdr = b.r + d.r, bpdi = b.i + d.i, bmdr = b.r - d.r, bmdi = b.i - d.i;
+    a = {apcr + bpdr, apci + bpdi};
+    b = cmul(w1r, w1i, amcr + bmdi, amci - bmdr);
+    c = cmul(w2r, w2i, apcr - bpdr, apci - bpdi);
+    d = cmul(w3r, w3i, amcr - bmdi, amci + bmdr);
+}
+
+// First stage (stride 1): reads the packed input, vectorised over p, and
+// writes the four outputs of each p next to each other by a transpose.
+void stage4_first(const float* x, int log2_m, work_area& out)
+{
+    const stage_twiddles& t = stage_table(log2_m);
+    int quarter = (1 << log2_m) / 4;
+    for (int p = 0; p < quarter; p += 4) {
+        cv a, b, c, d;
+        load_packed(x + 2 * p, a.r, a.i);
+        load_packed(x + 2 * (p + quarter), b.r, b.i);
+        load_packed(x + 2 * (p + 2 * quarter), c.r, c.i);
+        load_packed(x + 2 * (p + 3 * quarter), d.r, d.i);
+        butterfly(a, b, c, d, load(t.w1r + p), load(t.w1i + p), load(t.w2r + p),
+                  load(t.w2i + p), load(t.w3r + p), load(t.w3i + p));
+        transpose(a.r, b.r, c.r, d.r);
+        transpose(a.i, b.i, c.i, d.i);
+        float* re = out.re + 4 * p;
+        float* im = out.im + 4 * p;
+        store(re, a.r), store(re + 4, b.r), store(re + 8, c.r), store(re + 12, d.r);
+        store(im, a.i), store(im + 4, b.i), store(im + 8, c.i), store(im + 12, d.i);
+    }
+}
+
+// A later stage (stride s >= 4): vectorised over q, twiddles broadcast.
+void stage4_vector(int log2_length, int s, const work_area& in, work_area& out)
+{
+    const stage_twiddles& t = stage_table(log2_length);
+    int quarter = (1 << log2_length) / 4;
+    int step = s * quarter;
+    for (int p = 0; p < quarter; ++p) {
+        v4 w1r = splat(t.w1r[p]), w1i = splat(t.w1i[p]);
+        v4 w2r = splat(t.w2r[p]), w2i = splat(t.w2i[p]);
+        v4 w3r = splat(t.w3r[p]), w3i = splat(t.w3i[p]);
+        const float* ir = in.re + s * p;
+        const float* ii = in.im + s * p;
+        float* orr = out.re + 4 * s * p;
+        float* oi = out.im + 4 * s * p;
+        for (int q = 0; q < s; q += 4) {
+            cv a{load(ir + q), load(ii + q)};
+            cv b{load(ir + q + step), load(ii + q + step)};
+            cv c{load(ir + q + 2 * step), load(ii + q + 2 * step)};
+            cv d{load(ir + q + 3 * step), load(ii + q + 3 * step)};
+            butterfly(a, b, c, d, w1r, w1i, w2r, w2i, w3r, w3i);
+            store(orr + q, a.r), store(oi + q, a.i);
+            store(orr + q + s, b.r), store(oi + q + s, b.i);
+            store(orr + q + 2 * s, c.r), store(oi + q + 2 * s, c.i);
+            store(orr + q + 3 * s, d.r), store(oi + q + 3 * s, d.i);
+        }
+    }
+}
+
+void stage2_vector(int s, const work_area& in, work_area& out)
+{
+    for (int q = 0; q < s; q += 4) {
+        v4 ar = load(in.re + q), ai = load(in.im + q);
+        v4 br = load(in.re + q + s), bi = load(in.im + q + s);
+        store(out.re + q, ar + br), store(out.im + q, ai + bi);
+        store(out.re + q + s, ar - br), store(out.im + q + s, ai - bi);
+    }
+}
+
+// Split step on vectors: bins k .. k+3 and their mirrors m-k-3 .. m-k per
+// pass. Passes may run past m/2; the bins they write there are correct.
+void split_vector(const work_area& z, const split_twiddles& t, int m, float* x)
+{
+    v4 half = splat(0.5f);
+    for (int k = 1; k <= m / 2; k += 4) {
+        v4 zr = load(z.re + k), zi = load(z.im + k);
+        v4 yr = reversed(load(z.re + m - k - 3)), yi = reversed(load(z.im + m - k - 3));
+        v4 er = half * (zr + yr), ei = half * (zi - yi);
+        v4 orr = half * (zi + yi), oi = -half * (zr - yr);
+        cv tw = cmul(load(t.cr + k), load(t.ci + k), orr, oi);
+        v4 xr = er + tw.r, xi = ei + tw.i;
+        v4 mr = reversed(er - tw.r), mi = reversed(tw.i - ei);
+        store(x + 2 * k, __builtin_shufflevector(xr, xi, 0, 4, 1, 5));
+        store(x + 2 * k + 4, __builtin_shufflevector(xr, xi, 2, 6, 3, 7));
+        float* y = x + 2 * (m - k - 3);
+        store(y, __builtin_shufflevector(mr, mi, 0, 4, 1, 5));
+        store(y + 4, __builtin_shufflevector(mr, mi, 2, 6, 3, 7));
+    }
+}
+
+// n from 32 up.
+void fft_large(float* x, int log2_n)
+{
+    int log2_m = log2_n - 1;
+    int m = 1 << log2_m;
+    work_area* in = &work[0];
+    work_area* out = &work[1];
+    stage4_first(x, log2_m, *in);
+    int log2_length = log2_m - 2;
+    int s = 4;
+    for (; log2_length >= 2; log2_length -= 2, s *= 4) {
+        stage4_vector(log2_length, s, *in, *out);
+        std::swap(in, out);
+    }
+    if (log2_length == 1) {
+        stage2_vector(s, *in, *out);
+        std::swap(in, out);
+    }
+    float z0r = in->re[0], z0i = in->im[0];
+    split_vector(*in, split_table(log2_n), m, x);
+    x[0] = z0r + z0i;
+    x[1] = z0r - z0i;
+}
+
+}  // namespace
+
+int fft_real(float* x, int n)
+{
+    if (x == nullptr || n < 2 || n > (1 << max_log2) || (n & (n - 1)) != 0)
+        return 1;
+    int log2_n = 0;
+    while ((1 << log2_n) < n)
+        ++log2_n;
+    if (log2_n <= 4)
+        fft_small(x, log2_n);
+    else
+        fft_large(x, log2_n);
+    return 0;
+}

@@ -1,0 +1,94 @@
+// The waveform and energy panels: one bar per column of dots.
+#include <algorithm>
+#include <cmath>
+
+#include "analysis.h"
+#include "convert.h"
+#include "parameters.h"
+#include "plot.h"
+
+namespace {
+
+// Timing of the energy values, restarted at column 0 of each panel.
+struct energy_timing {
+    double interval = 0.01;  // seconds between energy values
+    double full = 1.0;       // energy of a full-scale frame
+    double next_time = 0.0;
+    int next_column = 0;
+};
+energy_timing energy;
+
+// A length in dots, kept far inside the int range before it is added to a
+// panel position.
+int dots(double v) { return trunc_to_int(std::clamp(v, -1e7, 1e7)); }
+
+// Frame energy in dB relative to full scale, between emin and emax.
+float frame_level(int w)
+{
+    const float emin = fpar[fp::emin], emax = fpar[fp::emax];
+    double e = 0.0;
+    for (int i = 0; i < w; ++i) {
+        float d = static_cast<float>(analysis.frame_buffer[i]) - static_cast<float>(dc_nominal);
+        e += static_cast<double>(d) * d;
+    }
+    double r = e / energy.full;
+    if (!(r >= 1e-9))
+        return emin;
+    double level = 10.0 * std::log10(r);
+    if (level < emin)
+        return emin;
+    return std::min(emax, static_cast<float>(level));
+}
+
+}  // namespace
+
+void waveform_column(int c, int w, int step)
+{
+    if (analysis.frame_buffer == nullptr)
+        return;
+    w = std::clamp(w, 0, frame_capacity);
+    float lo = wave.last_wave_value, hi = lo;
+    int a = std::max((w - step) / 2, 0);
+    int b = std::min(a + std::max(step, 0), w);
+    for (int i = a; i < b; ++i) {
+        float v = static_cast<float>(analysis.frame_buffer[i]);
+        wave.last_wave_value = v;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    float h = static_cast<float>(setup.wave_height);
+    float y = bpar[bp::invwav] != 0 ? (wave.wave_high - hi) * h / wave.wave_range
+                                    : (lo - wave.wave_low) * h / wave.wave_range;
+    float height = (hi - lo) * h / wave.wave_range;
+    plot_rect(setup.panel_left + c, setup.wave_bottom + dots(y), 1, dots(height) + 1);
+}
+
+void energy_column(int c, int w)
+{
+    if (analysis.frame_buffer == nullptr)
+        return;
+    w = std::clamp(w, 0, frame_capacity);
+    const float emin = fpar[fp::emin], emax = fpar[fp::emax];
+    float level = emin;
+    double t = 0.0;
+    bool due = true;
+    if (c == 0) {
+        energy.interval = fpar[fp::eeps] > 0.0f ? 1.0 / fpar[fp::eeps] : 0.01;
+        double full_scale = std::ldexp(1.0, wave.sample_bits - 1);
+        energy.full = full_scale * full_scale * w;
+    } else if (c < energy.next_column) {
+        due = false;
+    } else {
+        t = energy.next_time;
+    }
+    if (due) {
+        level = frame_level(w);
+        energy.next_time = t + energy.interval;
+        energy.next_column = round_to_int(energy.next_time / setup.column_seconds);
+    }
+    // Equal limits leave no scale: every column gets the 1-dot baseline.
+    int height = 0;
+    if (emax != emin)
+        height = dots((level - emin) * static_cast<float>(setup.energy_height) / (emax - emin));
+    plot_rect(setup.panel_left + c, setup.energy_bottom, 1, height + 1);
+}

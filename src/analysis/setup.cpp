@@ -1,0 +1,211 @@
+// The analysis set-up: panel geometry in dots, frequency and time ranges,
+// window and FFT sizes, shown bins, column time and frame step.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "analysis.h"
+#include "convert.h"
+#include "engine.h"
+#include "parameters.h"
+#include "plot.h"
+#include "sdf.h"
+
+setup_results_t setup;
+
+namespace {
+
+constexpr int max_shown_bins = frame_capacity / 2 + 1;
+
+void debug_line(const char* format, auto... values)
+{
+    if (run_settings.debug_level != 0)
+        std::fprintf(run_settings.message_stream, format, values...);
+}
+
+bool fail(const char* message)
+{
+    std::fputs(message, run_settings.message_stream);
+    close_plot(true);
+    return false;
+}
+
+// A length in inches as dots: trunc(inches * dpi + 0.5), product in float.
+int dots(float inches, int dpi) { return round_to_int(inches * static_cast<float>(dpi)); }
+
+void horizontal_geometry()
+{
+    const float xllc = fpar[fp::xllc];
+    if (xllc > 32000.0f / setup.dx) {
+        setup.panel_offset = setup.panel_left = 32000;
+    } else {
+        setup.panel_offset = round_to_int((xllc - page_x) * setup.dx);
+        setup.panel_left = dots(xllc, setup.dx);
+    }
+}
+
+void vertical_geometry()
+{
+    const float tic = fpar[fp::ticsiz];
+    setup.spec_bottom = dots(fpar[fp::yllc], setup.dy);
+    setup.spec_height = dots(fpar[fp::ylen], setup.dy);
+    setup.wave_bottom = dots(fpar[fp::wllc], setup.dy);
+    setup.wave_height = dots(fpar[fp::wlen], setup.dy);
+    setup.energy_bottom = dots(fpar[fp::ellc], setup.dy);
+    setup.energy_height = dots(fpar[fp::elen], setup.dy);
+    setup.tick_y = dots(tic, setup.dy);
+    setup.tick_x = dots(tic, setup.dx);
+    setup.tick_y_3q = round_to_int(0.75 * tic * setup.dy);
+    setup.tick_x_3q = round_to_int(0.75 * tic * setup.dx);
+    setup.tick_y_half = round_to_int(0.5 * tic * setup.dy);
+    setup.tick_x_half = round_to_int(0.5 * tic * setup.dx);
+    setup.column_count = dots(fpar[fp::xlen], setup.dx);
+}
+
+void frequency_range(float fs)
+{
+    float low = std::max(0.0f, fpar[fp::fmin]);
+    float high = fpar[fp::fmax];
+    setup.grid_spacing = fpar[fp::fgrid];
+    if (bpar[bp::nflim] != 0) {
+        float nyquist = 0.5f * fs;
+        low = std::min(nyquist, low);
+        high = fpar[fp::fmax] < 0.0f ? 0.0f : std::min(nyquist, fpar[fp::fmax]);
+    }
+    if (low == high) {
+        low = 0.0f;
+        high = 0.5f * fs;
+    } else if (low > high) {
+        std::swap(low, high);
+    }
+    setup.octave_span = 0.0f;
+    if (fpar[fp::foct] > 0.0f) {
+        float span = std::pow(2.0f, fpar[fp::foct]);
+        if (low <= 0.0f)
+            low = high / span;
+        if (high <= 0.0f)
+            high = low * span;
+        // A range that gives no positive finite ratio stays linear.
+        float ratio = high / low;
+        if (ratio > 0.0f && std::isfinite(ratio))
+            setup.octave_span = std::log(ratio);
+    }
+    setup.f_low = low;
+    setup.f_high = high;
+}
+
+bool time_range(float fs)
+{
+    float d = fs > 0.0f ? static_cast<float>(sdf_state.sample_count) / fs : 0.0f;
+    setup.t_start = fpar[fp::tmin] < 0.0f ? 0.0f : std::min(d, fpar[fp::tmin]);
+    setup.t_stop = fpar[fp::tmax] > 0.0f ? fpar[fp::tmax] : d;
+    if (!(setup.t_start < setup.t_stop) || !std::isfinite(setup.t_stop))
+        return false;
+    setup.t_end = setup.t_stop;
+    setup.t_page = 0.0f;
+    if (fpar[fp::tpage] > 0.0f && bpar[bp::newpage] != 0) {
+        setup.t_page = fpar[fp::tpage];
+        setup.t_stop = std::min(setup.t_start + setup.t_page, setup.t_end);
+    }
+    setup.print_rate =
+        setup.t_stop > setup.t_start ? fpar[fp::xlen] / (setup.t_stop - setup.t_start) : 1.0f;
+    setup.time_decade = std::clamp(trunc_to_int(std::log10(setup.print_rate)), -40, 40);
+    setup.time_unit = std::pow(0.1, setup.time_decade + 1);
+    debug_line("tom=%d, t_ti=%.3f\n", setup.time_decade, setup.time_unit);
+    return true;
+}
+
+// Keeps eeps between 1 and 100 energy values per inch.
+void limit_energy_rate()
+{
+    float per_inch = fpar[fp::eeps] / setup.print_rate;
+    if (per_inch < 1.0f || per_inch > 100.0f)
+        fpar[fp::eeps] = 10.0f * setup.print_rate;
+}
+
+// The shown bins. A range that runs past the FFT's N bins (possible without
+// nflim) is cut there, and the range is narrowed to the bins kept, so that
+// the spectrograph never reads past the spectrum.
+void shown_bins(float fs)
+{
+    const int n = analysis.fft_width;
+    float df = fs / static_cast<float>(n);
+    setup.first_bin = round_to_int(setup.f_low / df);
+    setup.shown_bins = round_to_int((setup.f_high - setup.f_low) / df);
+    if (setup.first_bin < 0 || setup.first_bin >= n) {
+        setup.first_bin = std::clamp(setup.first_bin, 0, n - 1);
+        setup.f_low = static_cast<float>(setup.first_bin) * df;
+    }
+    int limit = std::min(n - setup.first_bin, max_shown_bins);
+    if (setup.shown_bins < 0 || setup.shown_bins > limit) {
+        setup.shown_bins = std::clamp(setup.shown_bins, 0, limit);
+        setup.f_high = setup.f_low + static_cast<float>(setup.shown_bins) * df;
+    }
+}
+
+void frame_step(float fs)
+{
+    const int w = analysis.window_width;
+    float q = setup.column_seconds * fs * static_cast<float>(bpar[bp::ftpw]);
+    int k = bpar[bp::ftpi] >= 1 ? bpar[bp::ftpi] : 1;
+    int s = (k / 2 + setup.dx) / k;
+    if (s < 1)  // few dots per inch for a large ftpi
+        s = 1;
+    if (!(q > 0.0f) || q > static_cast<float>(w / s))
+        setup.frame_step = s;
+    else
+        setup.frame_step = std::max(trunc_to_int(static_cast<float>(w) / q), 1);
+    debug_line("fftskp=%d\n", setup.frame_step);
+}
+
+// Grid dot columns at least every 0.05 inch.
+void grid_time_step()
+{
+    double g = static_cast<double>(setup.dx) * setup.column_seconds;
+    double u = 0.1;
+    if (g > 0.0 && std::isfinite(g)) {
+        if (0.1 > g / 2)
+            while (u > g / 2)
+                u *= 0.1;
+        if (u > 0.05 * g)
+            while (u > 0.05 * g)
+                u *= 0.5;
+    }
+    setup.grid_time_step = u;
+}
+
+}  // namespace
+
+bool analysis_setup()
+{
+    if (!allocate_analysis_buffers())
+        return false;
+    interp.given_path = interp.sdf_path;
+    plot_begin();
+    setup.dx = begin_xdpi;
+    setup.dy = begin_ydpi;
+    const float fs = sdf_state.sample_rate;
+
+    horizontal_geometry();
+    vertical_geometry();
+    frequency_range(fs);
+    if (!time_range(fs))
+        return fail("invalid time range\n");
+
+    analysis.window_width = window_width_for(fs);
+    limit_energy_rate();
+    build_window_table(bpar[bp::window], analysis.window_width);
+    bpar[bp::nlpc] = static_cast<std::int8_t>(std::clamp<int>(bpar[bp::nlpc], 0, max_lpc_order));
+
+    analysis.fft_width = fft_width_for(analysis.window_width);
+    analysis.bin_count = analysis.fft_width / 2 + 1;
+    if (analysis.window_width > analysis.fft_width)
+        return fail("window width is greater than FFT width\n");
+
+    shown_bins(fs);
+    setup.column_seconds = static_cast<float>(1.0 / (static_cast<double>(setup.dx) * setup.print_rate));
+    setup.sample_seconds = static_cast<float>(1.0 / fs);
+    frame_step(fs);
+    grid_time_step();
+    return true;
+}

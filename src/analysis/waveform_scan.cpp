@@ -1,0 +1,103 @@
+// The waveform scan: extremes, mean and variance of the recording over the
+// job's time range, the sample format, the waveform scale and the offsets.
+#include <cstdio>
+
+#include "analysis.h"
+#include "convert.h"
+#include "engine.h"
+#include "parameters.h"
+#include "sdf.h"
+
+int dc_nominal = 0;
+wave_scan_t wave;
+
+namespace {
+
+struct sample_stats {
+    int first = 0, last = 0;  // index range first .. last - 1
+    float low = 0, high = 0;
+    float mean = 0;
+    double variance = 0;
+};
+
+sample_stats measure_range()
+{
+    sample_stats st;
+    float fs = sdf_state.sample_rate;
+    st.first = trunc_to_int(fs * setup.t_start);
+    if (st.first < 0)
+        st.first = 0;
+    st.last = trunc_to_int(setup.t_end * fs);
+    if (st.last > sdf_state.sample_count)
+        st.last = sdf_state.sample_count;
+
+    double sum = 0.0, sumsq = 0.0;
+    if (sdf_state.read_sample != nullptr) {
+        int v = sdf_state.read_sample(st.first);
+        int lo = v, hi = v;
+        for (int i = st.first; i < st.last; ++i) {
+            v = sdf_state.read_sample(i);
+            if (v < lo)
+                lo = v;
+            else if (v > hi)
+                hi = v;
+            sum += v;
+            sumsq += static_cast<double>(v) * v;
+        }
+        st.low = static_cast<float>(lo);
+        st.high = static_cast<float>(hi);
+    }
+    int n = st.last - st.first;
+    if (n > 0) {
+        st.mean = static_cast<float>(sum / n);
+        st.variance = sumsq / n - st.mean * st.mean;
+    }
+    return st;
+}
+
+// Sample width and signedness: from bits and sign when bits is 8 .. 16,
+// otherwise guessed from the range and the mean of the data.
+void choose_format(float range, float mean)
+{
+    int bits = bpar[bp::bits];
+    if (bits >= 8 && bits <= 16) {
+        wave.sample_bits = bits;
+        wave.sample_signed = bpar[bp::sign] != 0;
+    } else if (range > 4096.0f || mean > 4096.0f) {
+        wave.sample_bits = 16;
+        wave.sample_signed = true;
+    } else if (range > 256.0f || mean > 256.0f) {
+        wave.sample_bits = 12;
+        wave.sample_signed = mean < 1024.0f;
+    } else {
+        wave.sample_bits = 8;
+        wave.sample_signed = mean < 64.0f;
+    }
+}
+
+}  // namespace
+
+void scan_waveform()
+{
+    sample_stats st = measure_range();
+    wave.agc_reference = 2.0 * analysis.window_width * st.variance;
+    float range = st.high - st.low;
+    choose_format(range, st.mean);
+
+    if (bpar[bp::aswv] != 0) {
+        wave.wave_range = range > 0.0f ? range : 1.0f;
+        wave.wave_low = st.low;
+        wave.wave_high = st.high;
+    } else {
+        wave.wave_range = static_cast<float>(1 << wave.sample_bits);
+        wave.wave_low = wave.sample_signed ? -wave.wave_range / 2 : 0.0f;
+        wave.wave_high = wave.wave_low + wave.wave_range;
+    }
+    dc_nominal = wave.sample_signed ? 0 : 1 << (wave.sample_bits - 1);
+    wave.last_wave_value = static_cast<float>(dc_nominal);
+    wave.dc_measured = st.mean;
+
+    if (run_settings.debug_level != 0)
+        std::fprintf(run_settings.message_stream, "scnwav: wmn=%.0f wmx=%.0f wrn=%.0f wdc=%.1f ns=%d\n",
+                     wave.wave_low, wave.wave_high, wave.wave_range, st.mean, st.last);
+}
