@@ -144,3 +144,41 @@ void waveform_column(int c, int w, int step);
 
 // Registers the energy bar of column c; column 0 restarts the energy timing.
 void energy_column(int c, int w);
+
+// ------------------------------------------------------------ spectrographs
+
+// Grey levels of the current frame, one per shown bin plus a white top entry.
+constexpr int grey_column_capacity = 8194;
+
+struct spectrograph_state_t {
+    int sample_position = 0;  // next sample to read; the frame ends just before it
+    unsigned char grey_column[grey_column_capacity] = {};
+};
+extern spectrograph_state_t spectrograph;
+
+// Draws the FFT spectrogram panel of the page window starting at setup.t_start.
+void fft_spectrograph();
+
+// Draws the cochlear spectrogram panel of a time-step data file.
+void cochlear_spectrograph();
+
+// Fills the frame for the first column of a panel: half a window before
+// t_start, silence where the recording has none.
+void prime_frame(int w);
+
+// Slides the frame by step samples; 0 when nothing was done (w <= 0, no fetch
+// operation, step < 1), -1 after reading.
+int advance_frame(int step, int w);
+
+// The shown bins as bounded by grey_column.
+int shown_bin_count();
+
+// Turns the shown bin powers of spectrum_buffer into grey_column levels.
+void map_to_grey();
+
+// The date (and with mode 2 or more the file name) at the foot of the page.
+void draw_date_stamp(int mode);
+
+// Third-octave band levels as text: the header, then one line per frame.
+void write_band_header();
+void write_band_line();

@@ -132,8 +132,56 @@ std::string current_date_text();
 // a job; above 0 once an analysis has drawn on the current page.
 extern double page_x;
 
+enum freq_axis_kinds : int {
+    axis_linear = 0,
+    axis_octave = 1,
+    axis_place = 2,
+};
+
+// The frequency axis of the current plot, read by the axes and the read-outs.
+struct freq_axis_t {
+    int freq_axis_kind = axis_linear;
+    int freq_label_code = 0;  // precision code of the axis numbers, 0..3
+    float axis_low = 0;       // axis range in axis units: Hz, thousandths of an
+    float axis_high = 0;      // octave above f_low, or place units
+    float map_a = 0;          // place p = log10(f / map_a + map_c) / map_b
+    float map_b = 0;
+    float map_c = 0;
+};
+extern freq_axis_t freq_axis;
+
+// Normalised position (0 bottom, 1 top) of each shown bin or channel plus one;
+// a fixed array, so strips still pending keep a valid pointer.
+constexpr int freq_position_capacity = 8194;
+extern float freq_positions[freq_position_capacity];
+
+// Where a plotted panel lies on the page and how its axes map, for the
+// window's read-outs.
+struct plot_record {
+    std::string sdf_name;
+    int axis_kind = 0;
+    int spec_left = 0, spec_bottom = 0, spec_right = 0, spec_top = 0;  // dots
+    int wave_bottom = 0, wave_top = 0;                                 // dots
+    int fft_size = 0;
+    int window_samples = 0;
+    float t_start = 0, t_stop = 0;  // first page, s
+    float f_low = 0, f_high = 0;    // Hz
+    float octave_span = 0;
+    float map_a = 0, map_b = 0, map_c = 0;
+    float peak_power = 0;
+    float sample_rate = 0;
+};
+constexpr std::size_t max_plot_records = 64;
+extern std::vector<plot_record> plot_records;
+
 // Plots interp.sdf_path with the current parameters.
 void run_plot_job(int file_type);
+
+// Appends a record of the current plot; nothing when 64 are held.
+void add_plot_record();
+
+// Stores power (rounded to single precision) as the peak of the last record.
+void set_record_peak(double power);
 
 // Empties the list of plot records.
 void discard_plot_records();

@@ -1,7 +1,272 @@
-// Placeholder until the plot job driver lands: a job draws nothing.
+// The plot job driver: opens the inputs of one file command, fixes the
+// frequency axis, keeps the plot records and runs the page loop.
+#include <cfloat>
+#include <cmath>
+
+#include "analysis.h"
 #include "engine.h"
+#include "plot.h"
+#include "sdf.h"
 
 double page_x = 0.0;
+freq_axis_t freq_axis;
+float freq_positions[freq_position_capacity];
+std::vector<plot_record> plot_records;
 
-void run_plot_job(int) { page_x = 0.0; }
-void discard_plot_records() {}
+namespace {
+
+constexpr float place_span = 10000.0f;  // place units of the whole cochlea
+
+// Set when a page of the current job has ended; the next page then starts
+// with no plot records.
+bool page_ended = false;
+
+float clamp(float v, float lo, float hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+// A float from a double that may lie outside the float range.
+float to_float(double v)
+{
+    if (std::isnan(v))
+        return 0.0f;
+    return static_cast<float>(v > FLT_MAX ? FLT_MAX : (v < -FLT_MAX ? -FLT_MAX : v));
+}
+
+// trunc(v + 0.5) for an index; NaN and huge values land on the bounds.
+int round_index(double v, int lo, int hi)
+{
+    v = std::floor(v + 0.5);
+    if (!(v >= lo))
+        return lo;
+    return v > hi ? hi : static_cast<int>(v);
+}
+
+double place_of(double f)
+{
+    return std::log10(f / freq_axis.map_a + freq_axis.map_c) / freq_axis.map_b;
+}
+
+double frequency_of_place(double place)
+{
+    double exponent = place * freq_axis.map_b;
+    exponent = exponent < -30 ? -30 : (exponent > 30 ? 30 : exponent);
+    return (std::pow(10.0, exponent) - freq_axis.map_c) * freq_axis.map_a;
+}
+
+// Place limits of the axis from fmin and fmax, each clamped to the cochlea.
+void set_place_limits()
+{
+    double lo = 0, hi = place_span;
+    if (fpar[fp::fmin] > 0 && fpar[fp::fmax] > fpar[fp::fmin]) {
+        lo = place_of(fpar[fp::fmin]);
+        hi = place_of(fpar[fp::fmax]);
+    }
+    freq_axis.axis_low = clamp(to_float(lo), 0, place_span);
+    freq_axis.axis_high = clamp(to_float(hi), 0, place_span);
+}
+
+// Time-step data: the place axis from the file's own map, whose channels
+// replace the set-up's bins.
+void time_step_axis()
+{
+    const float* abc = tsd_state.header.map_constants;
+    freq_axis.map_a = 1000.0f * clamp(abc[0], 0, 1);
+    freq_axis.map_b = clamp(abc[1], 0, 1) * 100.0f / 10000.0f;
+    freq_axis.map_c = clamp(abc[2], 0, 1);
+    set_place_limits();
+
+    const int channels = tsd_state.values_per_step - 1;
+    const double s = channels > 1 ? place_span / channels : place_span;
+    const int limit = freq_position_capacity - 2;
+    const int first = round_index(freq_axis.axis_low / s, 0, limit);
+    int n = round_index(freq_axis.axis_high / s, 0, limit) - first + 1;
+    if (n > limit)
+        n = limit;
+    setup.first_bin = first;
+    setup.shown_bins = n;
+    setup.grid_spacing = 1000.0f;
+    setup.f_low = to_float(frequency_of_place(freq_axis.axis_low));
+    setup.f_high = to_float(frequency_of_place(freq_axis.axis_high));
+    for (int i = 0; i <= n; ++i)
+        freq_positions[i] = to_float(static_cast<double>(i) / n);
+    freq_axis.freq_axis_kind = axis_place;
+    freq_axis.freq_label_code = 3;
+}
+
+// The bin count handed to the image strips: bounded by the positions table.
+int shown_bins()
+{
+    if (setup.shown_bins > freq_position_capacity - 2)
+        setup.shown_bins = freq_position_capacity - 2;
+    if (setup.shown_bins < 0)
+        setup.shown_bins = 0;
+    return setup.shown_bins;
+}
+
+void sampled_data_axis()
+{
+    const int n = shown_bins();
+    const double f_low = setup.f_low;
+    const double step = n > 0 ? (setup.f_high - f_low) / n : 0.0;
+    if (fpar[fp::fpma] > 0 && fpar[fp::fpmb] > 0) {
+        freq_axis.map_a = 1000.0f * fpar[fp::fpma];
+        freq_axis.map_b = fpar[fp::fpmb] * 100.0f / 10000.0f;
+        freq_axis.map_c = fpar[fp::fpmc];
+        set_place_limits();
+        // Positions on the axis as drawn: with the full cochlea (no fmin) this
+        // is the place over 10000; with limits, the image follows them too.
+        const double lo = freq_axis.axis_low;
+        const double range = freq_axis.axis_high - lo;
+        for (int i = 0; i <= n; ++i)
+            freq_positions[i] = range > 0 ? to_float((place_of(f_low + i * step) - lo) / range) : 0.0f;
+        freq_axis.freq_axis_kind = axis_place;
+        freq_axis.freq_label_code = 3;
+    } else if (setup.octave_span <= 0) {
+        for (int i = 0; i <= n; ++i)
+            freq_positions[i] = n > 0 ? to_float(static_cast<double>(i) / n) : 0.0f;
+        freq_axis.axis_low = setup.f_low;
+        freq_axis.axis_high = setup.f_high;
+        freq_axis.freq_axis_kind = axis_linear;
+        freq_axis.freq_label_code = 0;
+    } else {
+        const double span = setup.octave_span;
+        for (int i = 0; i <= n; ++i)
+            freq_positions[i] = to_float(std::log((f_low + i * step) / f_low) / span);
+        freq_axis.axis_low = 0;
+        freq_axis.axis_high = to_float(1000.0 * span / std::log(2.0));
+        freq_axis.freq_axis_kind = axis_octave;
+        const long v = round_index(setup.f_low, 0, 2000000000);
+        freq_axis.freq_label_code = v % 1000 == 0 ? 0 : v % 100 == 0 ? 1 : v % 10 == 0 ? 2 : 3;
+    }
+}
+
+// Opens the inputs; false when the job cannot go on.
+bool open_inputs(int type)
+{
+    if (type == type_time_step) {
+        if (open_tsd() == 0) {
+            std::fprintf(run_settings.message_stream, "ERROR :  can't open %s\n", interp.sdf_path.c_str());
+            close_plot(true);
+            return false;
+        }
+        interp.sdf_path = tsd_state.header.stimulus_path;
+        probe_sampled_data(interp.sdf_path.c_str());
+        if (open_sdf() == 0) {
+            std::fprintf(run_settings.message_stream, "ERROR : can't open stimulus file %s\n",
+                         interp.sdf_path.c_str());
+            close_plot(true);
+            close_tsd();
+            return false;
+        }
+        return true;
+    }
+    // A recording that cannot be opened still gets its empty page.
+    if (open_sdf() == 0)
+        sdf_state.sample_rate = 2.0f * fpar[fp::fmax];
+    return true;
+}
+
+void close_inputs(int type)
+{
+    if (type == type_time_step)
+        close_tsd();
+    close_sdf();
+}
+
+// The pages of the job's time range, one spectrograph call each.
+void page_loop(int type)
+{
+    while (engine_status() == 0 && setup.t_end > setup.t_start) {
+        if (page_ended) {
+            discard_plot_records();
+            page_x = 0.0;
+            page_ended = false;
+        }
+        if (type == type_time_step)
+            cochlear_spectrograph();
+        else
+            fft_spectrograph();
+        if (bpar[bp::newpage] != 0) {
+            plot_end_page();
+            page_ended = true;
+        }
+        setup.t_start = setup.t_stop;
+        setup.t_stop = setup.t_stop + setup.t_page;
+        // A page time too small to move a float time on would never end.
+        if (setup.t_page > 0 && !(setup.t_stop > setup.t_start))
+            break;
+        if (setup.t_stop >= setup.t_end && setup.t_page > 0) {
+            setup.t_stop = setup.t_end;
+            const double columns =
+                (setup.t_end - setup.t_start) * fpar[fp::xlen] / setup.t_page * setup.dx;
+            setup.column_count = round_index(columns, 0, 1 << 30);
+        }
+    }
+}
+
+}  // namespace
+
+void run_plot_job(int type)
+{
+    page_x = 0.0;
+    page_ended = false;
+    if (!open_inputs(type))
+        return;
+    if (!analysis_setup()) {
+        close_inputs(type);
+        return;
+    }
+    scan_waveform();
+    if (type == type_time_step)
+        scan_stimulus();
+
+    if (type == type_time_step)
+        time_step_axis();
+    else
+        sampled_data_axis();
+    plot_set_image_positions(freq_positions);
+    add_plot_record();
+
+    page_loop(type);
+    close_inputs(type);
+}
+
+void add_plot_record()
+{
+    if (plot_records.size() >= max_plot_records)
+        return;
+    plot_record r;
+    r.sdf_name = interp.sdf_path;
+    r.axis_kind = freq_axis.freq_axis_kind;
+    r.spec_left = setup.panel_left;
+    r.spec_bottom = setup.spec_bottom;
+    r.spec_right = setup.panel_left + setup.column_count;
+    r.spec_top = setup.spec_bottom + setup.spec_height;
+    r.wave_bottom = setup.wave_bottom;
+    r.wave_top = setup.wave_bottom + setup.wave_height;
+    r.fft_size = analysis.fft_width;
+    r.window_samples = analysis.window_width;
+    r.t_start = setup.t_start;
+    r.t_stop = setup.t_stop;
+    r.f_low = setup.f_low;
+    r.f_high = setup.f_high;
+    r.octave_span = setup.octave_span;
+    r.map_a = freq_axis.map_a;
+    r.map_b = freq_axis.map_b;
+    r.map_c = freq_axis.map_c;
+    r.sample_rate = sdf_state.sample_rate;
+    plot_records.push_back(std::move(r));
+}
+
+void set_record_peak(double power)
+{
+    if (!plot_records.empty())
+        plot_records.back().peak_power = to_float(power);
+}
+
+void discard_plot_records()
+{
+    plot_records.clear();
+}

@@ -173,10 +173,10 @@ TEST_F(PostScriptTest, ImageMatrixSamplesAndStringDeclaredOnce)
     EXPECT_EQ(lines[0], "/gs_str 500 string def");
     EXPECT_EQ(lines[1], "1 500 8 [0.5000 0 0 0.3333 -5.0 -6.7] GS");
     EXPECT_EQ(lines[18], "1 500 8 [0.5000 0 0 0.3333 -6.0 -6.7] GS") << "no second declaration";
-    // Levels are read one position above the sample's own, and the top
-    // sample blends the upper two levels.
-    EXPECT_EQ(lines[2].substr(0, 4), "9F9E");
-    EXPECT_EQ(lines[17].substr(lines[17].size() - 4), "153F");
+    // Each level stands at its own position: the bottom sample is level 0
+    // (white), and the top sample, at the last position, is the top level.
+    EXPECT_EQ(lines[2].substr(0, 4), "FFFE");
+    EXPECT_EQ(lines[17].substr(lines[17].size() - 4), "2B00");
     finish_and_render();
 }
 

@@ -1,6 +1,7 @@
 // The Encapsulated PostScript device: a landscape page of 300 dpi dots on a
 // portrait letter page, one line of PostScript per rectangle, polylines in
 // lines of at most 64 characters, and one-sample-wide hex images.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -120,21 +121,27 @@ void ps_polyline(int n, const int* xs, const int* ys, double width)
     write_text(text.c_str());
 }
 
-// The level at fraction t of the strip's height, read through the positions.
+// The level at fraction t of the strip's height, read through the positions:
+// between positions k - 1 and k the strip runs from level k - 1 towards level
+// k, so each level stands at its own position. Above the last position the
+// strip shows its top level.
 double image_value(double t, int n, const unsigned char* levels, const float* positions)
 {
     double tt = t;
-    if (positions != nullptr) {
-        for (int k = 1; k <= n; ++k) {
-            if (positions[k] > t) {
-                const double span = positions[k] - positions[k - 1];
-                tt = span > 0 ? (k + (t - positions[k - 1]) / span) / n : static_cast<double>(k) / n;
-                break;
-            }
-        }
+    if (positions != nullptr && n > 0) {
+        const float* end = positions + n + 1;
+        const float* above = std::upper_bound(positions + 1, end, t);
+        if (above == end)
+            return levels[n];
+        const int k = static_cast<int>(above - positions);
+        const double span = positions[k] - positions[k - 1];
+        double within = span > 0 ? (t - positions[k - 1]) / span : 0.0;
+        within = within < 0 ? 0 : (within > 1 ? 1 : within);
+        tt = (k - 1 + within) / n;
     }
-    const double u = (n - 0.5) * tt;
-    const int j = u > 0 ? static_cast<int>(u < n ? u : n) : 0;
+    double u = (n - 0.5) * tt;
+    u = u > 0 ? (u < n ? u : n) : 0;
+    const int j = static_cast<int>(u);
     const double f = u - j;
     const int j1 = j + 1 > n ? n : j + 1;
     return levels[j] * (1 - f) + levels[j1] * f;

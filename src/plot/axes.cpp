@@ -1,0 +1,368 @@
+// Axes, ticks and labels around the panels: frames, frequency, energy and
+// waveform scales, time ticks and numbers registered column by column, grid
+// dots and the axis titles. Everything is plot_rect rectangles and plot_text.
+#include <cmath>
+#include <cstdio>
+
+#include "analysis.h"
+#include "engine.h"
+#include "plot.h"
+
+namespace {
+
+// Loops over numbers, ticks and grid rows stop here, whatever the settings.
+constexpr int max_marks = 2000;
+
+struct time_unit {
+    const char* name;
+    double factor;
+};
+constexpr time_unit unit_table[] = {
+    {"ksec", 0.001}, {"sec", 1.0}, {"msec", 1000.0}, {"usec", 1000000.0}, {"nsec", 1000000000.0},
+};
+constexpr int unit_count = 5;
+
+struct axis_state_t {
+    int lx = 1, ly = 1;  // line widths in dots
+    int unit_index = 1;
+    bool one_decimal = true;
+    int tick_multiplier = 1;
+    double tick_step = 0.1;
+    double number_step = 0.1;
+    double last_number_time = 0;
+    int tick_counter = 0;
+    int next_tick_column = 0;
+    double tick_time = 0;
+    int next_grid_column = 0;
+    double grid_time = 0;
+    double title_column = 0;
+    double number_row = 0;
+    double widest_number = 0;
+};
+axis_state_t axis;
+
+// trunc(v) as a dot count; NaN and huge values land on the bounds.
+int dots(double v)
+{
+    constexpr double bound = 1 << 28;
+    if (!(v > -bound))
+        return v != v ? 0 : -static_cast<int>(bound);
+    return v < bound ? static_cast<int>(v) : static_cast<int>(bound);
+}
+
+int line_width(int dpi)
+{
+    const double dot = get_dot_size();
+    const double width = fpar[fp::axlnwd];
+    return dot > width ? 1 : dots(dpi * (width - dot)) + 1;
+}
+
+void set_line_widths()
+{
+    axis.lx = line_width(setup.dx);
+    axis.ly = line_width(setup.dy);
+}
+
+double page_seconds()
+{
+    return static_cast<double>(setup.t_stop) - setup.t_start;
+}
+
+void draw_label(double x, double y, const char* text, bool vertical, int h, int v, double size, double weight)
+{
+    if (vertical)
+        text_direction(-1, 0);
+    else
+        text_direction(0, 1);
+    text_weight(weight);
+    text_size(size);
+    text_align(h, v);
+    text_box(0);
+    plot_text(x, y, text);
+}
+
+// A vertical title left of a panel, centred on its height.
+void panel_title(double y, const char* text)
+{
+    const double size = fpar[fp::labsiz];
+    if (axis.title_column >= size && y >= size)
+        draw_label(axis.title_column, y, text, true, 2, 5, size, fpar[fp::lablwt]);
+}
+
+void time_scale_setup()
+{
+    const int p = setup.time_decade;
+    int index = (p + 5) / 3;
+    axis.unit_index = index < 0 ? 0 : (index >= unit_count ? unit_count - 1 : index);
+    axis.one_decimal = p % 3 == 0;
+    axis.number_row = fpar[fp::yllc] - (0.5 * fpar[fp::annsiz] + (bpar[bp::taxis] ? fpar[fp::ticsiz] : 0.0));
+
+    const double ru = setup.print_rate * setup.time_unit;
+    const double v = 1.0 / ru;
+    axis.tick_multiplier = v < 1 ? 1 : v < 2 ? 2 : v < 5 ? 5 : 1;
+    axis.tick_step = v < 5 ? 0.1 * setup.time_unit : setup.time_unit;
+    const double w = 5.0 * fpar[fp::annsiz] / ru;
+    const int ma = w < 1 ? 1 : w < 2 ? 2 : w < 5 ? 5 : 10;
+    axis.number_step = ma * setup.time_unit;
+}
+
+double axis_range()
+{
+    return std::fabs(static_cast<double>(freq_axis.axis_high) - freq_axis.axis_low);
+}
+
+// The text of the frequency number at axis value v.
+void frequency_text(double v, char* text, int size)
+{
+    const int wd = freq_axis.freq_label_code + 1;
+    const double fint = fpar[fp::fint];
+    int width = wd, decimals = 0;
+    double f;
+    if (freq_axis.freq_axis_kind == axis_linear) {
+        f = v;
+        if (fint >= 1000)
+            decimals = 0;
+        else if (fint >= 100)
+            width = wd + 2, decimals = 1;
+        else
+            decimals = wd - 1;
+    } else {
+        if (freq_axis.freq_axis_kind == axis_octave)
+            f = setup.f_low * std::pow(2.0, v / 1000.0);
+        else
+            f = freq_axis.map_a * (std::pow(10.0, v * freq_axis.map_b) - freq_axis.map_c);
+        const double digits = f > 0 ? std::trunc(std::log10(f)) : -1e9;
+        const double d = wd - digits + 2;
+        decimals = d < 0 ? 0 : (d > wd - 1 ? wd - 1 : static_cast<int>(d));
+    }
+    std::snprintf(text, static_cast<std::size_t>(size), "%*.*f", width, decimals, f / 1000.0);
+}
+
+void frequency_numbers()
+{
+    axis.widest_number = 0;
+    const double low = freq_axis.axis_low, high = freq_axis.axis_high;
+    const double fint = fpar[fp::fint];
+    if (!bpar[bp::fannot] || high == low || !(fint > 0))
+        return;
+    const double scale = setup.spec_height / axis_range();
+    const double x = fpar[fp::xllc] - (0.5 * fpar[fp::annsiz] + fpar[fp::ticsiz]);
+    if (x < fpar[fp::annsiz])
+        return;
+    text_direction(0, 1);
+    text_weight(fpar[fp::annlwt]);
+    text_size(fpar[fp::annsiz]);
+    text_align(3, 3);
+    text_box(0);
+    double v = std::ceil(low / fint) * fint;
+    for (int count = 0; v <= high && count < max_marks; ++count, v += fint) {
+        const int d = dots((v - low) * scale + 0.5);
+        if (d > setup.spec_height)
+            continue;
+        char text[64];
+        frequency_text(v, text, sizeof text);
+        plot_text(x, static_cast<double>(setup.spec_bottom + d) / setup.dy, text);
+        const double width = text_width(text);
+        if (width > axis.widest_number)
+            axis.widest_number = width;
+    }
+}
+
+// A tick on each side of a panel at row y.
+void side_ticks(int x0, int n, int y, int length, int right_offset)
+{
+    plot_rect(x0 - length, y - axis.ly / 2, length, axis.ly);
+    plot_rect(x0 + n - right_offset, y - axis.ly / 2, length, axis.ly);
+}
+
+void frequency_scale()
+{
+    const double range = axis_range();
+    if (!bpar[bp::faxis] || range == 0)
+        return;
+    const int x0 = setup.panel_left, n = setup.column_count;
+    const int y0 = setup.spec_bottom, h = setup.spec_height;
+    const int lx = axis.lx, ly = axis.ly;
+    plot_rect(x0 - lx / 2, y0 - ly / 2, lx, h + ly);
+    plot_rect(x0 - lx / 2 + n, y0 - ly / 2, lx, h + ly);
+
+    const double e = std::trunc(range / (100.0 * fpar[fp::ylen]));
+    const int k = !(e >= 0) ? 50 : e < 10 ? 1 : e < 20 ? 2 : e < 50 ? 5 : e < 100 ? 10 : e < 200 ? 20 : 50;
+    const double step = 100.0 * k;
+    const double q = std::ceil(freq_axis.axis_low / step);
+    const double scale = h / range;
+    long tick = static_cast<long>(k) * dots(q);
+    double c = q * step - freq_axis.axis_low;
+    for (int count = 0; c <= range && count < max_marks; ++count, tick += k, c += step) {
+        const int d = dots(c * scale + 0.5);
+        if (d > h)
+            continue;
+        const int length = tick % 10 == 0 ? setup.tick_x : tick % 5 == 0 ? setup.tick_x_3q : setup.tick_x_half;
+        side_ticks(x0, n, y0 + d, length, lx / 2);
+    }
+}
+
+void energy_scale()
+{
+    if (!bpar[bp::eaxis])
+        return;
+    const int x0 = setup.panel_left, n = setup.column_count;
+    const int e0 = setup.energy_bottom, eh = setup.energy_height;
+    const int lx = axis.lx, ly = axis.ly;
+    plot_rect(x0 - lx / 2, e0 - ly / 2, lx, eh + ly);
+    plot_rect(x0 + n - lx / 2, e0 - ly / 2, lx, eh + ly);
+    if (interp.file_type == type_time_step) {
+        for (int y : {e0, e0 + eh, stimulus.trace_baseline})
+            side_ticks(x0, n, y, setup.tick_x, lx / 2);
+        return;
+    }
+    const double emax = fpar[fp::emax], emin = fpar[fp::emin];
+    const double span = emax - emin;
+    for (int l = 0; emax - 10.0 * l >= emin && l < 100; ++l) {
+        const int m = span > 0 ? dots(eh - 10.0 * l * eh / span + 0.5) : eh;
+        if (m < 0)
+            continue;
+        side_ticks(x0, n, e0 + m, l % 2 == 0 ? setup.tick_x : setup.tick_x_3q, lx / 2);
+    }
+}
+
+void waveform_frame()
+{
+    const int x0 = setup.panel_left, n = setup.column_count;
+    const int w0 = setup.wave_bottom, wh = setup.wave_height;
+    const int lx = axis.lx, ly = axis.ly;
+    plot_rect(x0 - lx / 2, w0 - ly / 2, lx, wh + ly);
+    plot_rect(x0 + n - lx / 2, w0 - ly / 2, lx, wh + ly);
+    const double range = wave.wave_range;
+    const int zero = range != 0 ? dots(wh * (dc_nominal - wave.wave_low) / range) : 0;
+    for (int y : {w0, w0 + wh, w0 + zero})
+        side_ticks(x0, n, y, setup.tick_x_half, 0);
+}
+
+void time_frame()
+{
+    const int x0 = setup.panel_left, n = setup.column_count;
+    const int y0 = setup.spec_bottom, h = setup.spec_height;
+    const int lx = axis.lx, ly = axis.ly, ty = setup.tick_y;
+    plot_rect(x0 - lx / 2, y0 - ty, lx, ty);
+    plot_rect(x0 - lx / 2, y0 + h, lx, ty);
+    plot_rect(x0 - lx / 2, y0 - ly / 2, n + lx, ly);
+    plot_rect(x0 - lx / 2, y0 + h - ly / 2, n + lx, ly);
+}
+
+int column_of(double seconds)
+{
+    const double s = setup.column_seconds;
+    return s > 0 ? dots(seconds / s + 0.5) : 1 << 28;
+}
+
+}  // namespace
+
+void reset_axis_state()
+{
+    axis.tick_counter = 0;
+    axis.next_tick_column = 0;
+    axis.tick_time = 0;
+    axis.next_grid_column = 0;
+    axis.grid_time = 0;
+}
+
+void draw_axes(int mode)
+{
+    set_line_widths();
+    if (mode != 1)
+        return;
+    const bool any = bpar[bp::eaxis] || bpar[bp::faxis] || bpar[bp::taxis] || bpar[bp::waxis];
+    if (setup.panel_offset < setup.tick_x || !any) {
+        plot_advance_to(setup.panel_left);
+        return;
+    }
+    time_scale_setup();
+    frequency_numbers();
+    axis.title_column =
+        fpar[fp::xllc] - (axis.widest_number + fpar[fp::ticsiz] + fpar[fp::annsiz] + 0.5 * fpar[fp::labsiz]);
+    if (bpar[bp::flabel])
+        panel_title(fpar[fp::yllc] + 0.5 * fpar[fp::ylen],
+                    freq_axis.freq_axis_kind == axis_place ? "place, kHz" : "frequency, kHz");
+    if (bpar[bp::tlabel]) {
+        const double x = fpar[fp::xllc] + 0.5 * fpar[fp::xlen];
+        const double y = axis.number_row - (bpar[bp::tannot] ? 2.0 * fpar[fp::annsiz] : 0.0);
+        const double size = fpar[fp::labsiz];
+        if (x >= size && y >= size) {
+            char text[32];
+            std::snprintf(text, sizeof text, "time, %s", unit_table[axis.unit_index].name);
+            draw_label(x, y, text, false, 2, 1, size, fpar[fp::lablwt]);
+        }
+    }
+    if (bpar[bp::elabel])
+        panel_title(fpar[fp::ellc] + 0.5 * fpar[fp::elen], interp.file_type == type_time_step ? "wnr" : "energy");
+    if (bpar[bp::wlabel])
+        panel_title(fpar[fp::wllc] + 0.5 * fpar[fp::wlen], "waveform");
+    time_number(0);
+    energy_scale();
+    frequency_scale();
+    if (bpar[bp::waxis])
+        waveform_frame();
+    if (bpar[bp::taxis])
+        time_frame();
+    plot_advance_to(setup.panel_left);
+}
+
+void time_number(double t)
+{
+    if (!bpar[bp::tannot])
+        return;
+    axis.last_number_time = t;
+    // Numbers stand at the print rate, so a shortened last page keeps them
+    // under their columns.
+    const double x = fpar[fp::xllc] + setup.print_rate * t;
+    const double size = fpar[fp::annsiz];
+    if (x < size || axis.number_row < size)
+        return;
+    char text[64];
+    std::snprintf(text, sizeof text, axis.one_decimal ? "%.1f" : "%.0f", t * unit_table[axis.unit_index].factor);
+    draw_label(x, axis.number_row, text, false, 2, 1, size, fpar[fp::annlwt]);
+}
+
+void time_ticks(int i)
+{
+    if (i != axis.next_tick_column)
+        return;
+    const double s = setup.column_seconds;
+    const double duration = page_seconds();
+    if (bpar[bp::tannot] && (i + 1) * s >= axis.last_number_time &&
+        axis.last_number_time + axis.number_step <= duration + s)
+        time_number(axis.last_number_time + axis.number_step);
+
+    axis.tick_counter = (axis.tick_counter + axis.tick_multiplier) % 10;
+    axis.tick_time += axis.tick_multiplier * axis.tick_step;
+    axis.next_tick_column = column_of(axis.tick_time);
+    const int length = axis.tick_counter == 0   ? setup.tick_y
+                       : axis.tick_counter == 5 ? setup.tick_y_3q
+                                                : setup.tick_y_half;
+    if (axis.tick_time <= 0.5 * axis.lx * s + duration) {
+        const int x = setup.panel_left - axis.lx / 2 + axis.next_tick_column;
+        plot_rect(x, setup.spec_bottom - length, axis.lx, length);
+        plot_rect(x, setup.spec_bottom + setup.spec_height, axis.lx, length);
+    }
+}
+
+void grid_dots(int i)
+{
+    const double range = axis_range();
+    const double spacing = setup.grid_spacing;
+    if (i != axis.next_grid_column || range == 0)
+        return;
+    if (spacing > 0) {
+        const int gw = (axis.lx - 1) / 2 + 1, gh = (axis.ly - 1) / 2 + 1;
+        const int h = setup.spec_height;
+        double g = std::ceil(freq_axis.axis_low / spacing) * spacing - freq_axis.axis_low;
+        for (int count = 0; g <= range && count < max_marks; ++count, g += spacing) {
+            const int d = dots(g * h / range + 0.5);
+            if (d <= h)
+                plot_rect(setup.panel_left + i - gw / 2, setup.spec_bottom + d - gh / 2, gw, gh);
+        }
+    }
+    axis.grid_time += setup.grid_time_step;
+    axis.next_grid_column = column_of(axis.grid_time);
+}
