@@ -196,16 +196,31 @@ bool read_pgm(const std::string& data, grey_image& image)
 
 }  // namespace
 
-bool render_eps(const std::string& eps_text, grey_image& image, std::string* gs_log)
+namespace {
+
+bool render_with(const std::string& eps_text, const std::string& options, grey_image& image, std::string* gs_log)
 {
     const std::string dir = make_temp_dir();
     write_file(dir + "/in.eps", eps_text);
-    const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=pgmraw -r300 -o " +
-                                dir + "/out.pgm " + dir + "/in.eps > " + dir + "/gs.log 2>&1";
+    const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=pgmraw -r300 " + options +
+                                " -o " + dir + "/out.pgm " + dir + "/in.eps > " + dir + "/gs.log 2>&1";
     const int status = std::system(command.c_str());
     if (gs_log != nullptr)
         *gs_log = read_file(dir + "/gs.log");
     const bool ok = status == 0 && read_pgm(read_file(dir + "/out.pgm"), image);
     std::system(("rm -rf " + dir).c_str());
     return ok;
+}
+
+}  // namespace
+
+bool render_eps(const std::string& eps_text, grey_image& image, std::string* gs_log)
+{
+    return render_with(eps_text, "", image, gs_log);
+}
+
+bool render_eps_page(const std::string& eps_text, int page, grey_image& image, std::string* gs_log)
+{
+    const std::string pages = "-dFirstPage=" + std::to_string(page) + " -dLastPage=" + std::to_string(page);
+    return render_with(eps_text, pages, image, gs_log);
 }

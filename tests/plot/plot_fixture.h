@@ -57,6 +57,8 @@ struct grey_image {
 // landscape dot (X, Y) is the pixel at column Y, row X. Returns false when
 // Ghostscript fails (a PostScript error); gs_log receives its output.
 bool render_eps(const std::string& eps_text, grey_image& image, std::string* gs_log = nullptr);
+// The same for one page (counted from 1) of a file of several pages.
+bool render_eps_page(const std::string& eps_text, int page, grey_image& image, std::string* gs_log = nullptr);
 
 // A fresh temporary directory for a test.
 std::string make_temp_dir();

@@ -227,8 +227,12 @@ TEST_F(PostScriptTest, PagesAndClose)
     plot_device.dev_new_page();
     plot_device.dev_fill_rect(1, 2, 3, 4);
     plot_device.dev_close(1);
+    // showpage resets the graphics state, so the second page sets up again.
     EXPECT_EQ(body_of(local.output()),
-              "-3 0 0 4 3 0 1 2 R\nshowpage\n-3 0 0 4 3 0 1 2 R\nshowpage\n%%EOF\n");
+              "-3 0 0 4 3 0 1 2 R\nshowpage\n"
+              "18 774 translate 270 rotate % landscape\n0.240000 0.240000 scale\n"
+              "0 setgray 1 setlinejoin 1 setlinecap\n"
+              "-3 0 0 4 3 0 1 2 R\nshowpage\n%%EOF\n");
 }
 
 TEST_F(PostScriptTest, EveryOutputGetsItsOwnHeaderWhateverTheVariant)

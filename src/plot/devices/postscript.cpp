@@ -18,6 +18,7 @@ struct postscript_state_t {
     bool page_drawn = false;
     int string_size = 0;
     bool colour = false;
+    int pages_shown = 0;  // showpage written for earlier pages of this file
 };
 postscript_state_t ps;
 
@@ -62,6 +63,17 @@ std::string format(const char* pattern, Args... args)
     return piece;
 }
 
+// The landscape placement, the scale of one dot and the line style.
+void write_page_setup()
+{
+    write_line("18 774 translate 270 rotate % landscape");
+    const double scale = 72.0 / ps.resolution;
+    write_text(format("%.6f %.6f scale\n", scale, scale).c_str());
+    write_text("0 setgray ");
+    write_text("1 setlinejoin ");
+    write_text("1 setlinecap\n");
+}
+
 // Writes the header and prologue once per output file, and notes that the
 // page has been drawn on.
 void begin_drawing()
@@ -79,15 +91,14 @@ void begin_drawing()
         write_text(date.c_str());
         write_line("%%EndPrologue");
         write_line("%%BeginSetup");
-        write_line("18 774 translate 270 rotate % landscape");
-        const double scale = 72.0 / ps.resolution;
-        write_text(format("%.6f %.6f scale\n", scale, scale).c_str());
-        write_text("0 setgray ");
-        write_text("1 setlinejoin ");
-        write_text("1 setlinecap\n");
+        write_page_setup();
         write_line("%%EndSetup");
         write_line("%%Page: 1 1");
         ps.header_written = true;
+    } else if (!ps.page_drawn && ps.pages_shown > 0) {
+        // showpage resets the graphics state: a later page needs the
+        // landscape placement and scale again.
+        write_page_setup();
     }
     ps.page_drawn = true;
 }
@@ -222,8 +233,10 @@ void ps_image(int x, int y, int w, int h, int n, const unsigned char* levels, co
 
 void ps_new_page()
 {
-    if (ps.page_drawn)
+    if (ps.page_drawn) {
         write_text("showpage\n");
+        ++ps.pages_shown;
+    }
     ps.page_drawn = false;
 }
 
