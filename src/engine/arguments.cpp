@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine.h"
+#include "plot.h"
 
 const printer_entry printer_table[printer_table_size] = {
     {"co", device_screen, 0},     {"emf1", device_emf, 1},     {"emf2", device_emf, 2},
@@ -50,17 +51,9 @@ void set_positive(float& parameter, const char* text)
         parameter = static_cast<float>(std::strtod(text, nullptr));
 }
 
-void close_output_file()
-{
-    if (run_settings.output_file != nullptr) {
-        std::fclose(run_settings.output_file);
-        run_settings.output_file = nullptr;
-    }
-}
-
 bool open_output_file(const char* path)
 {
-    close_output_file();
+    close_output();
     run_settings.output_file = std::fopen(path, "wb");
     if (run_settings.output_file == nullptr) {
         std::fprintf(run_settings.message_stream, "can't open output file %s\n", path);

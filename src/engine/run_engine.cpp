@@ -88,10 +88,7 @@ void close_plot(bool interrupted)
         }
         plot_is_open = false;
     }
-    if (run_settings.output_file != nullptr) {
-        std::fclose(run_settings.output_file);
-        run_settings.output_file = nullptr;
-    }
+    close_output();
 }
 
 int run_engine(int argc, const char* const* argv)

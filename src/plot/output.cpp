@@ -1,31 +1,62 @@
-// Output helpers for the device drivers: writes go straight to the
-// descriptor of the output file, so the drivers' bytes are never held back.
+// Output helpers for the device drivers. Bytes go to the descriptor of the
+// output file through a buffer of our own rather than the stream's, so a
+// driver that rewinds the file (to rewrite a header) always sees its own
+// bytes in place; the buffer is drained before every flush, rewind and close.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <unistd.h>
 
 #include "engine.h"
 #include "plot.h"
 
+namespace {
+
+constexpr std::size_t drain_size = 1 << 16;
+
+struct pending_output {
+    std::FILE* file = nullptr;  // the file the held bytes belong to
+    std::string bytes;
+};
+pending_output pending;
+
+// Writes the held bytes to their file. Write errors are ignored; a short
+// write is continued.
+void drain()
+{
+    if (pending.file != nullptr && !pending.bytes.empty()) {
+        const int fd = fileno(pending.file);
+        const char* p = pending.bytes.data();
+        std::size_t count = pending.bytes.size();
+        while (count > 0) {
+            const ssize_t written = ::write(fd, p, count);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                break;
+            p += written;
+            count -= static_cast<std::size_t>(written);
+        }
+    }
+    pending.bytes.clear();
+}
+
+}  // namespace
+
 void write_bytes(const void* bytes, std::size_t count)
 {
     std::FILE* file = run_settings.output_file;
     if (file == nullptr)
         return;
-    const int fd = fileno(file);
-    const auto* p = static_cast<const char*>(bytes);
-    // Write errors are ignored; a short write is continued.
-    while (count > 0) {
-        const ssize_t written = ::write(fd, p, count);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        p += written;
-        count -= static_cast<std::size_t>(written);
+    if (pending.file != file) {
+        drain();
+        pending.file = file;
     }
+    pending.bytes.append(static_cast<const char*>(bytes), count);
+    if (pending.bytes.size() >= drain_size)
+        drain();
 }
 
 void write_text(const char* text)
@@ -35,6 +66,7 @@ void write_text(const char* text)
 
 void flush_output()
 {
+    drain();
     if (run_settings.output_file != nullptr)
         std::fflush(run_settings.output_file);
 }
@@ -44,6 +76,15 @@ void rewind_output()
     std::FILE* file = run_settings.output_file;
     if (file == nullptr)
         return;
-    std::fflush(file);
+    flush_output();
     ::lseek(fileno(file), 0, SEEK_SET);
+}
+
+void close_output()
+{
+    flush_output();
+    pending.file = nullptr;
+    if (run_settings.output_file != nullptr)
+        std::fclose(run_settings.output_file);
+    run_settings.output_file = nullptr;
 }

@@ -132,14 +132,17 @@ void reset_text_settings();
 
 // ---------------------------------------------------------------- output
 
-// Write straight to the descriptor of run_settings.output_file, bypassing the
-// stream's buffer. Without an open output file nothing is written.
+// Write to the descriptor of run_settings.output_file through the output
+// buffer, bypassing the stream's own. Without an open output file nothing is
+// written.
 void write_bytes(const void* bytes, std::size_t count);
 void write_text(const char* text);
-// Flushes the output stream.
+// Drains the output buffer and flushes the output stream.
 void flush_output();
 // Moves the output back to offset 0.
 void rewind_output();
+// Drains and closes run_settings.output_file, if open, and forgets it.
+void close_output();
 
 // ---------------------------------------------------------------- axes
 

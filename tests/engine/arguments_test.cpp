@@ -109,9 +109,8 @@ TEST_F(Arguments, SecondOutputFileClosesTheFirst)
 {
     parse({"-o", "first.eps", "-o", "second.eps"});
     ASSERT_NE(run_settings.output_file, nullptr);
-    std::fputs("data", run_settings.output_file);
-    std::fclose(run_settings.output_file);
-    run_settings.output_file = nullptr;
+    write_text("data");
+    close_output();
     std::ifstream first("first.eps"), second("second.eps");
     ASSERT_TRUE(first.good());
     std::stringstream a, b;

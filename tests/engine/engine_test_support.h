@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine.h"
+#include "plot.h"
 
 // Creates a fresh directory, makes it current, and removes it afterwards.
 class ScratchDir {
@@ -44,8 +45,7 @@ private:
 // Puts the process-wide run settings back to their start-up state.
 inline void reset_run_state()
 {
-    if (run_settings.output_file != nullptr)
-        std::fclose(run_settings.output_file);
+    close_output();
     run_settings = run_settings_t{};
     arg_count = 0;
     unsetenv("MIRANO");

@@ -186,14 +186,20 @@ TEST_F(Interpreter, MissingFilesAndExtensions)
 
 TEST_F(Interpreter, StatePathsAfterARun)
 {
-    dir.write("p.mrp", "file a.wav\n");
+    dir.write("p.mrp", "fmax=1000\n");
     run_words({"p.mrp  \r\n"});
     EXPECT_EQ(interp.given_path, "p.mrp");
     EXPECT_EQ(interp.work_path, "p.mrp");
-    EXPECT_EQ(interp.sdf_path, "a.wav");
     EXPECT_EQ(interp.word0_type, type_parameter_file);
     ASSERT_EQ(interp.date_text.size(), 25u);
     EXPECT_EQ(interp.date_text.back(), '\n');
+
+    // A plot job names its recording in given_path from then on.
+    dir.write("q.mrp", "file a.wav\n");
+    run_words({"q.mrp"});
+    EXPECT_EQ(interp.sdf_path, "a.wav");
+    EXPECT_EQ(interp.given_path, "a.wav");
+    EXPECT_EQ(interp.work_path, "q.mrp");
 }
 
 }  // namespace

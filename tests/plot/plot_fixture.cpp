@@ -93,8 +93,7 @@ captured_streams::captured_streams()
     messages_ = std::tmpfile();
     saved_messages_ = run_settings.message_stream;
     run_settings.message_stream = messages_;
-    if (run_settings.output_file != nullptr)
-        std::fclose(run_settings.output_file);
+    ::close_output();
     run_settings.output_file = std::tmpfile();
 }
 
@@ -114,6 +113,7 @@ std::string captured_streams::output()
 {
     if (run_settings.output_file == nullptr)
         return std::string();
+    flush_output();
     std::string text = read_stream(run_settings.output_file);
     std::fseek(run_settings.output_file, 0, SEEK_END);
     return text;
@@ -121,9 +121,7 @@ std::string captured_streams::output()
 
 void captured_streams::close_output()
 {
-    if (run_settings.output_file != nullptr)
-        std::fclose(run_settings.output_file);
-    run_settings.output_file = nullptr;
+    ::close_output();
 }
 
 int grey_image::ink(int c0, int r0, int c1, int r1) const

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
+#include <string>
 
 #include "devices.h"
 #include "engine.h"
@@ -103,12 +105,39 @@ void begin_drawing()
     ps.page_drawn = true;
 }
 
+// Appends the decimal digits of v.
+void append_int(std::string& text, int v)
+{
+    char digits[12];
+    int n = 0;
+    unsigned u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+    do {
+        digits[n++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (v < 0)
+        text += '-';
+    while (n > 0)
+        text += digits[--n];
+}
+
 void ps_fill_rect(int x, int y, int w, int h)
 {
     begin_drawing();
-    const std::string line = format("%d 0 ", -w) + format("0 %d ", h) + format("%d 0 ", w) +
-                             format("%d %d ", x, y) + "R\n";
-    write_text(line.c_str());
+    // "-w 0 0 h w 0 x y R": the outline relative to (x, y), then the fill.
+    std::string line;
+    line.reserve(48);
+    append_int(line, -w);
+    line += " 0 0 ";
+    append_int(line, h);
+    line += ' ';
+    append_int(line, w);
+    line += " 0 ";
+    append_int(line, x);
+    line += ' ';
+    append_int(line, y);
+    line += " R\n";
+    write_bytes(line.data(), line.size());
 }
 
 void ps_polyline(int n, const int* xs, const int* ys, double width)
@@ -132,18 +161,25 @@ void ps_polyline(int n, const int* xs, const int* ys, double width)
     write_text(text.c_str());
 }
 
-// The level at fraction t of the strip's height, read through the positions:
+// Where the value at a fraction of a strip's height is read: levels j and j1
+// weighted 1 - f and f.
+struct image_tap {
+    int j = 0, j1 = 0;
+    double f = 0;
+};
+
+// The tap at fraction t of the strip's height, read through the positions:
 // between positions k - 1 and k the strip runs from level k - 1 towards level
 // k, so each level stands at its own position. Above the last position the
 // strip shows its top level.
-double image_value(double t, int n, const unsigned char* levels, const float* positions)
+image_tap image_tap_at(double t, int n, const float* positions)
 {
     double tt = t;
     if (positions != nullptr && n > 0) {
         const float* end = positions + n + 1;
         const float* above = std::upper_bound(positions + 1, end, t);
         if (above == end)
-            return levels[n];
+            return {n, n, 0.0};
         const int k = static_cast<int>(above - positions);
         const double span = positions[k] - positions[k - 1];
         double within = span > 0 ? (t - positions[k - 1]) / span : 0.0;
@@ -153,9 +189,12 @@ double image_value(double t, int n, const unsigned char* levels, const float* po
     double u = (n - 0.5) * tt;
     u = u > 0 ? (u < n ? u : n) : 0;
     const int j = static_cast<int>(u);
-    const double f = u - j;
-    const int j1 = j + 1 > n ? n : j + 1;
-    return levels[j] * (1 - f) + levels[j1] * f;
+    return {j, j + 1 > n ? n : j + 1, u - j};
+}
+
+double tap_value(const image_tap& tap, const unsigned char* levels)
+{
+    return levels[tap.j] * (1 - tap.f) + levels[tap.j1] * tap.f;
 }
 
 // Samples over the strip's height: 100 per whole inch, at least n, and one
@@ -178,6 +217,41 @@ double fraction(double i, double span)
     return span > 0 ? i / span : 0.0;
 }
 
+// The taps of every sample of a strip of m samples: middle, lower and upper
+// end of each. Consecutive strips share their positions and size, so the taps
+// are kept and rebuilt only when those change.
+const std::vector<image_tap>& strip_taps(int m, int n, const float* positions)
+{
+    static struct {
+        int m = -1, n = -1;
+        bool has_positions = false;
+        std::vector<float> positions;
+        std::vector<image_tap> taps;
+    } cache;
+    const std::size_t count = static_cast<std::size_t>(n) + 1;
+    const bool same = cache.m == m && cache.n == n && cache.has_positions == (positions != nullptr) &&
+                      (positions == nullptr ||
+                       std::equal(positions, positions + count, cache.positions.begin(), cache.positions.end()));
+    if (same)
+        return cache.taps;
+    cache.m = m;
+    cache.n = n;
+    cache.has_positions = positions != nullptr;
+    if (positions != nullptr)
+        cache.positions.assign(positions, positions + count);
+    else
+        cache.positions.clear();
+    const double span = m > 1 ? m - 1 : 0.0;
+    cache.taps.resize(3 * static_cast<std::size_t>(m));
+    for (int i = 0; i < m; ++i) {
+        image_tap* t = &cache.taps[3 * static_cast<std::size_t>(i)];
+        t[0] = image_tap_at(fraction(i + 0.5, span), n, positions);
+        t[1] = image_tap_at(fraction(i, span), n, positions);
+        t[2] = image_tap_at(fraction(i + 1, span), n, positions);
+    }
+    return cache.taps;
+}
+
 unsigned char clamp_level(double v)
 {
     return static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v);
@@ -187,16 +261,21 @@ unsigned char clamp_level(double v)
 // blue-green-red scale in colour.
 void append_sample(std::string& text, double value)
 {
+    static const char digits[] = "0123456789ABCDEF";
     const int v = clamp_level(value + 0.5);
-    char hex[8];
+    auto hex = [&text](int byte) {
+        text += digits[byte >> 4];
+        text += digits[byte & 15];
+    };
     if (ps.colour) {
         const int r = v >= 128 ? 2 * v - 256 : 0;
         const int b = v >= 128 ? 0 : 255 - 2 * v;
-        std::snprintf(hex, sizeof hex, "%02X%02X%02X", r, 255 - b - r, b);
+        hex(r);
+        hex(255 - b - r);
+        hex(b);
     } else {
-        std::snprintf(hex, sizeof hex, "%02X", 255 - v);
+        hex(255 - v);
     }
-    text += hex;
 }
 
 void ps_image(int x, int y, int w, int h, int n, const unsigned char* levels, const float* positions)
@@ -215,20 +294,18 @@ void ps_image(int x, int y, int w, int h, int n, const unsigned char* levels, co
                       -y / g, ps.colour ? "CS" : "GS")
                    .c_str());
     const int per_line = ps.colour ? 12 : 32;
-    const double span = m > 1 ? m - 1 : 0.0;
+    const std::vector<image_tap>& taps = strip_taps(m, n, positions);
     std::string samples;
-    samples.reserve(static_cast<std::size_t>(m) * 7);
+    samples.reserve(static_cast<std::size_t>(m) * 7 + 64);
     for (int i = 0; i < m; ++i) {
         // The mean of the value at the middle and at both ends of the sample.
-        const double mean = (image_value(fraction(i + 0.5, span), n, levels, positions) +
-                             image_value(fraction(i, span), n, levels, positions) +
-                             image_value(fraction(i + 1, span), n, levels, positions)) /
-                            3;
+        const image_tap* t = &taps[3 * static_cast<std::size_t>(i)];
+        const double mean = (tap_value(t[0], levels) + tap_value(t[1], levels) + tap_value(t[2], levels)) / 3;
         append_sample(samples, mean);
         if (i == m - 1 || i % per_line == per_line - 1)
             samples += '\n';
     }
-    write_text(samples.c_str());
+    write_bytes(samples.data(), samples.size());
 }
 
 void ps_new_page()
