@@ -46,6 +46,7 @@ int snd_header_test(std::FILE* f)
     const int type = snd_sample_type(le32s(h, k, 12));
     if (type == sample_none) return 0;
     const std::int32_t channels = le32s(h, k, 20);
+    if (channels > max_channels) return 0;
 
     sdf_state_t& s = sdf_state;
     s.byte_swap = swap;

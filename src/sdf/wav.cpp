@@ -12,7 +12,6 @@ using namespace sdf_bytes;
 
 namespace {
 
-constexpr int tag_pcm = 1;
 constexpr int tag_float = 3;
 constexpr int tag_extensible = 0xFFFE;
 

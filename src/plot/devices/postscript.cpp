@@ -153,6 +153,13 @@ int sample_count(int h, int n)
     return m;
 }
 
+// Position i of a strip of span + 1 samples as a fraction of its height; 0
+// for a strip of one sample.
+double fraction(double i, double span)
+{
+    return span > 0 ? i / span : 0.0;
+}
+
 unsigned char clamp_level(double v)
 {
     return static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v);
@@ -190,14 +197,14 @@ void ps_image(int x, int y, int w, int h, int n, const unsigned char* levels, co
                       -y / g, ps.colour ? "CS" : "GS")
                    .c_str());
     const int per_line = ps.colour ? 12 : 32;
-    const double step = m > 1 ? 1.0 / (m - 1) : 0.0;
+    const double span = m > 1 ? m - 1 : 0.0;
     std::string samples;
     samples.reserve(static_cast<std::size_t>(m) * 7);
     for (int i = 0; i < m; ++i) {
         // The mean of the value at the middle and at both ends of the sample.
-        const double mean = (image_value((i + 0.5) * step, n, levels, positions) +
-                             image_value(i * step, n, levels, positions) +
-                             image_value((i + 1) * step, n, levels, positions)) /
+        const double mean = (image_value(fraction(i + 0.5, span), n, levels, positions) +
+                             image_value(fraction(i, span), n, levels, positions) +
+                             image_value(fraction(i + 1, span), n, levels, positions)) /
                             3;
         append_sample(samples, mean);
         if (i == m - 1 || i % per_line == per_line - 1)

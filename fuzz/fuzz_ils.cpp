@@ -1,0 +1,18 @@
+// Fuzzes the ILS and token-file probe and reader: the first byte picks the
+// token, the rest is the file.
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1) return 0;
+    fuzz::reset();
+    fpar[fp::token] = static_cast<float>(static_cast<std::int8_t>(data[0]));
+    const char* p = fuzz::write_input(data + 1, size - 1);
+    interp.sdf_path = p;
+    interp.file_kind = kind_ils;
+    probe_sampled_data(p);
+    if (interp.file_kind != kind_tok) interp.file_kind = kind_ils;
+    if (open_sdf()) fuzz::read_all();
+    close_sdf();
+    return 0;
+}

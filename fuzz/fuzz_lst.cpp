@@ -1,0 +1,8 @@
+// Fuzzes the probes and the reader of kind kind_lst with arbitrary files.
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::run_kind(kind_lst, data, size);
+    return 0;
+}

@@ -1,0 +1,78 @@
+#!/bin/sh
+# Writes the seed corpora of the fuzz targets: the real-producer fixtures of
+# the tests, and small built files of the layouts no tool writes any more.
+set -e
+root="$(cd "$(dirname "$0")/.." && pwd)"
+seeds="$root/fuzz/seeds"
+fx="$root/tests/fixtures/sdf"
+rm -rf "$seeds"
+for t in wav snd ils csre mat lst headerless tsd detect; do mkdir -p "$seeds/fuzz_$t"; done
+cp "$fx"/wav-*.wav "$seeds/fuzz_wav/"
+cp "$fx"/au-*.au "$seeds/fuzz_snd/"
+cp "$fx"/mat-*.mat "$seeds/fuzz_mat/"
+cp "$fx/wav-s16-list.wav" "$fx/au-mulaw.au" "$fx/mat-s16.mat" "$seeds/fuzz_detect/"
+/usr/bin/python3 - "$seeds" <<'PY'
+import struct, sys
+seeds = sys.argv[1]
+def w(target, name, data):
+    open(f'{seeds}/fuzz_{target}/{name}', 'wb').write(data)
+samples = struct.pack('<200h', *range(-100, 100))
+
+def ils(big=False, token=False):
+    o = '>' if big else '<'
+    h = bytearray(512)
+    struct.pack_into(o + 'h', h, 120, 4)          # rate exponent
+    struct.pack_into(o + 'h', h, 122, 1)          # rate mantissa: 10000
+    struct.pack_into(o + 'h', h, 124, -32000)
+    if token:
+        struct.pack_into(o + 'h', h, 126, 11111)
+        struct.pack_into(o + 'h', h, 10, 2)       # directory at byte 1536
+    body = struct.pack(o + '200h', *range(-100, 100))
+    if token:
+        body += bytes(1536 - 512 - len(body)) + struct.pack(o + '4h', 1, 50, 0, 0)
+    return bytes(h) + body
+w('ils', 'ils-le', b'\x01' + ils())
+w('ils', 'ils-be', b'\x01' + ils(big=True))
+w('ils', 'tok-le', b'\x02' + ils(token=True))
+w('ils', 'tok-be', b'\x03' + ils(big=True, token=True))
+w('detect', 'ils', ils(token=True))
+
+csre = bytearray(516)
+csre[0:7] = b'CSRE40\0'
+struct.pack_into('<i', csre, 8, 200)
+struct.pack_into('<f', csre, 24, 10.0)
+w('csre', 'csre', bytes(csre) + samples)
+w('detect', 'csre', bytes(csre) + samples)
+
+def mat_be():
+    d = struct.pack('>5i', 1000, 1, 1, 0, 5) + b'rate\0' + struct.pack('>d', 8000.0)
+    d += struct.pack('>5i', 1000, 1, 50, 0, 2) + b'x\0' + struct.pack('>50d', *[i / 100 for i in range(50)])
+    return d
+w('mat', 'mat-be', mat_be())
+
+w('lst', 'ints', b'; rate=8000\n1\n-2\n3\n, 4\nx\n')
+w('lst', 'fractions', b'0.5\n-1.0\n0.25\n0.001, 12\n; rate=16000\n')
+w('detect', 'lst', b'0.5\n-1.0\n')
+
+w('headerless', 'plain', b'\x00\x00\x00' + samples)
+w('headerless', 'head-tail', b'\x02\x01\x01' + samples)
+
+def tsd(big=False, steps=3, n=4):
+    o = '>' if big else '<'
+    h = bytearray(984)
+    h[0:4] = b'tsd\0' if big else b'\x00dst'
+    struct.pack_into(o + 'h', h, 4, 984)
+    struct.pack_into(o + 'h', h, 12, 1)
+    h[16:16 + 10] = b'speech.wav'
+    struct.pack_into(o + 'f', h, 96, 0.0001)
+    struct.pack_into(o + '3f', h, 108, 0.1654, 2.1, 0.88)
+    struct.pack_into(o + 'i', h, 140, 10)
+    struct.pack_into(o + 'i', h, 148, steps)
+    struct.pack_into(o + 'h', h, 154, n)
+    recs = struct.pack(o + f'{steps * n}f', *[float(i) for i in range(steps * n)])
+    return bytes(h) + recs
+w('tsd', 'tsd-le', tsd())
+w('tsd', 'tsd-be', tsd(big=True))
+w('detect', 'tsd', tsd())
+PY
+echo "seeds written to $seeds"

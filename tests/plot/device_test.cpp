@@ -1,0 +1,102 @@
+// The device initialisation table: every kind and variant that -P can select.
+#include <gtest/gtest.h>
+
+#include "engine.h"
+#include "plot_fixture.h"
+
+namespace {
+
+struct device_row {
+    const char* name;
+    int kind, variant;
+    int xdpi, ydpi, xdots, ydots, bits;
+    double dot_size;
+    bool vector_ops, raster_op;
+    double tone_at_half;  // tone_curve(0.5) after the open, from identity
+};
+
+// dot_size of EMF is 1/dpi in single precision.
+const device_row device_rows[] = {
+    {"emf", 1, 0, 100, 100, 1100, 800, 8, static_cast<float>(1.0 / 100), true, true, 0.5},
+    {"emf1", 1, 1, 100, 100, 1100, 800, 8, static_cast<float>(1.0 / 100), true, true, 0.5},
+    {"emf2", 1, 2, 200, 200, 2200, 1600, 8, static_cast<float>(1.0 / 200), true, true, 0.5},
+    {"emf3", 1, 3, 300, 300, 3300, 2400, 8, static_cast<float>(1.0 / 300), true, true, 0.5},
+    {"ljd", 2, 0, 75, 75, 787, 600, 1, 1.0 / 75, false, true, 0.5},
+    {"lj", 2, 1, 150, 150, 1575, 1200, 1, 1.0 / 150, false, true,
+     ((0.09f * 0.5 + 0.178f) * 0.5 + 0.732f) * 0.5},
+    {"ljq", 2, 3, 300, 300, 3150, 2400, 1, 1.0 / 300, false, true,
+     ((1.233f * 0.5 - 0.973f) * 0.5 + 0.739f) * 0.5},
+    {"ip", 3, 0, 300, 300, 3150, 2400, 1, 1.0 / 300, false, true, 0.5},
+    {"ps", 4, 3, 300, 300, 3150, 2400, 1, 1.0 / 300, true, false, 0.5},
+    {"ps1", 4, 1, 300, 300, 3150, 2400, 1, 1.0 / 300, true, false, 0.5},
+};
+
+TEST(DeviceTable, EveryKindFillsTheRecordItsTableRowGives)
+{
+    captured_streams streams;
+    for (const device_row& row : device_rows) {
+        // A vector device opened first must not leave its operations behind.
+        run_settings.device_kind = device_postscript;
+        plot_open();
+        set_tone_curve(1.0f, 0.0f, 0.0f);
+        run_settings.device_kind = row.kind;
+        run_settings.device_variant = row.variant;
+        plot_open();
+        const plot_device_t& d = plot_device;
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(d.xdpi, row.xdpi);
+        EXPECT_EQ(d.ydpi, row.ydpi);
+        EXPECT_EQ(d.xdots, row.xdots);
+        EXPECT_EQ(d.ydots, row.ydots);
+        EXPECT_EQ(d.bits_per_dot, row.bits);
+        EXPECT_DOUBLE_EQ(d.dot_size, row.dot_size);
+        EXPECT_DOUBLE_EQ(get_dot_size(), row.dot_size);
+        EXPECT_EQ(d.dev_image != nullptr, row.vector_ops);
+        EXPECT_EQ(d.dev_polyline != nullptr, row.vector_ops);
+        EXPECT_EQ(d.dev_fill_rect != nullptr, row.vector_ops);
+        EXPECT_EQ(d.dev_raster != nullptr, row.raster_op);
+        EXPECT_NE(d.dev_close, nullptr);
+        EXPECT_NE(d.dev_new_page, nullptr);
+        EXPECT_NE(d.dev_return, nullptr);
+        EXPECT_NEAR(tone_curve(0.5), row.tone_at_half, 1e-6);
+        EXPECT_EQ(x_to_dots(1.0), row.xdpi);
+        EXPECT_EQ(page_number(), 1);
+    }
+    EXPECT_EQ(streams.messages(), "");
+    run_settings.device_kind = device_screen;
+    run_settings.device_variant = 0;
+}
+
+TEST(DeviceTable, ScreenPageIsThePlotArea)
+{
+    const int saved_w = plot_width, saved_h = plot_height;
+    plot_width = 840;
+    plot_height = 640;
+    run_settings.device_kind = device_screen;
+    plot_open();
+    EXPECT_EQ(plot_device.xdpi, 80);  // trunc(840 / 10.5 + 0.5)
+    EXPECT_EQ(plot_device.ydpi, 80);  // trunc(640 * 0.125 + 0.5)
+    EXPECT_EQ(plot_device.xdots, 840);
+    EXPECT_EQ(plot_device.ydots, 640);
+    EXPECT_EQ(plot_device.bits_per_dot, 8);
+    EXPECT_DOUBLE_EQ(plot_device.dot_size, 2.0 / 160);
+    EXPECT_NE(plot_device.dev_raster, nullptr);
+    EXPECT_NE(plot_device.dev_image, nullptr);
+    plot_width = saved_w;
+    plot_height = saved_h;
+}
+
+TEST(DeviceTable, ConversionsToDotsTruncate)
+{
+    run_settings.device_kind = device_postscript;
+    plot_begin();
+    EXPECT_EQ(begin_xdpi, 300);
+    EXPECT_EQ(begin_ydpi, 300);
+    EXPECT_EQ(x_to_dots(1.0 / 300 * 2.9), 2);
+    EXPECT_EQ(y_to_dots(-0.5 / 300), 0);
+    EXPECT_EQ(x_to_dots(1e30), 100000000) << "huge values are clamped, not undefined";
+    plot_is_open = false;
+    run_settings.device_kind = device_screen;
+}
+
+}  // namespace

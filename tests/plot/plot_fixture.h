@@ -1,0 +1,64 @@
+// Test support for the plot core: a recording device that logs every
+// operation, captured messages and output, and Ghostscript rendering.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "plot.h"
+
+// Every operation the recording device received, one line each, such as
+// "rect 10 20 5 6", "polyline 2 300,300 1500,300 w=0.020", "image 0 0 1 10 n=1",
+// "raster 300", "new_page", "close 1".
+extern std::vector<std::string> device_log;
+
+struct recording_options {
+    int dpi = 300;
+    int xdots = 3150;
+    int ydots = 2400;
+    int bits_per_dot = 1;
+    bool vector_ops = true;  // false: a raster device (no image, polyline, rect)
+    bool log_raster = false;
+};
+// Opens the plot on a recording device with these options and clears the log.
+void open_recording_device(const recording_options& options = {});
+
+// Sends message_stream and output_file to temporary files for one test and
+// restores them afterwards.
+class captured_streams {
+public:
+    captured_streams();
+    ~captured_streams();
+    captured_streams(const captured_streams&) = delete;
+    captured_streams& operator=(const captured_streams&) = delete;
+    std::string messages();
+    std::string output();
+    // Closes the output file, as an interrupted close would.
+    void close_output();
+
+private:
+    std::FILE* messages_ = nullptr;
+    std::FILE* saved_messages_ = nullptr;
+};
+
+// A grey picture: 0 black .. 255 white, row 0 at the top.
+struct grey_image {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> pixels;
+    int at(int column, int row) const { return pixels[static_cast<std::size_t>(row) * width + column]; }
+    bool inked(int column, int row) const { return at(column, row) < 128; }
+    // Inked pixels in the box of columns c0..c1 and rows r0..r1 (inclusive).
+    int ink(int c0, int r0, int c1, int r1) const;
+};
+
+// Renders an EPS file at 300 dpi cropped to its bounding box, so that the
+// landscape dot (X, Y) is the pixel at column Y, row X. Returns false when
+// Ghostscript fails (a PostScript error); gs_log receives its output.
+bool render_eps(const std::string& eps_text, grey_image& image, std::string* gs_log = nullptr);
+
+// A fresh temporary directory for a test.
+std::string make_temp_dir();
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& text);

@@ -1,0 +1,265 @@
+// The EPS device: the exact text it writes, and Ghostscript's rendering of it.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine.h"
+#include "plot_fixture.h"
+
+namespace {
+
+const char* const header_text =
+    "%!PS-Adobe-2.0 EPSF-2.0\n"
+    "%%Title: notes.mrp\n"
+    "%%Creator: MIRANO version 2.54 \n"
+    "%%CreationDate: Tue Dec 15 06:29:18 2026\n"
+    "%%BoundingBox: 18 18 594 774\n"
+    "%%Pages: 1\n"
+    "%%EndComments\n"
+    "/vs_str 1 string def\n"
+    "/VS {\n"
+    "    translate 8 exch true [1 0 0 1 0 0]\n"
+    "    {currentfile vs_str readhexstring pop}\n"
+    "    imagemask\n"
+    "} def\n"
+    "/GS {\n"
+    "    {currentfile gs_str readhexstring pop}\n"
+    "    false 1 colorimage\n"
+    "} def\n"
+    "/CS {\n"
+    "    {currentfile gs_str readhexstring pop}\n"
+    "    false 3 colorimage\n"
+    "} def\n"
+    "/M /moveto load def\n"
+    "/L /rlineto load def\n"
+    "/R {moveto rlineto rlineto rlineto fill} bind def\n"
+    "/S {setlinewidth stroke} bind def\n"
+    "%%CreationDate: Tue Dec 15 06:29:18 2026\n"
+    "%%EndPrologue\n"
+    "%%BeginSetup\n"
+    "18 774 translate 270 rotate % landscape\n"
+    "0.240000 0.240000 scale\n"
+    "0 setgray 1 setlinejoin 1 setlinecap\n"
+    "%%EndSetup\n"
+    "%%Page: 1 1\n";
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The text after the header, which must lead the output.
+std::string body_of(const std::string& output)
+{
+    EXPECT_EQ(output.substr(0, std::string(header_text).size()), header_text);
+    return output.substr(std::string(header_text).size());
+}
+
+class PostScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override { open_postscript(0); }
+    void TearDown() override
+    {
+        run_settings.use_color = 0;
+        run_settings.device_kind = device_screen;
+    }
+    void open_postscript(int use_color)
+    {
+        interp.given_path = "notes.mrp";
+        interp.date_text = "Tue Dec 15 06:29:18 2026\n";
+        run_settings.use_color = use_color;
+        run_settings.device_kind = device_postscript;
+        run_settings.device_variant = 3;
+        plot_open();
+    }
+    // Closes the output and checks that Ghostscript renders it.
+    grey_image finish_and_render()
+    {
+        plot_finish();
+        grey_image image;
+        std::string log;
+        EXPECT_TRUE(render_eps(streams.output(), image, &log)) << log;
+        EXPECT_EQ(log, "");
+        return image;
+    }
+    captured_streams streams;
+};
+
+TEST_F(PostScriptTest, RectangleLineAndItsInk)
+{
+    plot_device.dev_fill_rect(100, 200, 12, 5);
+    EXPECT_EQ(body_of(streams.output()), "-12 0 0 5 12 0 100 200 R\n");
+    const grey_image image = finish_and_render();
+    ASSERT_EQ(image.width, 2400);
+    ASSERT_EQ(image.height, 3150);
+    // Landscape dot (X, Y) is the pixel at column Y, row X.
+    EXPECT_EQ(image.ink(200, 100, 204, 111), 5 * 12);
+    EXPECT_EQ(image.ink(190, 90, 214, 121), 5 * 12);
+}
+
+TEST_F(PostScriptTest, PolylineStepsAndWidth)
+{
+    const int xs[3] = {10, 20, 20};
+    const int ys[3] = {10, 10, 30};
+    plot_device.dev_polyline(3, xs, ys, 0.01);
+    plot_device.dev_polyline(1, xs, ys, 0.01);
+    EXPECT_EQ(body_of(streams.output()), "10 10 M 10 0 L 0 20 L 3 S\n");
+    finish_and_render();
+}
+
+TEST_F(PostScriptTest, LongPolylineBreaksLinesAtSixtyFourCharacters)
+{
+    std::vector<int> xs, ys;
+    for (int i = 0; i < 60; ++i) {
+        xs.push_back(100 + 37 * i);
+        ys.push_back(i % 2 == 0 ? 100 : 1234);
+    }
+    plot_device.dev_polyline(60, xs.data(), ys.data(), 0.02);
+    const std::vector<std::string> lines = lines_of(body_of(streams.output()));
+    ASSERT_GT(lines.size(), 5u);
+    EXPECT_EQ(lines[0].substr(0, 13), "100 100 M 37 ");
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string line = lines[i];
+        if (i + 1 == lines.size()) {
+            ASSERT_EQ(line.substr(line.size() - 5), "L 6 S");
+            line.resize(line.size() - 3);
+        }
+        EXPECT_LE(line.size(), 64u) << line;
+        EXPECT_GT(line.size() + 16, 64u) << "lines are filled before they break";
+    }
+    finish_and_render();
+}
+
+TEST_F(PostScriptTest, ImageSampleCountsFollowWholeInchesOfHeight)
+{
+    struct row {
+        int height, n, samples;
+    };
+    const row rows[] = {{1500, 64, 500}, {1650, 64, 500}, {100, 64, 100}, {600, 300, 300}, {7, 3, 3}};
+    std::vector<unsigned char> levels(301, 128);
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.height);
+        captured_streams local;
+        open_postscript(0);
+        plot_device.dev_image(10, 20, 2, r.height, r.n, levels.data(), nullptr);
+        const std::vector<std::string> lines = lines_of(body_of(local.output()));
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines[0], "/gs_str " + std::to_string(r.samples) + " string def");
+        EXPECT_EQ(lines[1].substr(0, lines[1].find('[')), "1 " + std::to_string(r.samples) + " 8 ");
+        std::size_t hex = 0;
+        for (std::size_t i = 2; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].size(), i + 1 < lines.size() ? 64u : lines[i].size());
+            hex += lines[i].size();
+        }
+        EXPECT_EQ(hex, 2u * r.samples);
+        EXPECT_EQ(lines.size() - 2, (r.samples + 31u) / 32u);
+    }
+}
+
+TEST_F(PostScriptTest, ImageMatrixSamplesAndStringDeclaredOnce)
+{
+    const unsigned char levels[3] = {0, 128, 255};
+    const float positions[3] = {0.0f, 0.5f, 1.0f};
+    plot_device.dev_image(10, 20, 2, 1500, 2, levels, positions);
+    plot_device.dev_image(12, 20, 2, 1500, 2, levels, positions);
+    const std::vector<std::string> lines = lines_of(body_of(streams.output()));
+    ASSERT_EQ(lines.size(), 2u + 16u + 1u + 16u);
+    EXPECT_EQ(lines[0], "/gs_str 500 string def");
+    EXPECT_EQ(lines[1], "1 500 8 [0.5000 0 0 0.3333 -5.0 -6.7] GS");
+    EXPECT_EQ(lines[18], "1 500 8 [0.5000 0 0 0.3333 -6.0 -6.7] GS") << "no second declaration";
+    // Levels are read one position above the sample's own, and the top
+    // sample blends the upper two levels.
+    EXPECT_EQ(lines[2].substr(0, 4), "9F9E");
+    EXPECT_EQ(lines[17].substr(lines[17].size() - 4), "153F");
+    finish_and_render();
+}
+
+TEST_F(PostScriptTest, ColourSamplesRunFromBlueThroughGreenToRed)
+{
+    open_postscript(1);
+    struct row {
+        unsigned char level;
+        const char* hex;
+    };
+    const row rows[] = {{0, "0000FF"}, {127, "00FE01"}, {128, "00FF00"}, {255, "FE0100"}};
+    for (const row& r : rows) {
+        const std::vector<unsigned char> levels(16, r.level);
+        captured_streams local;
+        open_postscript(1);
+        plot_device.dev_image(0, 0, 1, 30, 15, levels.data(), nullptr);
+        const std::vector<std::string> lines = lines_of(body_of(local.output()));
+        ASSERT_EQ(lines.size(), 2u + 2u) << "15 samples, 12 to a line";
+        EXPECT_EQ(lines[1].substr(lines[1].size() - 3), " CS");
+        EXPECT_EQ(lines[2].size(), 72u);
+        EXPECT_EQ(lines[2].substr(0, 6), r.hex) << int(r.level);
+        EXPECT_EQ(lines[3].size(), 18u);
+    }
+}
+
+TEST_F(PostScriptTest, GreyImageInkFillsItsStrip)
+{
+    const unsigned char black[2] = {255, 255};
+    const unsigned char white[2] = {0, 0};
+    plot_device.dev_image(300, 300, 30, 600, 1, black, nullptr);
+    plot_device.dev_image(330, 300, 30, 600, 1, white, nullptr);
+    const grey_image image = finish_and_render();
+    EXPECT_GT(image.ink(302, 302, 897, 327), 595 * 25);
+    EXPECT_EQ(image.ink(302, 332, 897, 357), 0);
+    EXPECT_EQ(image.ink(302, 280, 897, 297), 0);
+}
+
+TEST_F(PostScriptTest, PagesAndClose)
+{
+    plot_device.dev_new_page();
+    plot_device.dev_close(1);
+    EXPECT_EQ(streams.output(), "%%EOF\n") << "a plot that draws nothing";
+
+    captured_streams local;
+    open_postscript(0);
+    plot_device.dev_fill_rect(1, 2, 3, 4);
+    plot_device.dev_new_page();
+    plot_device.dev_new_page();
+    plot_device.dev_fill_rect(1, 2, 3, 4);
+    plot_device.dev_close(1);
+    EXPECT_EQ(body_of(local.output()),
+              "-3 0 0 4 3 0 1 2 R\nshowpage\n-3 0 0 4 3 0 1 2 R\nshowpage\n%%EOF\n");
+}
+
+TEST_F(PostScriptTest, EveryOutputGetsItsOwnHeaderWhateverTheVariant)
+{
+    std::string outputs[2];
+    for (int variant : {2, 3}) {
+        captured_streams local;
+        open_postscript(0);
+        run_settings.device_variant = variant;
+        plot_open();
+        plot_rect(100, 100, 50, 50);
+        plot_advance(200);
+        plot_finish();
+        outputs[variant - 2] = local.output();
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+    EXPECT_EQ(body_of(outputs[0]), "-50 0 0 50 50 0 100 100 R\nshowpage\n%%EOF\n");
+}
+
+TEST_F(PostScriptTest, DrawingWithTheOutputClosedWritesNothing)
+{
+    streams.close_output();
+    plot_rect(100, 100, 50, 50);
+    plot_device.dev_fill_rect(1, 2, 3, 4);
+    for (int i = 0; i < 512; ++i)
+        plot_rect(1000, i, 1, 1);
+    plot_advance(300);
+    plot_end_page();
+    plot_finish();
+    plot_abort();
+    EXPECT_EQ(streams.messages(), "Overlay limit exceeded: 512\n") << "messages still go out";
+}
+
+}  // namespace

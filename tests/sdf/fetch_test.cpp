@@ -1,0 +1,179 @@
+// The block cache and fetch, silence and wrap-around outside the recording,
+// mu-law decoding and the sample-rate prompt.
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+#include "sdf_test_support.h"
+
+namespace {
+
+// Opens a headerless file of n 16-bit samples valued first, first + 1, ...
+class Fetch : public SdfTest {
+protected:
+    void open_ramp(int n, int first = 1000)
+    {
+        fpar[fp::rate] = 8000;
+        run_settings.no_header = 1;
+        ASSERT_EQ(open(write("ramp.raw", ramp16(n, first))), 1);
+        run_settings.no_header = 0;
+    }
+};
+
+TEST(MuLaw, KnownBytesAndSymmetry)
+{
+    EXPECT_EQ(mulaw_decode(0x7F), 0);
+    EXPECT_EQ(mulaw_decode(0xFF), 0);
+    EXPECT_EQ(mulaw_decode(0x00), -32124);
+    EXPECT_EQ(mulaw_decode(0x80), 32124);
+    EXPECT_EQ(mulaw_decode(0xF0), 120);   // segment 0, mantissa 15
+    EXPECT_EQ(mulaw_decode(0xEF), 132);   // segment 1, mantissa 0
+    for (int b = 0; b < 256; ++b) {
+        EXPECT_EQ(mulaw_decode(static_cast<std::uint8_t>(b)),
+                  -mulaw_decode(static_cast<std::uint8_t>(b ^ 0x80)));
+        // Within one half, larger bytes are smaller magnitudes.
+        if ((b & 0x7F) != 0x7F) {
+            EXPECT_GT(mulaw_decode(static_cast<std::uint8_t>(b | 0x80)),
+                      mulaw_decode(static_cast<std::uint8_t>((b | 0x80) + 1)));
+        }
+    }
+}
+
+TEST_F(Fetch, SequentialAndRandomAccessAgreeAcrossBlocksAndTheShortLastBlock)
+{
+    open_ramp(600);  // blocks of 256: 256, 256 and a short block of 88
+    ASSERT_EQ(sdf_state.sample_count, 600);
+    ASSERT_EQ(sdf_state.block_length, 256);
+    for (int i = 0; i < 600; ++i) ASSERT_EQ(read_sample(i), 1000 + i) << i;
+    std::vector<int> order(600);
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    for (int i : order) ASSERT_EQ(read_sample(i), 1000 + i) << i;
+}
+
+TEST_F(Fetch, OutsideTheRecordingIsDcNominalOrWrapsWhenPeriodic)
+{
+    open_ramp(600);
+    dc_nominal = 128;
+    struct {
+        int periodic;
+        int index;
+        int value;
+    } cases[] = {
+        {0, -1, 128},         {0, 600, 128},        {0, -100000, 128},
+        {1, -1, 1000 + 599},  {1, 600, 1000},       {1, 601, 1001},
+        {1, -601, 1000 + 599}, {1, 1200 + 5, 1005}, {1, INT32_MIN, 1000 + (INT32_MIN % 600 + 600)},
+        {1, INT32_MAX, 1000 + INT32_MAX % 600},
+    };
+    for (const auto& c : cases) {
+        bpar[bp::periodic] = static_cast<std::int8_t>(c.periodic);
+        EXPECT_EQ(read_sample(c.index), c.value) << c.periodic << " " << c.index;
+    }
+}
+
+TEST_F(Fetch, PositionsPastTheEndOfTheFileReadAsSilence)
+{
+    // A negative trailer counts samples beyond the end of the file.
+    fpar[fp::tail] = -20;
+    open_ramp(600);
+    dc_nominal = -3;
+    ASSERT_EQ(sdf_state.sample_count, 610);
+    EXPECT_EQ(read_sample(599), 1599);
+    for (int i = 600; i < 610; ++i) EXPECT_EQ(read_sample(i), -3) << i;
+    EXPECT_EQ(read_sample(598), 1598);
+    // Silence follows dc_nominal even after its block was cached.
+    dc_nominal = 128;
+    EXPECT_EQ(read_sample(605), 128);
+}
+
+TEST_F(Fetch, AFailedReadDoesNotLeaveAStaleBlockBehind)
+{
+    open_ramp(600);
+    EXPECT_EQ(read_sample(5), 1005);  // block 0 cached
+    // The file shrinks under us: block 1 cannot be read any more.
+    sdf_state.descriptor.reset(std::fopen(write("short.raw", ramp16(100, 1000)).c_str(), "rb"));
+    EXPECT_EQ(read_sample(300), 0);
+    EXPECT_EQ(read_sample(5), 1005);
+}
+
+TEST_F(Fetch, EmptyRecordingWithPeriodicReadsSilence)
+{
+    open_ramp(0 + 1);
+    sdf_state.sample_count = 0;
+    bpar[bp::periodic] = 1;
+    dc_nominal = 9;
+    EXPECT_EQ(read_sample(0), 9);
+    EXPECT_EQ(read_sample(-1), 9);
+}
+
+TEST_F(Fetch, ReadBlockCountsWholeSamples)
+{
+    bytes b = ramp16(300);
+    b.push_back(0x55);  // half a sample at the end
+    run_settings.no_header = 1;
+    fpar[fp::rate] = 8000;
+    ASSERT_EQ(open(write("odd.raw", b)), 1);
+    EXPECT_EQ(read_block(0), 256);
+    EXPECT_EQ(sdf_state.cached_block, 0);
+    EXPECT_EQ(read_block(1), 44);
+    EXPECT_EQ(sdf_state.cached_block, 1);
+    EXPECT_EQ(read_block(5), 0);
+    EXPECT_EQ(sdf_state.cached_block, 1);
+}
+
+TEST_F(SdfTest, RatePromptReadsOneLine)
+{
+    struct {
+        const char* input;
+        float first;
+        float second;
+    } cases[] = {
+        {"16000\n11025\n", 16000, 11025},
+        {"not a number\n8000\n", 0, 8000},
+        {"", 0, 0},
+        {"22050", 22050, 0},
+        {"1e999\n-0\n", 0, 0},
+        // A line longer than 79 characters: the rest of it is dropped.
+        {"44100                                                                                 9\n12000\n",
+         44100, 12000},
+    };
+    for (const auto& c : cases) {
+        answer(c.input);
+        EXPECT_EQ(ask_sample_rate(), c.first) << c.input;
+        EXPECT_EQ(ask_sample_rate(), c.second) << c.input;
+    }
+    EXPECT_EQ(messages().substr(0, 16), "samples/second: ");
+    sample_rate_input = nullptr;
+    EXPECT_EQ(ask_sample_rate(), 0.0f);
+}
+
+TEST_F(SdfTest, RateRuleParameterThenHeaderThenPrompt)
+{
+    answer("11025\n");
+    fpar[fp::rate] = 8000;
+    EXPECT_EQ(choose_sample_rate(16000), 8000);
+    fpar[fp::rate] = 0;
+    EXPECT_EQ(choose_sample_rate(16000), 16000);
+    EXPECT_EQ(messages(), "");
+    EXPECT_EQ(choose_sample_rate(0), 11025);
+    EXPECT_EQ(messages(), "samples/second: ");
+    // Header rates that cannot stand as a float rate are asked for too.
+    answer("");
+    EXPECT_EQ(choose_sample_rate(1e300), 0);
+    EXPECT_EQ(choose_sample_rate(std::nan("")), 0);
+}
+
+TEST_F(SdfTest, CloseReleasesTheFileAndTheMemorySamples)
+{
+    ASSERT_EQ(open(write_text("list.txt", "; rate=8000\n1\n2\n3\n")), 1);
+    EXPECT_EQ(sdf_state.memory_samples.size(), 3u);
+    close_sdf();
+    EXPECT_TRUE(sdf_state.memory_samples.empty());
+    EXPECT_EQ(interp.file_kind, kind_lst);
+    ASSERT_EQ(open(fixture("wav-s16.wav")), 1);
+    EXPECT_TRUE(sdf_state.descriptor);
+    close_sdf();
+    EXPECT_FALSE(sdf_state.descriptor);
+}
+
+}  // namespace

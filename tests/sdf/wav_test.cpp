@@ -1,0 +1,194 @@
+// WAV: files written by sox and libsndfile, and built headers for the chunk
+// walk, the sizes and the rate.
+#include <cmath>
+
+#include "sdf_test_support.h"
+
+namespace {
+
+int s16(int i) { return fixture_signal(i); }
+int u8(int i) { return fixture_signal(i) / 256 + 128; }
+int f32(int i) { return static_cast<int>(std::trunc(static_cast<double>(static_cast<float>(fixture_signal(i) / 32768.0)) * 32767.0)); }
+int f64(int i) { return static_cast<int>(std::trunc(fixture_signal(i) / 32768.0 * 32767.0)); }
+
+struct producer_case {
+    const char* file;
+    int sample_type;
+    int (*value)(int);
+};
+
+class WavProducer : public SdfTest, public ::testing::WithParamInterface<producer_case> {};
+
+TEST_P(WavProducer, ReadsTheSignalAtTheHeaderRate)
+{
+    const producer_case& c = GetParam();
+    ASSERT_EQ(open(fixture(c.file)), 1);
+    EXPECT_EQ(interp.file_kind, kind_wav);
+    EXPECT_EQ(sdf_state.sample_type, c.sample_type);
+    EXPECT_EQ(sdf_state.sample_count, fixture_samples);
+    EXPECT_EQ(sdf_state.sample_rate, 8000.0f);
+    EXPECT_EQ(sdf_state.cached_block, -1);
+    for (int i = 0; i < fixture_samples; ++i) ASSERT_EQ(read_sample(i), c.value(i)) << i;
+    // Backwards, so that every block is fetched again.
+    for (int i = fixture_samples - 1; i >= 0; --i) ASSERT_EQ(read_sample(i), c.value(i)) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WavProducer,
+    ::testing::Values(producer_case{"wav-u8.wav", sample_uint8, u8},
+                      producer_case{"wav-s16.wav", sample_int16, s16},
+                      producer_case{"wav-s24.wav", sample_int24, s16},
+                      producer_case{"wav-s32.wav", sample_int32_high, s16},
+                      producer_case{"wav-f32.wav", sample_float32, f32},
+                      producer_case{"wav-f64.wav", sample_float64, f64},
+                      producer_case{"wav-s16-stereo.wav", sample_int16, s16},
+                      producer_case{"wav-s16-list.wav", sample_int16, s16}),
+    [](const auto& info) {
+        std::string n = info.param.file;
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
+
+// A WAV file: the format chunk of fmt_size bytes (16 given, the rest zeros),
+// the extra chunks, then a data chunk declaring data_size bytes and holding
+// the given data.
+bytes wav_file(int bits, std::int32_t rate, const bytes& extra, const bytes& data,
+               std::uint32_t data_size, std::uint32_t fmt_size = 16, int tag = 1, int channels = 1)
+{
+    bytes b;
+    put_text(b, "RIFF");
+    put32(b, 0);
+    put_text(b, "WAVE");
+    put_text(b, "fmt ");
+    put32(b, fmt_size);
+    put16(b, static_cast<unsigned>(tag));
+    put16(b, static_cast<unsigned>(channels));
+    put32(b, static_cast<std::uint32_t>(rate));
+    put32(b, 0);
+    put16(b, 0);
+    put16(b, static_cast<unsigned>(bits));
+    b.resize(b.size() + fmt_size - 16, 0);
+    if (fmt_size & 1) b.push_back(0);
+    b.insert(b.end(), extra.begin(), extra.end());
+    put_text(b, "data");
+    put32(b, data_size);
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
+}
+
+bytes chunk(const char* id, const bytes& body)
+{
+    bytes b;
+    put_text(b, id);
+    put32(b, static_cast<std::uint32_t>(body.size()));
+    b.insert(b.end(), body.begin(), body.end());
+    if (body.size() & 1) b.push_back(0);  // pad byte
+    return b;
+}
+
+struct layout_case {
+    const char* what;
+    bytes file;
+    int data_offset;
+    int sample_count;
+};
+
+class WavLayout : public SdfTest, public ::testing::WithParamInterface<int> {};
+
+std::vector<layout_case> layout_cases()
+{
+    const bytes data = ramp16(100, 50);
+    return {
+        {"canonical", wav_file(16, 8000, {}, data, 200), 44, 100},
+        {"format chunk of 18", wav_file(16, 8000, {}, data, 200, 18), 46, 100},
+        {"fact chunk", wav_file(16, 8000, chunk("fact", bytes(4, 0)), data, 200), 56, 100},
+        {"two fact chunks", wav_file(16, 8000, cat(chunk("fact", bytes(4, 0)), chunk("fact", bytes(4, 0))), data, 200), 68, 100},
+        {"LIST chunk of odd size", wav_file(16, 8000, chunk("LIST", bytes(7, 'x')), data, 200), 60, 100},
+        {"unknown chunks", wav_file(16, 8000, cat(chunk("bext", bytes(9, 1)), chunk("JUNK", bytes(2, 0))), data, 200), 72, 100},
+        {"data size beyond the file", wav_file(16, 8000, {}, data, 100000), 44, 100},
+        {"unknown data size", wav_file(16, 8000, {}, data, 0xFFFFFFFF), 44, 100},
+        {"odd data size", wav_file(16, 8000, {}, data, 199), 44, 99},
+    };
+}
+
+TEST_P(WavLayout, FindsTheDataChunk)
+{
+    const layout_case c = layout_cases()[static_cast<std::size_t>(GetParam())];
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(open(write("f.wav", c.file)), 1);
+    EXPECT_EQ(sdf_state.data_offset, c.data_offset);
+    EXPECT_EQ(sdf_state.sample_count, c.sample_count);
+    EXPECT_EQ(read_sample(0), 50);
+    EXPECT_EQ(read_sample(c.sample_count - 1), 50 + c.sample_count - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, WavLayout, ::testing::Range(0, static_cast<int>(layout_cases().size())));
+
+TEST_F(SdfTest, WavRejectsReversedAndBrokenHeaders)
+{
+    const bytes data = ramp16(10);
+    bytes reversed = wav_file(16, 8000, {}, data, 20);
+    std::memcpy(reversed.data(), "FFIR", 4);
+    std::memcpy(reversed.data() + 8, "EVAW", 4);
+    bytes no_fmt = wav_file(16, 8000, {}, data, 20);
+    std::memcpy(no_fmt.data() + 12, "junk", 4);
+    bytes no_data = wav_file(16, 8000, {}, data, 20);
+    no_data.resize(40);
+    bytes short_fmt = wav_file(16, 8000, {}, data, 20);
+    set32(short_fmt, 16, 8);
+    bytes float16 = wav_file(16, 8000, {}, data, 20, 16, 3);
+    const bytes cases[] = {reversed, no_fmt, no_data, short_fmt, float16, bytes(30, 0)};
+    int n = 0;
+    for (const bytes& b : cases) {
+        const std::string p = write("bad" + std::to_string(n++) + ".wav", b);
+        interp.sdf_path = p;
+        interp.file_kind = kind_wav;
+        EXPECT_EQ(open_sdf(), 0) << n;
+        EXPECT_FALSE(sdf_state.descriptor) << n;
+    }
+    EXPECT_EQ(detect(write("rev.wav", reversed)), 1);
+    EXPECT_EQ(interp.file_kind, kind_wav);
+    EXPECT_EQ(messages(), "");
+}
+
+TEST_F(SdfTest, WavRateRule)
+{
+    const bytes data = ramp16(10);
+    fpar[fp::rate] = 8000;
+    ASSERT_EQ(open(write("a.wav", wav_file(16, 22050, {}, data, 20))), 1);
+    EXPECT_EQ(sdf_state.sample_rate, 8000);
+    fpar[fp::rate] = 0;
+    answer("12345\n");
+    ASSERT_EQ(open(write("b.wav", wav_file(16, 0, {}, data, 20))), 1);
+    EXPECT_EQ(sdf_state.sample_rate, 12345);
+    EXPECT_EQ(messages(), "samples/second: ");
+}
+
+TEST_F(SdfTest, WavFloatIsScaledAndClipped)
+{
+    bytes data;
+    for (float f : {0.5f, -1.0f, 2.0f, -3.0f, std::nanf(""), INFINITY, 1e30f}) put_float(data, f);
+    ASSERT_EQ(open(write("f.wav", wav_file(32, 8000, {}, data, 28, 16, 3))), 1);
+    const int expect[] = {16383, -32767, 32767, -32768, 0, 32767, 32767};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(read_sample(i), expect[i]) << i;
+}
+
+TEST_F(SdfTest, WavMultiChannelReadsTheFirstChannel)
+{
+    // Eight channels of 24 bits: 24-byte frames, channel 0 counts up.
+    bytes data;
+    for (int i = 0; i < 100; ++i)
+        for (int ch = 0; ch < 8; ++ch) {
+            const int v = ch == 0 ? i * 256 + 0x12 : -1;
+            data.push_back(static_cast<std::uint8_t>(v));
+            data.push_back(static_cast<std::uint8_t>(v >> 8));
+            data.push_back(static_cast<std::uint8_t>(v >> 16));
+        }
+    ASSERT_EQ(open(write("m.wav", wav_file(24, 8000, {}, data, 2400, 16, 1, 8))), 1);
+    EXPECT_EQ(sdf_state.sample_count, 100);
+    EXPECT_LE(sdf_state.block_length * sdf_state.frame_bytes, block_bytes);
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(read_sample(i), i) << i;
+}
+
+}  // namespace
