@@ -18,10 +18,6 @@ struct energy_timing {
 };
 energy_timing energy;
 
-// A length in dots, kept far inside the int range before it is added to a
-// panel position.
-int dots(double v) { return trunc_to_int(std::clamp(v, -1e7, 1e7)); }
-
 // Frame energy in dB relative to full scale, between emin and emax.
 float frame_level(int w)
 {
@@ -60,7 +56,7 @@ void waveform_column(int c, int w, int step)
     float y = bpar[bp::invwav] != 0 ? (wave.wave_high - hi) * h / wave.wave_range
                                     : (lo - wave.wave_low) * h / wave.wave_range;
     float height = (hi - lo) * h / wave.wave_range;
-    plot_rect(setup.panel_left + c, setup.wave_bottom + dots(y), 1, dots(height) + 1);
+    plot_rect(setup.panel_left + c, setup.wave_bottom + dots_trunc(y), 1, dots_trunc(height) + 1);
 }
 
 void energy_column(int c, int w)
@@ -89,6 +85,6 @@ void energy_column(int c, int w)
     // Equal limits leave no scale: every column gets the 1-dot baseline.
     int height = 0;
     if (emax != emin)
-        height = dots((level - emin) * static_cast<float>(setup.energy_height) / (emax - emin));
+        height = dots_trunc((level - emin) * static_cast<float>(setup.energy_height) / (emax - emin));
     plot_rect(setup.panel_left + c, setup.energy_bottom, 1, height + 1);
 }

@@ -31,7 +31,7 @@ bool fail(const char* message)
 }
 
 // A length in inches as dots: trunc(inches * dpi + 0.5), product in float.
-int dots(float inches, int dpi) { return round_to_int(inches * static_cast<float>(dpi)); }
+int dots(float inches, int dpi) { return dots_round(inches * static_cast<float>(dpi)); }
 
 void horizontal_geometry()
 {
@@ -39,7 +39,7 @@ void horizontal_geometry()
     if (xllc > 32000.0f / setup.dx) {
         setup.panel_offset = setup.panel_left = 32000;
     } else {
-        setup.panel_offset = round_to_int((xllc - page_x) * setup.dx);
+        setup.panel_offset = dots_round((xllc - page_x) * setup.dx);
         setup.panel_left = dots(xllc, setup.dx);
     }
 }
@@ -55,10 +55,10 @@ void vertical_geometry()
     setup.energy_height = dots(fpar[fp::elen], setup.dy);
     setup.tick_y = dots(tic, setup.dy);
     setup.tick_x = dots(tic, setup.dx);
-    setup.tick_y_3q = round_to_int(0.75 * tic * setup.dy);
-    setup.tick_x_3q = round_to_int(0.75 * tic * setup.dx);
-    setup.tick_y_half = round_to_int(0.5 * tic * setup.dy);
-    setup.tick_x_half = round_to_int(0.5 * tic * setup.dx);
+    setup.tick_y_3q = dots_round(0.75 * tic * setup.dy);
+    setup.tick_x_3q = dots_round(0.75 * tic * setup.dx);
+    setup.tick_y_half = dots_round(0.5 * tic * setup.dy);
+    setup.tick_x_half = dots_round(0.5 * tic * setup.dx);
     setup.column_count = dots(fpar[fp::xlen], setup.dx);
 }
 

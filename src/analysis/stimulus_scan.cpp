@@ -57,7 +57,7 @@ void scan_stimulus()
     float span = stimulus.trace_high - stimulus.trace_low;
     stimulus.trace_range = span > 0.0f ? span : 1.0f;
     stimulus.trace_baseline =
-        trunc_to_int(static_cast<float>(setup.energy_bottom) -
+        dots_trunc(static_cast<float>(setup.energy_bottom) -
                      static_cast<float>(setup.energy_height) * stimulus.trace_low / stimulus.trace_range);
 
     if (run_settings.debug_level != 0) {

@@ -91,8 +91,7 @@ int read_ils()
     if (ils_token_marker) {
         reversed = word(h, 63) == token_marker_reversed;
         // Tokens count from 1 and must start inside the file.
-        if (directory.number < 1) return 0;
-        header += static_cast<std::int64_t>(directory.number - 1) * directory.length * 2;
+        header += (static_cast<std::int64_t>(directory.number) - 1) * directory.length * 2;
         if (header < 512 || header > size) return 0;
     } else {
         const std::uint16_t w62 = word(h, 62);

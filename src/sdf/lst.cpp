@@ -36,24 +36,35 @@ const char* skip_blanks(const char* p)
     return p;
 }
 
-// The leading decimal real number of p (sign, digits, point, exponent); 0
-// when p does not begin with one.
-double leading_real(const char* p)
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// The end of the decimal real number at the start of p: sign, digits, a
+// point, digits, an exponent.
+const char* decimal_end(const char* p)
 {
-    std::string t;
-    const char* q = p;
-    if (*q == '+' || *q == '-') t += *q++;
-    while ((*q >= '0' && *q <= '9') || *q == '.') t += *q++;
-    if (*q == 'e' || *q == 'E') {
-        const char* e = q + 1;
+    if (*p == '+' || *p == '-') ++p;
+    while (digit(*p)) ++p;
+    if (*p == '.') ++p;
+    while (digit(*p)) ++p;
+    if (*p == 'e' || *p == 'E') {
+        const char* e = p + 1;
         if (*e == '+' || *e == '-') ++e;
-        if (*e >= '0' && *e <= '9') {
-            t.append(q, e);
-            while (*e >= '0' && *e <= '9') t += *e++;
+        if (digit(*e)) {
+            while (digit(*e)) ++e;
+            p = e;
         }
     }
-    const double v = std::strtod(t.c_str(), nullptr);
-    return std::isfinite(v) ? v : 0.0;
+    return p;
+}
+
+// The leading decimal real number of p; 0 when p does not begin with one
+// (hexadecimal, infinities and NaN are no decimal numbers).
+double leading_real(const char* p)
+{
+    char* end = nullptr;
+    const double v = std::strtod(p, &end);
+    if (end != decimal_end(p) || !std::isfinite(v)) return 0.0;
+    return v;
 }
 
 lst_line parse_line(const char* text)

@@ -81,6 +81,12 @@ struct sdf_state_t {
     file_handle descriptor;             // open for binary reading while in use (not LST)
     std::int16_t block_buffer[block_values] = {};  // working values of the cached block
     int cached_block = -1;              // block held in block_buffer; -1 after every open
+    int cached_valid = 0;               // working values of that block read from the file
+    // Indexes [cache_first, cache_end) of the recording that block_buffer
+    // holds as read from the file, so that read_sample can answer them
+    // without a call.
+    int cache_first = 0;
+    int cache_end = 0;
     std::vector<std::int16_t> memory_samples;      // LST files only: every sample
     // The fetch of the current file: block_fetch or memory_fetch, chosen by
     // open_sdf. Returns the working value of sample index; positions outside
@@ -90,9 +96,16 @@ struct sdf_state_t {
 };
 extern sdf_state_t sdf_state;
 
-// The working value of sample index through the current fetch operation.
-// Callers must not call it before a successful open_sdf.
-inline int read_sample(int index) { return sdf_state.read_sample(index); }
+// The working value of sample index: from the cached block when it holds
+// the index, otherwise through the current fetch operation. Callers must not
+// call it before a successful open_sdf.
+inline int read_sample(int index)
+{
+    const sdf_state_t& s = sdf_state;
+    const unsigned offset = static_cast<unsigned>(index) - static_cast<unsigned>(s.cache_first);
+    if (offset < static_cast<unsigned>(s.cache_end - s.cache_first)) return s.block_buffer[offset];
+    return s.read_sample(index);
+}
 
 // The two fetch operations open_sdf chooses from.
 int block_fetch(int index);

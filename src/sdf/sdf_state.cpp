@@ -105,6 +105,14 @@ void convert_block(const std::uint8_t* raw, int n)
 
 int silence() { return dc_nominal; }
 
+// Forgets the cached block.
+void drop_cache()
+{
+    sdf_state.cached_block = -1;
+    sdf_state.cached_valid = 0;
+    sdf_state.cache_first = sdf_state.cache_end = 0;
+}
+
 }  // namespace
 
 void set_block_geometry()
@@ -128,13 +136,25 @@ int read_block(int n)
         static_cast<std::int64_t>(s.block_length - 1) * s.frame_bytes + s.bytes_per_sample;
     const std::int64_t off = s.data_offset + static_cast<std::int64_t>(n) * s.block_length * s.frame_bytes;
     std::uint8_t raw[block_bytes];
-    const std::size_t k = read_at(s.descriptor.get(), off, raw, static_cast<std::size_t>(span));
+    // Sequential reading needs no seek, and a seek would drop stdio's buffer.
+    std::FILE* f = s.descriptor.get();
+    std::size_t k = 0;
+    if (ftello(f) == off || seek_to(f, off)) k = std::fread(raw, 1, static_cast<std::size_t>(span), f);
     if (k == 0) return 0;
     int whole = 0;
     if (k >= static_cast<std::size_t>(s.bytes_per_sample))
         whole = 1 + static_cast<int>((k - s.bytes_per_sample) / s.frame_bytes);
     convert_block(raw, whole);
     s.cached_block = n;
+    s.cached_valid = whole;
+    const std::int64_t first = static_cast<std::int64_t>(n) * s.block_length;
+    const std::int64_t end = std::min<std::int64_t>(first + whole, s.sample_count);
+    if (end > first) {
+        s.cache_first = static_cast<int>(first);
+        s.cache_end = static_cast<int>(end);
+    } else {
+        s.cache_first = s.cache_end = 0;
+    }
     return whole;
 }
 
@@ -153,9 +173,12 @@ int block_fetch(int index)
         for (int i = m; i < s.block_length; ++i) s.block_buffer[i] = static_cast<std::int16_t>(silence());
         // A failed read leaves silence in the buffer, which no longer holds
         // the block that was cached before.
-        if (m == 0) s.cached_block = -1;
+        if (m == 0) drop_cache();
     }
-    return s.block_buffer[index % s.block_length];
+    // Positions of the block that the file did not hold are silence, with
+    // the dc_nominal of now.
+    const int at = index % s.block_length;
+    return at < s.cached_valid ? s.block_buffer[at] : silence();
 }
 
 int memory_fetch(int index)
@@ -173,7 +196,7 @@ int open_sdf()
     const sdf_format* f = find_format(interp.file_kind);
     if (!f || !f->reader) return 0;
     sdf_state.read_sample = f->fetch;
-    sdf_state.cached_block = -1;
+    drop_cache();
     const int ok = f->reader();
     if (!ok) close_sdf();
     return ok;
@@ -184,6 +207,7 @@ void close_sdf()
     sdf_state.memory_samples.clear();
     sdf_state.memory_samples.shrink_to_fit();
     sdf_state.descriptor.reset();
+    drop_cache();
 }
 
 void reset_sdf_state()

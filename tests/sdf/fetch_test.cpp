@@ -81,6 +81,9 @@ TEST_F(Fetch, PositionsPastTheEndOfTheFileReadAsSilence)
     EXPECT_EQ(read_sample(599), 1599);
     for (int i = 600; i < 610; ++i) EXPECT_EQ(read_sample(i), -3) << i;
     EXPECT_EQ(read_sample(598), 1598);
+    // Silence follows dc_nominal even after its block was cached.
+    dc_nominal = 128;
+    EXPECT_EQ(read_sample(605), 128);
 }
 
 TEST_F(Fetch, AFailedReadDoesNotLeaveAStaleBlockBehind)

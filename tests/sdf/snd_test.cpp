@@ -1,1 +1,140 @@
+// SND: AU files written by sox, and built headers for the byte orders, the
+// sizes and the encodings that are not read.
+#include <cmath>
+#include <cstdlib>
+
 #include "sdf_test_support.h"
+
+namespace {
+
+struct au_case {
+    const char* file;
+    int sample_type;
+    int tolerance;  // mu-law is lossy
+    int (*value)(int);
+};
+
+int s16(int i) { return fixture_signal(i); }
+int s8(int i) { return fixture_signal(i) / 256; }
+// Floating-point AU data is not normalised: values below 1 in magnitude read 0.
+int zero(int) { return 0; }
+
+class AuProducer : public SdfTest, public ::testing::WithParamInterface<au_case> {};
+
+TEST_P(AuProducer, ReadsTheSignalBigEndian)
+{
+    const au_case& c = GetParam();
+    ASSERT_EQ(open(fixture(c.file)), 1);
+    EXPECT_EQ(interp.file_kind, kind_snd);
+    EXPECT_EQ(sdf_state.byte_swap, 1);
+    EXPECT_EQ(sdf_state.sample_type, c.sample_type);
+    EXPECT_EQ(sdf_state.sample_count, fixture_samples);
+    EXPECT_EQ(sdf_state.sample_rate, 8000.0f);
+    for (int i = 0; i < fixture_samples; ++i)
+        ASSERT_LE(std::abs(read_sample(i) - c.value(i)), c.tolerance) << i << " " << read_sample(i);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, AuProducer,
+                         ::testing::Values(au_case{"au-mulaw.au", sample_mulaw8, 512, s16},
+                                           au_case{"au-s8.au", sample_int8, 0, s8},
+                                           au_case{"au-s16.au", sample_int16, 0, s16},
+                                           au_case{"au-f32.au", sample_float32, 0, zero},
+                                           au_case{"au-f64.au", sample_float64, 0, zero},
+                                           au_case{"au-s16-stereo.au", sample_int16, 0, s16}));
+
+// An SND file: header words in the chosen byte order, then the data.
+bytes snd_file(bool big, std::uint32_t offset, std::uint32_t size, std::uint32_t encoding,
+               std::uint32_t rate, std::uint32_t channels, const bytes& data)
+{
+    bytes b(4);
+    std::memcpy(b.data(), big ? ".snd" : "dns.", 4);
+    for (std::uint32_t w : {offset, size, encoding, rate, channels}) put32(b, w, big);
+    b.resize(offset, 0);
+    for (std::uint8_t x : data) b.push_back(x);
+    return b;
+}
+
+TEST_F(SdfTest, SndByteOrderFromTheMagic)
+{
+    ASSERT_EQ(open(write("le.snd", snd_file(false, 24, 20, 3, 8000, 1, ramp16(10, 300)))), 1);
+    EXPECT_EQ(sdf_state.byte_swap, 0);
+    EXPECT_EQ(read_sample(3), 303);
+    ASSERT_EQ(open(write("be.snd", snd_file(true, 32, 20, 3, 8000, 1, ramp16(10, 300, true)))), 1);
+    EXPECT_EQ(sdf_state.byte_swap, 1);
+    EXPECT_EQ(sdf_state.data_offset, 32);
+    EXPECT_EQ(read_sample(3), 303);
+}
+
+TEST_F(SdfTest, SndSizes)
+{
+    struct {
+        const char* what;
+        std::uint32_t size;
+        int count;
+    } cases[] = {
+        {"unknown size", 0xFFFFFFFF, 0},
+        {"size beyond the file", 100000, 10},
+        {"size within the file", 8, 4},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(open(write("s.snd", snd_file(true, 24, c.size, 3, 8000, 1, ramp16(10, 0, true)))), 1)
+            << c.what;
+        EXPECT_EQ(sdf_state.sample_count, c.count) << c.what;
+    }
+}
+
+TEST_F(SdfTest, SndWideIntegersReadTheirUpper16Bits)
+{
+    bytes d24, d32;
+    for (int v : {0x123456, -2, 0x7FFFFF}) {
+        for (int shift : {16, 8, 0}) d24.push_back(static_cast<std::uint8_t>(v >> shift));
+        put32(d32, static_cast<std::uint32_t>(v) << 8, true);
+    }
+    ASSERT_EQ(open(write("a.snd", snd_file(true, 24, 9, 4, 8000, 1, d24))), 1);
+    EXPECT_EQ(sdf_state.sample_type, sample_int24);
+    EXPECT_EQ(read_sample(0), 0x1234);
+    EXPECT_EQ(read_sample(1), -1);
+    EXPECT_EQ(read_sample(2), 0x7FFF);
+    ASSERT_EQ(open(write("b.snd", snd_file(true, 24, 12, 5, 8000, 1, d32))), 1);
+    EXPECT_EQ(sdf_state.sample_type, sample_int32_high);
+    EXPECT_EQ(read_sample(0), 0x1234);
+    EXPECT_EQ(read_sample(1), -1);
+}
+
+TEST_F(SdfTest, SndEncodingsWithoutASampleTypeGoOnToTheNextProbes)
+{
+    for (std::uint32_t encoding : {0u, 8u, 23u, 0xFFFFFFFFu}) {
+        detect(write("e.snd", snd_file(true, 24, 20, encoding, 8000, 1, ramp16(10))));
+        EXPECT_EQ(interp.file_kind, kind_noh) << encoding;
+    }
+}
+
+TEST_F(SdfTest, SndFloatIsNotNormalised)
+{
+    bytes d;
+    for (float f : {-0.9f, 0.2f, 0.99f, -1.0f, 1.0f, 123.7f}) put_float(d, f, true);
+    ASSERT_EQ(open(write("f.snd", snd_file(true, 24, 24, 6, 8000, 1, d))), 1);
+    const int expect[] = {0, 0, 0, -1, 1, 123};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(read_sample(i), expect[i]) << i;
+}
+
+TEST_F(SdfTest, SndDataOffsetOutsideTheFileFailsWithAMessage)
+{
+    bytes b = snd_file(true, 24, 20, 3, 8000, 1, ramp16(10));
+    set32(b, 4, 0x7FFFFFF0, true);
+    ASSERT_EQ(open(write("far.snd", b)), 0);
+    EXPECT_EQ(messages(), "SND seeking for data location failed\n");
+    EXPECT_FALSE(sdf_state.descriptor);
+}
+
+TEST_F(SdfTest, SndRateRule)
+{
+    answer("9000\n");
+    ASSERT_EQ(open(write("r0.snd", snd_file(true, 24, 20, 3, 0, 1, ramp16(10)))), 1);
+    EXPECT_EQ(sdf_state.sample_rate, 9000);
+    fpar[fp::rate] = 16000;
+    ASSERT_EQ(open(write("r1.snd", snd_file(true, 24, 20, 3, 8000, 1, ramp16(10)))), 1);
+    EXPECT_EQ(sdf_state.sample_rate, 16000);
+}
+
+}  // namespace
