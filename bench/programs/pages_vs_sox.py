@@ -4,6 +4,7 @@ spectrogram PNG on the same recordings, run alternately in one session.
 
 Usage: pages_vs_sox.py MIRANO_BINARY [ROUNDS]
 
+Needs sox, Ghostscript and GNU time (Debian packages sox, ghostscript, time).
 Reports median wall time and peak memory of each program on a 30-second and a
 10-minute 16 kHz recording (one page each), the 10-minute recording as twenty
 pages (tpage=30), the EPS size, and Ghostscript's time to render the page at
@@ -21,14 +22,17 @@ SPEECH = os.path.join(ROOT, "examples", "speech.wav")
 
 
 def run(argv, cwd):
-    """Runs argv; returns (seconds, peak resident kB)."""
+    """Runs argv; returns (seconds, peak resident kB). GNU time measures the
+    memory, so the figure is the program's own and not this script's."""
+    memory_file = os.path.join(cwd, "memory.txt")
     start = time.perf_counter()
-    proc = subprocess.Popen(argv, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(proc.pid, 0)
+    status = subprocess.call(["/usr/bin/time", "-f", "%M", "-o", memory_file] + argv, cwd=cwd,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     seconds = time.perf_counter() - start
     if status != 0:
         sys.exit(f"failed: {' '.join(argv)}")
-    return seconds, usage.ru_maxrss
+    with open(memory_file) as f:
+        return seconds, int(f.read().split()[-1])
 
 
 def make_recording(path, seconds, cwd):

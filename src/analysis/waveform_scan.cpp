@@ -33,10 +33,10 @@ sample_stats measure_range()
 
     double sum = 0.0, sumsq = 0.0;
     if (sdf_state.read_sample != nullptr) {
-        int v = sdf_state.read_sample(st.first);
+        int v = read_sample(st.first);
         int lo = v, hi = v;
         for (int i = st.first; i < st.last; ++i) {
-            v = sdf_state.read_sample(i);
+            v = read_sample(i);
             if (v < lo)
                 lo = v;
             else if (v > hi)
