@@ -174,4 +174,68 @@ TEST_F(PlotJob, RecordingThatCannotBeOpenedGetsAnEmptyPage)
     EXPECT_FLOAT_EQ(plot_records.at(0).sample_rate, 16000.0f) << "twice fmax";
 }
 
+// A little-endian time-step data file of 4 channels (5 values a step)
+// naming its stimulus recording, with frequency-to-place map a, b, c.
+void write_time_step_file(const std::string& path, const char* stimulus, const float map[3])
+{
+    std::string b(984, '\0');
+    auto put32 = [&b](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    auto put_float = [&put32](std::size_t at, float f) {
+        std::uint32_t u;
+        std::memcpy(&u, &f, 4);
+        put32(at, u);
+    };
+    b.replace(0, 4, std::string("\x00\x64\x73\x74", 4));
+    b[4] = static_cast<char>(984 & 0xff), b[5] = static_cast<char>(984 >> 8);
+    b[12] = 1;  // format code
+    b.replace(16, std::strlen(stimulus), stimulus);
+    put_float(96, 0.0001f);  // seconds per model sample
+    for (int i = 0; i < 3; ++i)
+        put_float(108 + 4 * i, map[i]);
+    put32(140, 10);  // samples per step
+    put32(148, 50);  // steps
+    b[154] = 5;      // values per step
+    for (int step = 0; step < 50; ++step)
+        for (int v = 0; v < 5; ++v) {
+            b.resize(b.size() + 4);
+            put_float(b.size() - 4, static_cast<float>(step + v));
+        }
+    write_file(path, b);
+}
+
+TEST_F(PlotJob, TimeStepDataTakesItsPlaceAxisFromTheFile)
+{
+    const float map[3] = {2.0f, 0.021f, 0.88f};  // a is clamped to 1
+    write_time_step_file("model.tsd", "a.wav", map);
+    run_eps({"model.tsd"});
+    EXPECT_EQ(interp.word0_type, type_time_step) << last.messages;
+    ASSERT_EQ(plot_records.size(), 1u);
+    EXPECT_EQ(plot_records[0].axis_kind, axis_place);
+    EXPECT_EQ(freq_axis.freq_axis_kind, axis_place);
+    EXPECT_EQ(freq_axis.freq_label_code, 3);
+    EXPECT_FLOAT_EQ(freq_axis.map_a, 1000.0f);
+    EXPECT_FLOAT_EQ(freq_axis.map_b, 0.00021f);
+    EXPECT_FLOAT_EQ(freq_axis.map_c, 0.88f);
+    EXPECT_FLOAT_EQ(freq_axis.axis_low, 0.0f);
+    EXPECT_FLOAT_EQ(freq_axis.axis_high, 10000.0f);
+    // Four channels over 10000 place units: channels 0 .. 4 shown.
+    EXPECT_EQ(setup.first_bin, 0);
+    EXPECT_EQ(setup.shown_bins, 5);
+    EXPECT_NEAR(setup.f_low, 120.0f, 0.01);
+    EXPECT_FLOAT_EQ(freq_positions[1], 0.2f);
+    EXPECT_EQ(interp.sdf_path, "a.wav") << "the stimulus is plotted beside the model";
+}
+
+TEST_F(PlotJob, TimeStepDataWithoutItsStimulusIsAnError)
+{
+    const float map[3] = {0.1654f, 0.021f, 0.88f};
+    write_time_step_file("model.tsd", "nothere.wav", map);
+    run_eps({"model.tsd"});
+    EXPECT_NE(last.messages.find("ERROR : can't open stimulus file nothere.wav\n"), std::string::npos)
+        << last.messages;
+}
+
 }  // namespace
