@@ -1,0 +1,60 @@
+// Fuzzes the parameter-file interpreter: substitution, line classification,
+// assignments and the annotation it draws on an EPS page. File commands are
+// taken out first, so that every input stays a parameter file and no plot job
+// of arbitrary size runs.
+#include <unistd.h>
+
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "engine.h"
+#include "plot.h"
+#include "sdf.h"
+
+namespace {
+
+bool is_file_command(const std::string& line)
+{
+    std::size_t at = line.find_first_not_of(' ');
+    if (at == std::string::npos || line.size() - at < 4)
+        return false;
+    std::string word = line.substr(at, 4);
+    for (char& c : word)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return word == "file" || word == "sdfi" || word == "ilsf" || word == "tsdf";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const std::string path = "/tmp/mirano-fuzz-" + std::to_string(getpid()) + ".mrp";
+    std::string text(reinterpret_cast<const char*>(data), size), kept;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        if (!is_file_command(line))
+            kept += line + '\n';
+        start = end + 1;
+    }
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(kept.data(), 1, kept.size(), f);
+        std::fclose(f);
+    }
+    // -nh reads the file as parameters whatever its bytes.
+    const char* argv[] = {"mirano", "-q", "-nh", "-Pps", "-o", "/dev/null", path.c_str(), "word1"};
+    static std::FILE* quiet = std::fopen("/dev/null", "w");
+    std::FILE* saved = stderr;
+    stderr = quiet;
+    sample_rate_input = nullptr;
+    run_engine(8, argv);
+    stderr = saved;
+    run_settings.no_header = 0;
+    return 0;
+}
