@@ -176,7 +176,7 @@ TEST_F(PlotJob, RecordingThatCannotBeOpenedGetsAnEmptyPage)
 
 // A little-endian time-step data file of 4 channels (5 values a step)
 // naming its stimulus recording, with frequency-to-place map a, b, c.
-void write_time_step_file(const std::string& path, const char* stimulus, const float map[3])
+void write_time_step_file(const std::string& path, const char* stimulus, const float map[3], int values = 5)
 {
     std::string b(984, '\0');
     auto put32 = [&b](std::size_t at, std::uint32_t v) {
@@ -197,9 +197,9 @@ void write_time_step_file(const std::string& path, const char* stimulus, const f
         put_float(108 + 4 * i, map[i]);
     put32(140, 10);  // samples per step
     put32(148, 50);  // steps
-    b[154] = 5;      // values per step
+    b[154] = static_cast<char>(values);
     for (int step = 0; step < 50; ++step)
-        for (int v = 0; v < 5; ++v) {
+        for (int v = 0; v < values; ++v) {
             b.resize(b.size() + 4);
             put_float(b.size() - 4, static_cast<float>(step + v));
         }
@@ -229,13 +229,18 @@ TEST_F(PlotJob, TimeStepDataTakesItsPlaceAxisFromTheFile)
     EXPECT_EQ(interp.sdf_path, "a.wav") << "the stimulus is plotted beside the model";
 }
 
-TEST_F(PlotJob, TimeStepDataWithoutItsStimulusIsAnError)
+TEST_F(PlotJob, TimeStepDataThatCannotBeReadIsAnError)
 {
     const float map[3] = {0.1654f, 0.021f, 0.88f};
     write_time_step_file("model.tsd", "nothere.wav", map);
     run_eps({"model.tsd"});
     EXPECT_NE(last.messages.find("ERROR : can't open stimulus file nothere.wav\n"), std::string::npos)
         << last.messages;
+    // A header that types the file but holds no values per step.
+    write_time_step_file("empty.tsd", "a.wav", map, 0);
+    run_eps({"empty.tsd"});
+    EXPECT_NE(last.messages.find("ERROR :  can't open empty.tsd\n"), std::string::npos) << last.messages;
+    EXPECT_TRUE(plot_records.empty());
 }
 
 }  // namespace
