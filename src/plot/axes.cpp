@@ -50,11 +50,13 @@ int dots(double v)
     return v < bound ? static_cast<int>(v) : static_cast<int>(bound);
 }
 
+// Whole dots of an axis line. A width given in decimal inches (0.01) is not
+// exact as a float, so a hair's breadth below a whole dot counts as the dot.
 int line_width(int dpi)
 {
     const double dot = get_dot_size();
     const double width = fpar[fp::axlnwd];
-    return dot > width ? 1 : dots(dpi * (width - dot)) + 1;
+    return dot > width ? 1 : dots(dpi * (width - dot) + 1e-4) + 1;
 }
 
 void set_line_widths()

@@ -1,0 +1,163 @@
+// Axes, ticks and grid dots registered for a panel, read back from a
+// recording device as rectangles.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "analysis.h"
+#include "engine.h"
+#include "plot_fixture.h"
+
+namespace {
+
+struct rect {
+    int x, y, w, h;
+    bool operator==(const rect&) const = default;
+};
+
+// The rectangles the device received, in order.
+std::vector<rect> rects()
+{
+    std::vector<rect> out;
+    for (const std::string& line : device_log) {
+        rect r{};
+        if (std::sscanf(line.c_str(), "rect %d %d %d %d", &r.x, &r.y, &r.w, &r.h) == 4)
+            out.push_back(r);
+    }
+    return out;
+}
+
+bool has(const std::vector<rect>& all, const rect& r)
+{
+    for (const rect& a : all)
+        if (a == r)
+            return true;
+    return false;
+}
+
+class Axes : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        reset_parameters();
+        open_recording_device();
+        // The default page at 300 dpi over 3 s.
+        setup = setup_results_t{};
+        setup.dx = setup.dy = 300;
+        setup.panel_offset = setup.panel_left = 375;
+        setup.column_count = 2550;
+        setup.spec_bottom = 300, setup.spec_height = 1350;
+        setup.energy_bottom = 1725, setup.energy_height = 75;
+        setup.wave_bottom = 1875, setup.wave_height = 300;
+        setup.tick_x = setup.tick_y = 24;
+        setup.tick_x_3q = setup.tick_y_3q = 18;
+        setup.tick_x_half = setup.tick_y_half = 12;
+        setup.t_start = 0, setup.t_stop = 3;
+        setup.print_rate = 8.5f / 3;
+        setup.time_decade = 0, setup.time_unit = 0.1;
+        setup.column_seconds = 3.0f / 2550;
+        setup.grid_spacing = 1000, setup.grid_time_step = 0.0125;
+        freq_axis = freq_axis_t{};
+        freq_axis.axis_low = 0, freq_axis.axis_high = 8000;
+        setup.f_low = 0, setup.f_high = 8000;
+        wave.wave_low = -32768, wave.wave_range = 65536;
+        dc_nominal = 0;
+        interp.file_type = type_sampled_data;
+    }
+    // Registers the fixed marks, ends the page and returns what was drawn.
+    std::vector<rect> draw()
+    {
+        draw_axes(1);
+        plot_end_page();
+        return rects();
+    }
+    captured_streams streams;
+};
+
+TEST_F(Axes, LineWidthFollowsAxlnwd)
+{
+    // 0.01 in at 300 dpi less one dot is two dots more: 3-dot lines; below a
+    // dot, 1-dot lines.
+    const struct { float width; int dots; } cases[] = {{0.01f, 3}, {0.001f, 1}, {0.02f, 6}};
+    for (const auto& c : cases) {
+        SetUp();
+        fpar[fp::axlnwd] = c.width;
+        const std::vector<rect> r = draw();
+        // The spectrogram's left edge: (X0 - L/2, Y0 - L/2, L, H + L).
+        EXPECT_TRUE(has(r, {375 - c.dots / 2, 300 - c.dots / 2, c.dots, 1350 + c.dots})) << c.width;
+    }
+}
+
+TEST_F(Axes, FrequencyTicksEveryTwoHundredHertzMajorEveryThousand)
+{
+    const std::vector<rect> r = draw();
+    // R = 8000 over 4.5 in: e = 17, k = 2, ticks every 200 Hz.
+    for (int hz = 0; hz <= 8000; hz += 200) {
+        const int d = static_cast<int>(hz * 1350.0 / 8000 + 0.5);
+        const int length = hz % 1000 == 0 ? 24 : 12;
+        EXPECT_TRUE(has(r, {375 - length, 300 + d - 1, length, 3})) << hz << " Hz left";
+        EXPECT_TRUE(has(r, {375 + 2550 - 1, 300 + d - 1, length, 3})) << hz << " Hz right";
+    }
+}
+
+TEST_F(Axes, EnergyScaleInTenDecibelSteps)
+{
+    fpar[fp::emax] = 0, fpar[fp::emin] = -50;
+    const std::vector<rect> r = draw();
+    // Six ticks, 0 .. 50 dB below emax, long at 0, 20 and 40.
+    for (int l = 0; l <= 5; ++l) {
+        const int m = static_cast<int>(75 - 10.0 * l * 75 / 50 + 0.5);
+        const int length = l % 2 == 0 ? 24 : 18;
+        EXPECT_TRUE(has(r, {375 - length, 1725 + m - 1, length, 3})) << l;
+    }
+    EXPECT_FALSE(has(r, {375 - 18, 1725 + static_cast<int>(75 - 60.0 * 75 / 50 + 0.5) - 1, 18, 3}));
+}
+
+TEST_F(Axes, ZeroFrequencyRangeDrawsNoFrequencyScaleOrGrid)
+{
+    freq_axis.axis_high = freq_axis.axis_low = 500;
+    const std::vector<rect> r = draw();
+    EXPECT_FALSE(has(r, {374, 299, 3, 1353})) << "no left edge of the spectrogram";
+    device_log.clear();
+    grid_dots(0);
+    plot_end_page();
+    EXPECT_TRUE(rects().empty());
+}
+
+TEST_F(Axes, NarrowLeftMarginGetsNoAxesAtAll)
+{
+    setup.panel_offset = 20;  // less than a major tick
+    draw_axes(1);
+    EXPECT_EQ(plot_column(), 375) << "the sweep still reaches the panel";
+    plot_end_page();
+    EXPECT_TRUE(device_log.empty() || rects().empty());
+}
+
+TEST_F(Axes, TimeTicksMinorMediumAndMajor)
+{
+    // 2.833 in/s with u = 0.1 s: v = 3.5 units per inch, so the tick step is
+    // 0.01 s and the multiplier 5.
+    draw_axes(1);
+    device_log.clear();
+    reset_axis_state();
+    std::vector<int> columns;
+    for (int c = 0; c <= 400; ++c) {
+        time_ticks(c);
+        plot_advance(1);
+    }
+    plot_end_page();
+    // mt = 5: ticks every 0.05 s, medium and major alternating.
+    std::vector<rect> r = rects();
+    double tick_time = 0;
+    for (int k = 1; k * 0.05 * 850 <= 400; ++k) {
+        tick_time += 5 * (0.1 * 0.1);
+        const int column = static_cast<int>(tick_time / static_cast<double>(setup.column_seconds) + 0.5);
+        const int length = k % 2 == 0 ? 24 : 18;
+        EXPECT_TRUE(has(r, {375 - 1 + column, 300 - length, 3, length})) << k;
+        EXPECT_TRUE(has(r, {375 - 1 + column, 300 + 1350, 3, length})) << k;
+    }
+}
+
+}  // namespace
