@@ -48,7 +48,7 @@ test-fuzz: build-fuzz
 	@scripts/fuzz-seeds $(FUZZ)/fuzz
 
 bench: deps
-	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DMIRANO_BENCH=ON -DMIRANO_TESTS=OFF
+	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRANO_BENCH=ON -DMIRANO_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
 
 install: build

@@ -6,7 +6,10 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seeds="$root/fuzz/seeds"
 fx="$root/tests/fixtures/sdf"
 rm -rf "$seeds"
-for t in wav snd ils csre mat lst headerless tsd detect; do mkdir -p "$seeds/fuzz_$t"; done
+for t in wav snd ils csre mat lst headerless tsd detect parameter_file; do mkdir -p "$seeds/fuzz_$t"; done
+cp "$root/examples/demo.mrp" "$seeds/fuzz_parameter_file/demo.mrp"
+printf 'aronum=2\nplot 1 1 5 1 5 3\nmsgang=90\nmxtnt=1\n2.5 7.5 "Speech %%1 %%0 %%d %%p %%%%"\n; comment\ncontrast=0.7 ; darker\nwindwidth=12.5\n' \
+    > "$seeds/fuzz_parameter_file/annotation.mrp"
 cp "$fx"/wav-*.wav "$seeds/fuzz_wav/"
 cp "$fx"/au-*.au "$seeds/fuzz_snd/"
 cp "$fx"/mat-*.mat "$seeds/fuzz_mat/"

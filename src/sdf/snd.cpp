@@ -53,8 +53,9 @@ int snd_header_test(std::FILE* f)
     s.sample_type = type;
     s.channels = channels > 1 ? channels : 1;
     s.data_offset = le32(h, k, 4);
-    s.float_scale = 1.0;
-    s.clip_values = 0;
+    // Floating-point data is full scale at 1.0, as for WAV files.
+    s.float_scale = (type == sample_float32 || type == sample_float64) ? 32767.0 : 1.0;
+    s.clip_values = s.float_scale != 1.0;
     s.header_bytes = 0;
     s.trailer_bytes = 0;
     set_block_geometry();

@@ -16,8 +16,6 @@ struct au_case {
 
 int s16(int i) { return fixture_signal(i); }
 int s8(int i) { return fixture_signal(i) / 256; }
-// Floating-point AU data is not normalised: values below 1 in magnitude read 0.
-int zero(int) { return 0; }
 
 class AuProducer : public SdfTest, public ::testing::WithParamInterface<au_case> {};
 
@@ -38,8 +36,9 @@ INSTANTIATE_TEST_SUITE_P(Files, AuProducer,
                          ::testing::Values(au_case{"au-mulaw.au", sample_mulaw8, 512, s16},
                                            au_case{"au-s8.au", sample_int8, 0, s8},
                                            au_case{"au-s16.au", sample_int16, 0, s16},
-                                           au_case{"au-f32.au", sample_float32, 0, zero},
-                                           au_case{"au-f64.au", sample_float64, 0, zero},
+                                           // Full scale at 1.0: 32767 / 32768 of the 16-bit value.
+                                           au_case{"au-f32.au", sample_float32, 1, s16},
+                                           au_case{"au-f64.au", sample_float64, 1, s16},
                                            au_case{"au-s16-stereo.au", sample_int16, 0, s16}));
 
 // An SND file: header words in the chosen byte order, then the data.
@@ -109,12 +108,12 @@ TEST_F(SdfTest, SndEncodingsWithoutASampleTypeGoOnToTheNextProbes)
     }
 }
 
-TEST_F(SdfTest, SndFloatIsNotNormalised)
+TEST_F(SdfTest, SndFloatIsScaledFromFullScaleAndClipped)
 {
     bytes d;
     for (float f : {-0.9f, 0.2f, 0.99f, -1.0f, 1.0f, 123.7f}) put_float(d, f, true);
     ASSERT_EQ(open(write("f.snd", snd_file(true, 24, 24, 6, 8000, 1, d))), 1);
-    const int expect[] = {0, 0, 0, -1, 1, 123};
+    const int expect[] = {-29490, 6553, 32439, -32767, 32767, 32767};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(read_sample(i), expect[i]) << i;
 }
 
