@@ -40,16 +40,9 @@ int read_csre()
     s.sample_count = count < 0 ? 0 : static_cast<int>(count);
     // The header's rate stands whatever it is: the parameter rate is not used.
     s.sample_rate = 1000.0f * le_float(h, sizeof h, 24);
-    s.data_offset = csre_header;
     s.header_bytes = csre_header;
     s.trailer_bytes = 0;
-    s.sample_type = sample_int16;
-    s.channels = 1;
-    s.byte_swap = 0;
-    s.float_scale = 1.0;
-    s.clip_values = 0;
-    set_block_geometry();
-    s.cached_block = -1;
+    set_int16_layout(csre_header, 0);
     s.descriptor = std::move(f);
     return 1;
 }

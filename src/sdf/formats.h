@@ -21,6 +21,10 @@ extern const int sdf_format_count;
 // The row of a kind, or nullptr.
 const sdf_format* find_format(int kind);
 
+// Describes mono 16-bit samples from byte offset on, in the file's own order
+// or swapped: the layout of ILS, CSRE, headerless and list files.
+void set_int16_layout(std::int64_t offset, int swap);
+
 // ILS and token files.
 // Reads the first 512 bytes of f into header (file byte order) and returns
 // the 16-bit words read; notes the token directory of a token file.

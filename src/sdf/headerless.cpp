@@ -30,14 +30,7 @@ int read_headerless()
     s.sample_rate = fpar[fp::rate] > 0.0f ? fpar[fp::rate] : ask_sample_rate();
     const std::int64_t data = size - s.trailer_bytes - s.header_bytes;
     s.sample_count = data > 0 ? static_cast<int>(std::min<std::int64_t>(data / 2, INT_MAX)) : 0;
-    s.data_offset = s.header_bytes;
-    s.sample_type = sample_int16;
-    s.channels = 1;
-    s.byte_swap = bpar[bp::swap] ? 1 : 0;
-    s.float_scale = 1.0;
-    s.clip_values = 0;
-    set_block_geometry();
-    s.cached_block = -1;
+    set_int16_layout(s.header_bytes, bpar[bp::swap] ? 1 : 0);
     s.descriptor = std::move(f);
     return 1;
 }

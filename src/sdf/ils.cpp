@@ -111,14 +111,7 @@ int read_ils()
     std::int64_t count = directory.layout > 0 ? directory.length : present;
     if (count > present) count = present;
     s.sample_count = count < 0 ? 0 : static_cast<int>(std::min<std::int64_t>(count, INT32_MAX));
-    s.data_offset = header;
-    s.sample_type = sample_int16;
-    s.channels = 1;
-    s.byte_swap = reversed ? 1 : 0;
-    s.float_scale = 1.0;
-    s.clip_values = 0;
-    set_block_geometry();
-    s.cached_block = -1;
+    set_int16_layout(header, reversed ? 1 : 0);
     s.descriptor = std::move(f);
     return 1;
 }

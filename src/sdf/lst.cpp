@@ -148,15 +148,8 @@ int read_lst()
     f.reset();
     s.sample_rate = rate > 0 ? static_cast<float>(rate) : ask_sample_rate();
     s.sample_count = static_cast<int>(out.size());
-    s.sample_type = sample_int16;
-    s.channels = 1;
-    s.byte_swap = 0;
-    s.data_offset = 0;
     s.header_bytes = 0;
     s.trailer_bytes = 0;
-    s.float_scale = 1.0;
-    s.clip_values = 0;
-    set_block_geometry();
-    s.cached_block = -1;
+    set_int16_layout(0, 0);
     return 1;
 }

@@ -190,6 +190,19 @@ int memory_fetch(int index)
     return s.memory_samples[static_cast<std::size_t>(index)];
 }
 
+void set_int16_layout(std::int64_t offset, int swap)
+{
+    sdf_state_t& s = sdf_state;
+    s.data_offset = offset;
+    s.sample_type = sample_int16;
+    s.channels = 1;
+    s.byte_swap = swap;
+    s.float_scale = 1.0;
+    s.clip_values = 0;
+    set_block_geometry();
+    s.cached_block = -1;
+}
+
 int open_sdf()
 {
     close_sdf();
