@@ -12,12 +12,7 @@
 
 namespace {
 
-class Arguments : public testing::Test {
-protected:
-    void SetUp() override { reset_run_state(); }
-    void TearDown() override { reset_run_state(); }
-    ScratchDir dir;
-};
+class Arguments : public EngineTest {};
 
 // Parses a vector the way run_engine does, after the defaults.
 void parse(const std::vector<std::string>& words)

@@ -51,6 +51,14 @@ inline void reset_run_state()
     unsetenv("MIRANO");
 }
 
+// A test that runs in a scratch directory from the start-up run state.
+class EngineTest : public testing::Test {
+protected:
+    void SetUp() override { reset_run_state(); }
+    void TearDown() override { reset_run_state(); }
+    ScratchDir dir;
+};
+
 struct EngineRun {
     int status;
     std::string messages;

@@ -9,12 +9,7 @@
 
 namespace {
 
-class Interpreter : public testing::Test {
-protected:
-    void SetUp() override { reset_run_state(); }
-    void TearDown() override { reset_run_state(); }
-    ScratchDir dir;
-};
+class Interpreter : public EngineTest {};
 
 void set_words(const std::vector<std::string>& words)
 {

@@ -7,15 +7,13 @@
 
 namespace {
 
-class Template : public testing::Test {
+class Template : public EngineTest {
 protected:
     void SetUp() override
     {
-        reset_run_state();
+        EngineTest::SetUp();
         dir.write("speech.wav", std::string("RIFF\x80\x00\x01\x02WAVE", 12));
     }
-    void TearDown() override { reset_run_state(); }
-    ScratchDir dir;
 };
 
 TEST_F(Template, TemplateReadsTheDataFileAsArgumentOne)

@@ -24,16 +24,14 @@ int count_of(const std::string& text, const std::string& what)
     return n;
 }
 
-class PlotJob : public testing::Test {
+class PlotJob : public EngineTest {
 protected:
     void SetUp() override
     {
-        reset_run_state();
+        EngineTest::SetUp();
         write_wav("a.wav", sweep_signal(1.0, rate, [](double) { return 1000.0; }), rate);
         write_wav("long.wav", sweep_signal(2.5, rate, [](double) { return 1500.0; }), rate);
     }
-    void TearDown() override { reset_run_state(); }
-
     // Runs the words with EPS output to page.eps and returns the file's text.
     std::string run_eps(std::vector<std::string> words)
     {
@@ -41,7 +39,6 @@ protected:
         last = run_words(words);
         return read_file("page.eps");
     }
-    ScratchDir dir;
     EngineRun last{};
 };
 
