@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "analysis.h"
+#include "convert.h"
 #include "engine.h"
 #include "plot.h"
 #include "sdf.h"
@@ -16,16 +17,8 @@ namespace {
 
 constexpr double default_floor = 100.0;
 
-// trunc(v) of a sample position or count; NaN and huge values land on the
-// bounds, far outside any recording.
-std::int64_t clamp_to_index(double v)
-{
-    constexpr double bound = static_cast<double>(INT_MAX / 2);
-    if (!(v > -bound))
-        return v != v ? 0 : -static_cast<std::int64_t>(bound);
-    return v < bound ? static_cast<std::int64_t>(v) : static_cast<std::int64_t>(bound);
-}
-
+// A sample position kept far inside the int range, where sums of positions
+// and steps cannot overflow; such positions lie far outside any recording.
 int clamp_position(std::int64_t p)
 {
     constexpr std::int64_t bound = INT_MAX / 2;
@@ -72,8 +65,7 @@ void frame_spectrum()
 // consumed in whole samples.
 int advance_step(double pending_seconds, float fs)
 {
-    const std::int64_t step = clamp_to_index(std::trunc(pending_seconds * fs + 0.5));
-    return static_cast<int>(step);
+    return trunc_to_int(pending_seconds * fs + 0.5);
 }
 
 }  // namespace
@@ -83,12 +75,12 @@ void prime_frame(int w)
     const int n = shown_bin_count();
     std::memset(spectrograph.grey_column, 0, static_cast<std::size_t>(n) + 1);
     const float d = bpar[bp::rmdc] != 0 ? wave.dc_measured : static_cast<float>(dc_nominal);
-    const std::int32_t fill = static_cast<std::int32_t>(clamp_to_index(d));
+    const std::int32_t fill = trunc_to_int(d);
     for (int i = 0; i < w; ++i)
         analysis.frame_buffer[i] = fill;
 
     const float start = sdf_state.sample_rate * setup.t_start;
-    std::int64_t s = clamp_to_index(start);
+    std::int64_t s = trunc_to_int(start);
     if (s < 0)
         s = 0;
     if (s > sdf_state.sample_count)

@@ -74,6 +74,8 @@ void print_usage();
 // run_engine returns the status. engine_status() is 0 while the run is sound.
 void engine_fail(int status);
 int engine_status();
+// Clears the fatal status; run_engine does so at the start of every run.
+void engine_clear_status();
 
 // ------------------------------------------------------------ interpreter
 

@@ -1,9 +1,11 @@
 // The plot job driver: opens the inputs of one file command, fixes the
 // frequency axis, keeps the plot records and runs the page loop.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
 #include "analysis.h"
+#include "convert.h"
 #include "engine.h"
 #include "plot.h"
 #include "sdf.h"
@@ -34,13 +36,10 @@ float to_float(double v)
     return static_cast<float>(v > FLT_MAX ? FLT_MAX : (v < -FLT_MAX ? -FLT_MAX : v));
 }
 
-// trunc(v + 0.5) for an index; NaN and huge values land on the bounds.
+// trunc(v + 0.5) held within lo .. hi; NaN gives lo.
 int round_index(double v, int lo, int hi)
 {
-    v = std::floor(v + 0.5);
-    if (!(v >= lo))
-        return lo;
-    return v > hi ? hi : static_cast<int>(v);
+    return std::isnan(v) ? lo : std::clamp(round_to_int(v), lo, hi);
 }
 
 double place_of(double f)

@@ -8,8 +8,6 @@
 #include "engine.h"
 #include "plot.h"
 
-void engine_clear_status();
-
 namespace {
 
 const char* const usage_lines[] = {

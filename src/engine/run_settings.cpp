@@ -20,7 +20,6 @@ int engine_status()
     return fatal_status;
 }
 
-// Clears the fatal status at the start of a run (run_engine only).
 void engine_clear_status()
 {
     fatal_status = 0;

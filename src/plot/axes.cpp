@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "analysis.h"
+#include "convert.h"
 #include "engine.h"
 #include "plot.h"
 
@@ -41,22 +42,13 @@ struct axis_state_t {
 };
 axis_state_t axis;
 
-// trunc(v) as a dot count; NaN and huge values land on the bounds.
-int dots(double v)
-{
-    constexpr double bound = 1 << 28;
-    if (!(v > -bound))
-        return v != v ? 0 : -static_cast<int>(bound);
-    return v < bound ? static_cast<int>(v) : static_cast<int>(bound);
-}
-
 // Whole dots of an axis line. A width given in decimal inches (0.01) is not
 // exact as a float, so a hair's breadth below a whole dot counts as the dot.
 int line_width(int dpi)
 {
     const double dot = get_dot_size();
     const double width = fpar[fp::axlnwd];
-    return dot > width ? 1 : dots(dpi * (width - dot) + 1e-4) + 1;
+    return dot > width ? 1 : dots_trunc(dpi * (width - dot) + 1e-4) + 1;
 }
 
 void set_line_widths()
@@ -158,7 +150,7 @@ void frequency_numbers()
     text_box(0);
     double v = std::ceil(low / fint) * fint;
     for (int count = 0; v <= high && count < max_marks; ++count, v += fint) {
-        const int d = dots((v - low) * scale + 0.5);
+        const int d = dots_trunc((v - low) * scale + 0.5);
         if (d > setup.spec_height)
             continue;
         char text[64];
@@ -193,10 +185,10 @@ void frequency_scale()
     const double step = 100.0 * k;
     const double q = std::ceil(freq_axis.axis_low / step);
     const double scale = h / range;
-    long tick = static_cast<long>(k) * dots(q);
+    long tick = static_cast<long>(k) * dots_trunc(q);
     double c = q * step - freq_axis.axis_low;
     for (int count = 0; c <= range && count < max_marks; ++count, tick += k, c += step) {
-        const int d = dots(c * scale + 0.5);
+        const int d = dots_trunc(c * scale + 0.5);
         if (d > h)
             continue;
         const int length = tick % 10 == 0 ? setup.tick_x : tick % 5 == 0 ? setup.tick_x_3q : setup.tick_x_half;
@@ -221,7 +213,7 @@ void energy_scale()
     const double emax = fpar[fp::emax], emin = fpar[fp::emin];
     const double span = emax - emin;
     for (int l = 0; emax - 10.0 * l >= emin && l < 100; ++l) {
-        const int m = span > 0 ? dots(eh - 10.0 * l * eh / span + 0.5) : eh;
+        const int m = span > 0 ? dots_trunc(eh - 10.0 * l * eh / span + 0.5) : eh;
         if (m < 0)
             continue;
         side_ticks(x0, n, e0 + m, l % 2 == 0 ? setup.tick_x : setup.tick_x_3q, lx / 2);
@@ -236,7 +228,7 @@ void waveform_frame()
     plot_rect(x0 - lx / 2, w0 - ly / 2, lx, wh + ly);
     plot_rect(x0 + n - lx / 2, w0 - ly / 2, lx, wh + ly);
     const double range = wave.wave_range;
-    const int zero = range != 0 ? dots(wh * (dc_nominal - wave.wave_low) / range) : 0;
+    const int zero = range != 0 ? dots_trunc(wh * (dc_nominal - wave.wave_low) / range) : 0;
     for (int y : {w0, w0 + wh, w0 + zero})
         side_ticks(x0, n, y, setup.tick_x_half, 0);
 }
@@ -255,7 +247,7 @@ void time_frame()
 int column_of(double seconds)
 {
     const double s = setup.column_seconds;
-    return s > 0 ? dots(seconds / s + 0.5) : 1 << 28;
+    return s > 0 ? dots_trunc(seconds / s + 0.5) : static_cast<int>(max_dots);
 }
 
 }  // namespace
@@ -360,7 +352,7 @@ void grid_dots(int i)
         const int h = setup.spec_height;
         double g = std::ceil(freq_axis.axis_low / spacing) * spacing - freq_axis.axis_low;
         for (int count = 0; g <= range && count < max_marks; ++count, g += spacing) {
-            const int d = dots(g * h / range + 0.5);
+            const int d = dots_trunc(g * h / range + 0.5);
             if (d <= h)
                 plot_rect(setup.panel_left + i - gw / 2, setup.spec_bottom + d - gh / 2, gw, gh);
         }

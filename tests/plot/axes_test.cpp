@@ -132,7 +132,8 @@ TEST_F(Axes, NarrowLeftMarginGetsNoAxesAtAll)
     draw_axes(1);
     EXPECT_EQ(plot_column(), 375) << "the sweep still reaches the panel";
     plot_end_page();
-    EXPECT_TRUE(device_log.empty() || rects().empty());
+    for (const std::string& line : device_log)
+        EXPECT_TRUE(line.rfind("rect", 0) != 0 && line.rfind("polyline", 0) != 0) << line;
 }
 
 TEST_F(Axes, TimeTicksMinorMediumAndMajor)
@@ -142,7 +143,6 @@ TEST_F(Axes, TimeTicksMinorMediumAndMajor)
     draw_axes(1);
     device_log.clear();
     reset_axis_state();
-    std::vector<int> columns;
     for (int c = 0; c <= 400; ++c) {
         time_ticks(c);
         plot_advance(1);

@@ -8,8 +8,6 @@
 #include "plot_core.h"
 #include "plot_fixture.h"
 
-void engine_clear_status();
-
 namespace {
 
 using log_t = std::vector<std::string>;
