@@ -6,7 +6,7 @@
 
 #include "analysis.h"
 #include "convert.h"
-#include "engine.h"
+#include "base.h"
 #include "parameters.h"
 #include "plot.h"
 #include "sdf.h"
@@ -26,7 +26,6 @@ void debug_line(const char* format, auto... values)
 bool fail(const char* message)
 {
     std::fputs(message, run_settings.message_stream);
-    close_plot(true);
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "analysis.h"
 #include "engine.h"
 #include "plot.h"
 #include "sdf.h"

@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "engine.h"
+#include "base.h"
 #include "plot.h"
 
 namespace {

@@ -143,17 +143,3 @@ void flush_output();
 void rewind_output();
 // Drains and closes run_settings.output_file, if open, and forgets it.
 void close_output();
-
-// ---------------------------------------------------------------- axes
-
-// Mode 1: registers the panel's frames, scales and titles and advances the
-// sweep to the panel's left edge. Any mode recomputes the axis line widths.
-void draw_axes(int mode);
-// Registers the next time tick and number when column i is the next tick column.
-void time_ticks(int i);
-// Registers one column of grid dots when column i is the next grid column.
-void grid_dots(int i);
-// Registers the time number for t seconds under the panel.
-void time_number(double t);
-// Puts the tick counter, tick and grid columns and times back to 0.
-void reset_axis_state();

@@ -5,7 +5,7 @@
 #include <random>
 #include <utility>
 
-#include "engine.h"
+#include "base.h"
 #include "plot_core.h"
 #include "raster.h"
 

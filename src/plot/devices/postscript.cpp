@@ -9,7 +9,7 @@
 #include <string>
 
 #include "devices.h"
-#include "engine.h"
+#include "base.h"
 #include "plot.h"
 
 namespace {
