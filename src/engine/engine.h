@@ -15,6 +15,12 @@
 // the process itself, whatever the vector holds.
 int run_engine(int argc, const char* const* argv);
 
+// Puts every subsystem's state back to its start: the parameters, the fatal
+// status, the interpreter's paths, the plot records, the open recording, the
+// analysis and the plot core. The run settings that are kept from run to run
+// (the option counters) stay. run_engine calls it first; so may tests.
+void engine_reset();
+
 // Applies one vector (element 0, the program name, is skipped). Returns false
 // when an output file could not be created; the message has been written and
 // the fatal status recorded.

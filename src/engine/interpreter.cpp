@@ -135,7 +135,9 @@ void run_parameter_file(const std::string& path)
         }
     }
 
-    if (interp.work_path.find('.') == std::string::npos)
+    // A name without a full stop is tried with ".mrp" only when the file as
+    // named does not exist.
+    if (interp.work_path.find('.') == std::string::npos && !file_exists(interp.work_path))
         interp.work_path += ".mrp";
 
     std::ifstream file(interp.work_path, std::ios::binary);
