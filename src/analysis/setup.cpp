@@ -26,6 +26,7 @@ void debug_line(const char* format, auto... values)
 bool fail(const char* message)
 {
     std::fputs(message, run_settings.message_stream);
+    engine_note_refused();
     close_plot(true);
     return false;
 }

@@ -51,16 +51,20 @@ extern const printer_entry printer_table[printer_table_size];
 // Exit statuses a run can end with.
 constexpr int exit_ok = 0;
 constexpr int exit_fatal = 1;
+constexpr int exit_incomplete = 2;
 
 // Runs one argument vector to completion and returns the exit status the
-// console program should end with: 0 after a run or after the usage text, 1
-// after a fatal condition (output file, device kind, allocation). Never ends
-// the process itself, whatever the vector holds.
+// console program should end with: 0 after a sound run, the usage text,
+// --help or --version; 1 after a fatal condition (output file, device kind,
+// allocation); 2 when a parameter file or recording named in the run could
+// not be opened or read, the analysis set-up refused a plot, or a long option
+// was unknown. Never ends the process itself, whatever the vector holds.
 int run_engine(int argc, const char* const* argv);
 
 // Applies one vector (element 0, the program name, is skipped). Returns false
-// when an output file could not be created; the message has been written and
-// the fatal status recorded.
+// when the run must not go on: an output file could not be created (fatal
+// status recorded), a long option was unknown (status 2 recorded), or --help
+// or --version has been answered (status 0). The messages have been written.
 bool parse_arguments(int argc, const char* const* argv);
 
 // Ends the plot and closes output_file. interrupted: abort instead of finishing.
@@ -69,12 +73,21 @@ void close_plot(bool interrupted);
 // Writes the usage text to message_stream.
 void print_usage();
 
-// Fatal conditions deep inside a run (invalid device kind, allocation failure)
-// record their exit status here; the interpreter then stops reading and
-// run_engine returns the status. engine_status() is 0 while the run is sound.
+// Conditions that stop a run (invalid device kind, allocation failure: 1; an
+// unknown long option: 2) record their exit status here; the interpreter then
+// stops reading and run_engine returns the status. engine_status() is 0 while
+// the run may go on.
 void engine_fail(int status);
 int engine_status();
-// Clears the fatal status; run_engine does so at the start of every run.
+// A parameter file or recording that could not be opened or read, and a plot
+// that the analysis set-up refused, are noted where their message is written;
+// the run goes on, and ends with status 2 unless a fatal status was recorded.
+void engine_note_unreadable();
+void engine_note_refused();
+// The status the run ends with: the fatal status, else 2 after a note, else 0.
+int engine_exit_status();
+// Clears the fatal status and the notes; run_engine does so at the start of
+// every run.
 void engine_clear_status();
 
 // ------------------------------------------------------------ interpreter

@@ -147,6 +147,7 @@ bool open_inputs(int type)
     if (type == type_time_step) {
         if (open_tsd() == 0) {
             std::fprintf(run_settings.message_stream, "ERROR :  can't open %s\n", interp.sdf_path.c_str());
+            engine_note_unreadable();
             close_plot(true);
             return false;
         }
@@ -155,6 +156,7 @@ bool open_inputs(int type)
         if (open_sdf() == 0) {
             std::fprintf(run_settings.message_stream, "ERROR : can't open stimulus file %s\n",
                          interp.sdf_path.c_str());
+            engine_note_unreadable();
             close_plot(true);
             close_tsd();
             return false;
@@ -162,8 +164,10 @@ bool open_inputs(int type)
         return true;
     }
     // A recording that cannot be opened still gets its empty page.
-    if (open_sdf() == 0)
+    if (open_sdf() == 0) {
+        engine_note_unreadable();
         sdf_state.sample_rate = 2.0f * fpar[fp::fmax];
+    }
     return true;
 }
 
