@@ -160,8 +160,8 @@ bool parse_arguments(int argc, const char* const* argv)
                     ++run_settings.network_printer;
                 break;
             case 'o':
-                if (has_next && !open_output(argv[++i]))
-                    return false;
+                if (has_next)
+                    request_output(argv[++i]);
                 break;
             case 'q':
                 run_settings.verbose = 0;

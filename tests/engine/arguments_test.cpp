@@ -103,6 +103,8 @@ TEST_F(Arguments, LongWordsAreKeptWhole)
 TEST_F(Arguments, SecondOutputFileClosesTheFirst)
 {
     parse({"-o", "first.eps", "-o", "second.eps"});
+    EXPECT_EQ(run_settings.output_file, nullptr) << "nothing is opened before the run starts";
+    ASSERT_TRUE(open_requested_outputs());
     ASSERT_NE(run_settings.output_file, nullptr);
     write_text("data");
     close_output();
