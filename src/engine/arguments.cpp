@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine.h"
 #include "plot.h"
@@ -74,21 +76,55 @@ const long_option long_options[] = {
     {.name = "version", .value = nullptr, .meaning = "print the version", .apply = show_version},
 };
 
-std::string long_option_form(const long_option& row)
+// What --help says of each long option comes from the reference of the
+// manual pages (the generated long_option_help.inc), in its order; a row of
+// long_options that the reference lacks is listed after them with its own
+// meaning, so the test of --help against the reference shows it.
+struct long_option_help {
+    const char* name;
+    const char* value;
+    const char* meaning;
+};
+
+const long_option_help long_option_helps[] = {
+#include "long_option_help.inc"
+};
+
+std::string long_option_form(const char* name, const char* value)
 {
-    return std::string("--") + row.name + (row.value != nullptr ? std::string("=") + row.value : "");
+    return std::string("--") + name + (value != nullptr ? std::string("=") + value : "");
+}
+
+bool is_long_option(const char* name)
+{
+    return std::any_of(std::begin(long_options), std::end(long_options),
+                       [name](const long_option& row) { return std::strcmp(row.name, name) == 0; });
+}
+
+bool has_help(const char* name)
+{
+    return std::any_of(std::begin(long_option_helps), std::end(long_option_helps),
+                       [name](const long_option_help& row) { return std::strcmp(row.name, name) == 0; });
 }
 
 bool show_help(const char*)
 {
     print_usage();
-    std::size_t width = 0;
+    std::vector<long_option_help> lines;
+    for (const long_option_help& row : long_option_helps)
+        if (is_long_option(row.name))
+            lines.push_back(row);
     for (const long_option& row : long_options)
-        width = std::max(width, long_option_form(row).size());
+        if (!has_help(row.name))
+            lines.push_back({row.name, row.value, row.meaning});
+    std::size_t width = 0;
+    for (const long_option_help& row : lines)
+        width = std::max(width, long_option_form(row.name, row.value).size());
     std::FILE* out = run_settings.message_stream;
     std::fprintf(out, "\nextensions:\n");
-    for (const long_option& row : long_options)
-        std::fprintf(out, "   %-*s  %s\n", static_cast<int>(width), long_option_form(row).c_str(), row.meaning);
+    for (const long_option_help& row : lines)
+        std::fprintf(out, "   %-*s  %s\n", static_cast<int>(width), long_option_form(row.name, row.value).c_str(),
+                     row.meaning);
     return false;
 }
 

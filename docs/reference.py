@@ -1,0 +1,373 @@
+"""The reference of mirano and wmirano: the one source of the manual pages,
+the README's reference section and the extension block of --help.
+
+tools/make_reference.py turns it into docs/mirano.1, docs/wmirano.1, the part
+of README.md between the reference markers and src/engine/long_option_help.inc;
+tests/release/reference_test.py checks that those are current and that every
+parameter, long option, device name and file kind of the program is here.
+
+Text is plain, with `code` for names the user types and *emphasis* for
+placeholders; the generator turns both into man-page and Markdown markup.
+Each entry marked available=False describes something not built yet: it is
+left out of everything generated.
+"""
+
+VERSION = "2.54"
+DATE = "2026-12-21"
+
+# ------------------------------------------------------------------ mirano
+
+NAME = "plot speech spectrograms from parameter files and recordings"
+
+SYNOPSIS = [
+    "mirano [-options] [param=value] mrp_file [arg1 arg2 ...]",
+    "mirano [-options] [param=value] sd_file",
+]
+
+DESCRIPTION = [
+    "mirano draws one landscape page per plot: a grey-scale spectrogram of a "
+    "recording with waveform and energy panels beneath it, framed and labelled "
+    "time and frequency axes, an optional date stamp, and free annotation "
+    "(polylines with arrowheads and text) anywhere on the page.",
+    "A page is described by a parameter file (`.mrp`): `name=value` settings, "
+    "`file` lines that each plot one recording with the settings in force, and "
+    "annotation lines. *mrp_file* names the parameter file; in it `%1` .. `%9` "
+    "stand for *arg1* .. *arg9*. A recording (*sd_file*) may also be named "
+    "directly: when a file `template.mrp` exists in the current directory it is "
+    "run with `%1` naming the recording, otherwise the recording is plotted with "
+    "the default settings. A name that does not exist is tried with `.mrp` added.",
+    "The same parameter file and recording always give the same page. Messages, "
+    "the usage text, `--help` and `--version` go to standard error; only the page "
+    "goes to standard output.",
+]
+
+# (form, meaning); the specified single-letter options.
+OPTIONS = [
+    ("-P*name*", "Output device, chosen by the first device name that is a prefix "
+     "of *name* (see DEVICES); a name that matches none selects the screen. "
+     "`-p` is the same."),
+    ("-o *F*", "Write the output to file *F*. It is created when the run starts; "
+     "if it cannot be created the run stops with status 1. Given twice, the "
+     "first file is left empty."),
+    ("-a", "A text file named on the command line is an ASCII list of samples, "
+     "not a parameter file."),
+    ("-c", "Colour output on the devices that have it."),
+    ("-d", "Debug print: name=value lines of the analyses (repeat for more)."),
+    ("-h *N*", "Header size in bytes of a headerless recording, when *N* is a "
+     "positive integer (sets `head`)."),
+    ("-t *N*", "Trailer size in bytes of a headerless recording, when *N* is a "
+     "positive integer (sets `tail`)."),
+    ("-r *N*", "Sample rate to use instead of the file's, in samples per second, "
+     "when *N* is a positive integer (sets `rate`)."),
+    ("-nh", "Take every recording as headerless 16-bit samples."),
+    ("-n", "Network printer connected to the output: accepted, no effect."),
+    ("-q", "Quiet: no analysis summaries."),
+    ("*param*=*value*", "Set a parameter, as a line of a parameter file does."),
+]
+
+OPTIONS_NOTE = ("Single-letter options that are not listed are ignored, and the "
+                "rest of an option word after its letter is ignored except after "
+                "`-P`; an option that takes a value consumes the next word.")
+
+# Long options: our extensions, which the single-letter parser would ignore, so
+# no older command line changes meaning. name, value placeholder (None: takes
+# none), the line --help prints, a longer text for the manual and the README.
+LONG_OPTIONS = [
+    dict(name="help", value=None, help="print this text",
+         text="Print the usage text and then this list of extensions, and exit "
+              "with status 0."),
+    dict(name="version", value=None, help="print the version",
+         text="Print the version and exit with status 0."),
+]
+
+LONG_OPTIONS_NOTE = ("A long option that is unknown, lacks its value or has one "
+                     "it does not take stops the run with one line such as "
+                     "\"unknown option --xyz; see --help\" and exit status 2.")
+
+ENVIRONMENT = [
+    ("MIRANO", "Options and settings that lead every command line, for instance "
+     "`MIRANO=\"-q -Pps\"`. The variable is echoed as `MIRANO=`*value* on standard "
+     "error; its words are split at blanks and tabs; file names in it are "
+     "forgotten, and the command line overrides what it sets."),
+]
+
+# ---------------------------------------------------------- parameter files
+
+PARAMETER_FILES = [
+    "A parameter file is read top to bottom, one command per line (up to 255 "
+    "characters; a longer line is read in pieces). Settings stay in force for "
+    "the rest of the file, so one file can plot several recordings with "
+    "different settings. The lines are told apart in this order:",
+]
+
+LINE_FORMS = [
+    ("`;` after any blanks", "A comment."),
+    ("a line holding `\"`", "A text message: *x* *y* `\"`*text*`\"` letters the "
+     "text at *x*, *y* inches from the lower-left corner of the page, in the style "
+     "of `msgsiz`, `msgang`, `msglwt`, `mhal`, `mval` and `mxtnt`."),
+    ("a line holding `=`", "An assignment *name*`=`*value* (one per line). Names "
+     "are matched on their first four characters with upper case folded, so "
+     "`cont=0.7` and `CONTRAST=0.7` both set `contrast`; a name that matches "
+     "nothing is ignored. The value ends at the first character that is not part "
+     "of a number, so `contrast=0.7 ; darker` sets 0.7."),
+    ("`file` *name*", "Plot the recording *name* with the settings in force. "
+     "`sdfile`, `ilsfile` and `tsdfile` are the same (only four characters are "
+     "compared); the kind of data is always detected from the file."),
+    ("`plot` *x1 y1 x2 y2* ...", "A polyline through the points, in inches from "
+     "the lower-left corner of the page, `pltlwt` wide, with arrowheads as "
+     "`aronum`, `arosiz`, `arowid` and `arotip` say."),
+    ("anything else", "Ignored, as are empty lines."),
+]
+
+SUBSTITUTIONS = [
+    ("%0", "word 0: the parameter file as named on the command line"),
+    ("%1 .. %9", "the words after it on the command line; a missing one is "
+     "replaced by nothing, with \"WARNING: don't have arg #n\""),
+    ("%d", "the current date and time"),
+    ("%p", "the current page number"),
+    ("%%", "a percent sign"),
+]
+
+TEMPLATE = ("When a recording is named directly as the only word and a file "
+            "`template.mrp` exists in the current directory, the template is run "
+            "as the parameter file with `%1` naming the recording; with a further "
+            "word after the recording, or without a template, the recording is "
+            "plotted with the defaults.")
+
+PARAMETER_FILE_EXAMPLE = """\
+; two views of one recording
+fmax=5000          ; top of the frequency axis, Hz
+bandwidth=300      ; wideband analysis: formants
+file %1
+bandwidth=45       ; narrowband analysis: harmonics
+file %1
+aronum=1
+plot 1.0 7.6 1.8 7.2
+2.5 7.7 "Demo page\""""
+
+# -------------------------------------------------------------- parameters
+# name, default as printed, meaning. Lengths and positions are in inches on the
+# landscape page (x from the left edge, y from the bottom edge), frequencies in
+# Hz, times in seconds.
+
+BYTE_PARAMETERS = [
+    ("aronum", "0", "Arrowheads on polylines: 0 none, 1 at the last point, 2 at both ends, -1 at the first point only."),
+    ("aswv", "1", "Non-zero: the waveform panel is scaled to the sample range found; 0: to the full range of the sample width."),
+    ("bits", "0", "Sample width in bits (8 to 16) assumed for waveform scaling; other values judge it from the data."),
+    ("date", "0", "Non-zero: the date and time the parameter file was started is lettered at the lower right of the page; 2 or more: the recording's name too, at the lower left."),
+    ("eaxis", "1", "Draw the energy panel's axis."),
+    ("elabel", "1", "Draw the energy panel's label."),
+    ("fannot", "1", "Number the frequency-axis ticks."),
+    ("faxis", "1", "Draw the frequency axis."),
+    ("flabel", "1", "Draw the frequency-axis label."),
+    ("ftpi", "64", "Coarsest frame spacing allowed, in frames per inch."),
+    ("ftpw", "64", "Frames asked for per window width (a frame every window width / `ftpw` samples); 0 or less: `ftpi` alone."),
+    ("grid", "1", "Draw frequency grid lines over the spectrogram."),
+    ("hfemph", "1", "High-frequency emphasis of the analysed signal."),
+    ("invwav", "0", "Draw the waveform upside down."),
+    ("mfft", "0", "FFT size as a power of two (2 to the `mfft`); 0 or less: chosen from the window width."),
+    ("mhal", "1", "Horizontal alignment of message text about its point."),
+    ("mval", "4", "Vertical alignment of message text about its point."),
+    ("mxtnt", "0", "Non-zero: a rectangle is drawn around message text."),
+    ("newpage", "1", "Non-zero: each plot ends its page when it is finished; 0: the page stays open for what follows, so several plots share it."),
+    ("nflim", "1", "Non-zero: the frequency range is clamped to 0 .. half the sample rate."),
+    ("nlpc", "0", "Order of the linear-prediction spectrum (up to 40); 0: the plain FFT spectrum."),
+    ("over", "0", "Accepted and stored; nothing acts on it."),
+    ("periodic", "0", "Non-zero: sample positions outside the recording wrap around it."),
+    ("prenrg", "1", "Plot the energy panel."),
+    ("prspec", "1", "Plot the spectrogram panel."),
+    ("prwave", "1", "Plot the waveform panel."),
+    ("rmdc", "0", "Remove the mean (DC) from each analysed frame."),
+    ("sign", "0", "With `bits`: the samples are signed."),
+    ("swap", "0", "Swap the byte order of the samples of a headerless file."),
+    ("tannot", "1", "Number the time-axis ticks."),
+    ("taxis", "1", "Draw the time axis."),
+    ("tlabel", "1", "Draw the time-axis label."),
+    ("toba", "1", "Third-octave band set: non-zero ANSI bands, 0 equal bands."),
+    ("waxis", "1", "Draw the waveform panel's axis."),
+    ("window", "2", "Analysis window: 0 rectangular, 1 Hamming, 2 Blackman. Shares its first four letters with `windwidth`: setting either sets both."),
+    ("wlabel", "1", "Draw the waveform panel's label."),
+    ("wrfile", "0", "Non-zero: the third-octave band levels of every analysis frame are written out as text."),
+]
+
+FLOAT_PARAMETERS = [
+    ("agcsp", "0.5", "Exponent of the automatic gain control applied to each spectrogram frame."),
+    ("annlwt", "1.0", "Line weight of tick numbers."),
+    ("annsiz", "0.08", "Character height of tick numbers."),
+    ("arosiz", "0.15", "Arrowhead length; 0 or less: no arrowheads."),
+    ("arotip", "0.2", "Depth of the arrowhead's notch, as a fraction of `arosiz`."),
+    ("arowid", "0.75", "Width of the arrowhead's base, as a fraction of `arosiz`; 0 or less: no arrowheads."),
+    ("axlnwd", "0.01", "Axis line width."),
+    ("bandwidth", "400", "Analysis bandwidth from which the window width is derived (wideband about 300, narrowband about 45); 0 or less: a 4096-sample window."),
+    ("contrast", "0.5", "Grey-scale contrast of the spectrogram."),
+    ("darkness", "0.5", "Grey-scale darkness of the spectrogram."),
+    ("eeps", "200", "Energy values per second of the energy panel; replaced by ten per inch of the page when it gives fewer than 1 or more than 100 per inch."),
+    ("elen", "0.25", "Height of the energy panel."),
+    ("ellc", "5.75", "Lower edge of the energy panel."),
+    ("emax", "0", "Top of the energy scale, in dB."),
+    ("emin", "-40", "Bottom of the energy scale, in dB."),
+    ("enrm", "0.1", "Accepted and stored; nothing acts on it."),
+    ("fgrid", "1000", "Spacing of the frequency grid lines."),
+    ("fint", "1000", "Spacing of the numbered frequency ticks."),
+    ("floor", "100", "Grey-scale floor of the spectrogram."),
+    ("fmax", "8000", "Top of the frequency range."),
+    ("fmin", "0", "Bottom of the frequency range."),
+    ("foct", "0", "Octaves of a logarithmic frequency axis; 0 or less: a linear axis."),
+    ("fpma", "0", "Frequency-to-place map constant a, in kHz; with `fpma` and `fpmb` both above 0 a recording gets a cochlear place axis."),
+    ("fpmb", "0", "Frequency-to-place map constant b (the map uses b / 100)."),
+    ("fpmc", "0", "Frequency-to-place map constant c."),
+    ("head", "-1", "Header size in bytes of a headerless recording; negative counts as 0. Also set by `-h`."),
+    ("lablwt", "1.0", "Line weight of labels."),
+    ("labsiz", "0.1", "Character height of labels."),
+    ("msgang", "0", "Angle of message text, in degrees counter-clockwise."),
+    ("msglwt", "1.0", "Line weight of message text."),
+    ("msgsiz", "0.1", "Character height of message text."),
+    ("pltlwt", "1.0", "Line weight of polylines and arrowheads, in units of 0.02 inch."),
+    ("rate", "0", "Sample rate to use instead of the file's; 0 or less: the file's own. Also set by `-r`."),
+    ("tail", "0", "Trailer size in bytes of a headerless recording. Also set by `-t`."),
+    ("ticsiz", "0.08", "Tick length."),
+    ("tmax", "0", "End of the time range; 0 or less: the end of the recording."),
+    ("tmin", "0", "Start of the time range."),
+    ("token", "1.0", "Which token of an ILS token file is read."),
+    ("tpage", "0", "Time covered by one page when `newpage` is non-zero, so a long recording fills several pages; 0 or less: the whole range on one page."),
+    ("windwidth", "0", "Analysis window width in seconds; 0: derived from `bandwidth`. Setting it also sets `window` (see there)."),
+    ("wlen", "1.0", "Height of the waveform panel."),
+    ("wllc", "6.25", "Lower edge of the waveform panel."),
+    ("xlen", "8.5", "Width of the plot panels."),
+    ("xllc", "1.25", "Left edge of the plot panels."),
+    ("xpage", "11", "Accepted and stored; the page size comes from the device."),
+    ("ylen", "4.5", "Height of the spectrogram panel."),
+    ("yllc", "1.0", "Lower edge of the spectrogram panel."),
+    ("ypage", "8", "Accepted and stored; nothing acts on it."),
+]
+
+PARAMETERS_NOTE = ("Byte parameters hold whole numbers from -128 to 127 (a larger "
+                   "value keeps its low eight bits: `ftpi=200` stores -56); float "
+                   "parameters hold real numbers. Lengths and positions are in "
+                   "inches on the landscape page (x from the left edge, y from the "
+                   "bottom edge), frequencies in Hz, times in seconds.")
+
+# ------------------------------------------------------------------ formats
+# kind name as printed in "NAME file: path", what it is, how it is known.
+# Listed in the order in which the content is tested.
+
+FORMATS_NOTE = ("The kind of a file is decided from its content, never from its "
+                "extension, and named on standard error (\"WAV file: speech.wav\"). "
+                "The tests run in this order, and the first that accepts decides:")
+
+FORMATS = [
+    dict(kind="MRP", what="parameter file",
+         how="the first 512 bytes are all printable text (bytes 1 to 127); only for the word on the command line, and not under `-a`"),
+    dict(kind="TSD", what="time-step data: the output of a cochlear model, naming its stimulus recording",
+         how="its text header passes the time-step test"),
+    dict(kind="ILS", what="ILS sampled data", how="header word 62 marks an ILS file"),
+    dict(kind="TOK", what="ILS file with a token directory (`token` chooses the token)",
+         how="an ILS header whose word 63 marks a token file"),
+    dict(kind="CSRE", what="CSRE sampled data", how="starts with the text CSRE40"),
+    dict(kind="MAT", what="level-4 MAT file: the first matrix is the recording",
+         how="a consistent level-4 matrix header"),
+    dict(kind="WAV", what="RIFF WAVE: integer PCM of 8 to 32 bits and IEEE floating point; the first channel of a file of several",
+         how="RIFF at byte 0 and WAVE at byte 8"),
+    dict(kind="SND", what="SND/AU audio: 8-bit, mu-law, 16-bit, floating-point",
+         how="starts with .snd (or dns.) and has a consistent header"),
+    dict(kind="LST", what="ASCII list of sample values, one or more a line",
+         how="a text file named on a `file` line, or on the command line with `-a`"),
+    dict(kind="NOH", what="headerless 16-bit samples (`head`, `tail`, `swap`, `rate`); "
+         "without `rate` the sample rate is asked for on standard input",
+         how="any other file that exists, and every file under `-nh`"),
+]
+
+# ------------------------------------------------------------------ devices
+# names (as -P takes them), what is written, resolution, where it goes.
+
+DEVICES_NOTE = ("`-P` takes the first name of this list that is a prefix of its "
+                "word, so `-Pps2x` is `ps2`; a word that matches none selects the "
+                "screen.")
+
+DEVICES = [
+    dict(names=["co"], what="the screen: in mirano a PNG page, NAME.png in the current directory (NAME from word 0)",
+         resolution="the window's size", output="`-o` or NAME.png", available=False),
+    dict(names=["emf", "emf1", "emf2", "emf3"], what="Enhanced Metafile, an 11 by 8 inch page",
+         resolution="100 dpi (`emf`, `emf1`), 200 dpi (`emf2`), 300 dpi (`emf3`)",
+         output="`-o` (needed)", available=False),
+    dict(names=["lj", "ljd", "lj1", "lj3", "ljq"], what="HP LaserJet raster (PCL)",
+         resolution="75 dpi (`ljd`), 150 dpi (`lj`, `lj1`), 300 dpi (`lj3`, `ljq`)",
+         output="`-o`, or standard output when it is not a terminal", available=False),
+    dict(names=["ip"], what="Imagen impress raster", resolution="300 dpi",
+         output="`-o`, or standard output when it is not a terminal", available=False),
+    dict(names=["ps", "ps1", "ps2", "ps3", "ps4"], what="Encapsulated PostScript, one page after another",
+         resolution="300 dpi (every variant gives the same output)",
+         output="`-o`, or standard output when it is not a terminal", available=True),
+]
+
+# ------------------------------------------------------------- exit status
+
+EXIT_STATUS = [
+    ("0", "The run was sound (warnings such as a missing `%n` argument leave it "
+     "0), or it printed the usage text, `--help` or `--version`."),
+    ("1", "A fatal condition: the output file cannot be created or written, an "
+     "invalid device, memory that cannot be allocated."),
+    ("2", "A parameter file or recording named in the run could not be opened or "
+     "read, the analysis set-up refused a plot (for instance \"invalid time "
+     "range\" or \"window width is greater than FFT width\"), or a long option "
+     "was bad."),
+]
+
+EXIT_STATUS_NOTE = ("A run goes on past a file it cannot read or a plot it "
+                    "refuses, and writes every page it can; the status then says "
+                    "what happened.")
+
+# ---------------------------------------------------------------- messages
+# What a user meets, with the status that follows. (situation, message, status)
+
+DIAGNOSTICS = [
+    ("a file that does not exist", "can't open file NAME", "2"),
+    ("a recording whose content cannot be read", "can't open file NAME", "2"),
+    ("a time range that holds no samples (`tmin` at or after `tmax` or the end)", "invalid time range", "2"),
+    ("a window wider than the FFT (`windwidth` or `bandwidth` against `mfft`)", "window width is greater than FFT width", "2"),
+    ("an output file that cannot be created", "can't open output file NAME", "1"),
+    ("an unknown long option", "unknown option --NAME; see --help", "2"),
+]
+
+# ---------------------------------------------------------------- examples
+# (what, command). Commands are run as they stand by the whole-system test,
+# from a directory holding the examples.
+
+EXAMPLES = [
+    ("Plot a recording with the default settings, as Encapsulated PostScript:",
+     "mirano -Pps -o speech.eps speech.wav"),
+    ("Plot it with a parameter file that names it as `%1`:",
+     "mirano -Pps -o wideband.eps wideband.mrp speech.wav"),
+    ("Change a setting on the command line, and be quiet:",
+     "mirano -q -Pps -o narrow.eps bandwidth=45 fmax=5000 speech.wav"),
+    ("Plot the first second only:",
+     "mirano -q -Pps -o first.eps tmax=1 speech.wav"),
+]
+
+SEE_ALSO = ["wmirano(1)", "gs(1)", "parallel(1)"]
+
+# ----------------------------------------------------------------- wmirano
+
+WMIRANO_NAME = "show, read out, play and print speech spectrograms in a window"
+
+WMIRANO_SYNOPSIS = ["wmirano [-options] [param=value] [mrp_file [arg1 arg2 ...] | sd_file]"]
+
+WMIRANO_DESCRIPTION = [
+    "wmirano is the window application of mirano(1): it runs the same engine "
+    "with the same command line, parameter files, formats and parameters, and "
+    "shows the page in its window instead of writing a file. Given arguments, it "
+    "plots them at start-up; otherwise it opens with an empty page.",
+    "Opening a recording runs `template.mrp` from the recording's directory when "
+    "there is one, with `%1` naming the recording, and the defaults otherwise. A "
+    "click on the spectrogram reads out the time, frequency and level under the "
+    "mouse; the recording can be played, and the page printed, exported as "
+    "PostScript or Enhanced Metafile, or copied to the clipboard.",
+    "The options, long options, the `MIRANO` variable, the parameter-file "
+    "language, the parameters and the formats are those of mirano(1).",
+]
+
+WMIRANO_FILES = [
+    ("template.mrp", "the settings for a recording opened by name"),
+]
+
+WMIRANO_SEE_ALSO = ["mirano(1)"]
