@@ -44,7 +44,7 @@ DESCRIPTION = [
 # (form, meaning); the specified single-letter options.
 OPTIONS = [
     ("-P*name*", "Output device, chosen by the first device name that is a prefix "
-     "of *name* (see DEVICES); a name that matches none selects the screen. "
+     "of *name* (see the devices below); a name that matches none selects the screen. "
      "`-p` is the same."),
     ("-o *F*", "Write the output to file *F*. It is created when the run starts; "
      "if it cannot be created the run stops with status 1. Given twice, the "
