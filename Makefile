@@ -13,7 +13,7 @@ ASAN := build-asan
 FUZZ := build-fuzz
 CMAKE := cmake -G Ninja -Wno-dev -DMIRANO_WERROR=ON
 
-.PHONY: all deps build build-release build-asan build-fuzz demo readme-pictures test test-normal test-release test-asan test-fuzz bench clean install
+.PHONY: all deps build build-release build-asan build-fuzz demo readme-pictures test test-normal test-release test-asan test-fuzz bench clean install package test-package format-check
 
 all: build
 
@@ -55,7 +55,7 @@ demo: build
 readme-pictures: demo
 	@scripts/readme-pictures $(BUILD)/demo/demo.eps
 
-test: test-normal test-release test-asan test-fuzz
+test: test-normal test-release test-asan test-fuzz test-package
 
 test-normal: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -73,8 +73,26 @@ bench: deps
 	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRANO_BENCH=ON -DMIRANO_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
 
-install: build
-	cmake --install $(BUILD)
+# make install [PREFIX=/usr/local] [DESTDIR=...]: the Release build's programs,
+# manual pages, file types and examples (and the window application's desktop
+# entry and icon when it is built).
+PREFIX ?= /usr/local
+install: build-release
+	DESTDIR=$(DESTDIR) cmake --install $(RELEASE) --prefix $(PREFIX)
+
+# The Debian package of the Release build, unpacked into a scratch root and
+# run on its example. make test runs it where dpkg-deb is installed.
+package: build-release
+	cd $(RELEASE) && cpack -G DEB
+test-package: build-release
+	@if command -v dpkg-deb >/dev/null 2>&1; then tests/release/package_test.sh $(RELEASE); \
+	else echo "test-package: dpkg-deb is not installed; the package is not tested"; fi
+
+# The style of the C++ sources, checked by clang-format against .clang-format.
+FORMAT_DIRS := src tests fuzz bench tools
+format-check:
+	@files=$$(find $(FORMAT_DIRS) -name '*.cpp' -o -name '*.h' | sort); \
+	clang-format --dry-run -Werror $$files
 
 clean:
 	rm -rf $(BUILD) $(RELEASE) $(ASAN) $(FUZZ) build-bench
