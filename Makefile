@@ -88,10 +88,12 @@ test-package: build-release
 	@if command -v dpkg-deb >/dev/null 2>&1; then tests/release/package_test.sh $(RELEASE); \
 	else echo "test-package: dpkg-deb is not installed; the package is not tested"; fi
 
-# The style of the C++ sources, checked by clang-format against .clang-format.
+# The style of the C++ sources, checked by clang-format against .clang-format;
+# generated sources keep the form their generator gives them.
 FORMAT_DIRS := src tests fuzz bench tools
+FORMAT_GENERATED := src/plot/font_table.cpp
 format-check:
-	@files=$$(find $(FORMAT_DIRS) -name '*.cpp' -o -name '*.h' | sort); \
+	@files=$$(find $(FORMAT_DIRS) \( -name '*.cpp' -o -name '*.h' \) $(patsubst %,! -path %,$(FORMAT_GENERATED)) | sort); \
 	clang-format --dry-run -Werror $$files
 
 clean:
