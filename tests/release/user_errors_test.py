@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""The failure paths of the manual, as a user meets them: each run says what is
+wrong in one line of its own, writes nothing to standard output, and ends with
+the documented exit status (0 sound, 1 fatal, 2 unreadable, refused or a bad
+long option). A sound run beside them shows the same command line succeeds.
+
+Usage: user_errors_test.py MIRANO SOURCE_DIR
+"""
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+MIRANO = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else "mirano"
+SOURCE = pathlib.Path(sys.argv[2] if len(sys.argv) > 2 else ".").resolve()
+
+# A RIFF WAVE file whose format chunk ends before its fields: typed WAV by its
+# magic words, refused by the reader.
+BROKEN_WAV = b"RIFF\x10\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00"
+
+# (what, words after "mirano -q -Pps", the line that must be said, status)
+CASES = [
+    ("a sound run", ["-o", "out.eps", "speech.wav"], None, 0),
+    ("a missing file", ["-o", "out.eps", "nosuch.wav"], "can't open file nosuch.wav", 2),
+    ("a missing parameter file", ["-o", "out.eps", "nosuch.mrp", "speech.wav"], "can't open file nosuch.mrp", 2),
+    ("an unreadable format", ["-o", "out.eps", "broken.wav"], "can't open file broken.wav", 2),
+    ("a bad time range", ["-o", "out.eps", "tmin=9", "tmax=1", "speech.wav"], "invalid time range", 2),
+    ("a window wider than the FFT", ["-o", "out.eps", "windwidth=0.1", "mfft=6", "speech.wav"],
+     "window width is greater than FFT width", 2),
+    ("an unwritable output", ["-o", "no/such/directory/out.eps", "speech.wav"],
+     "can't open output file no/such/directory/out.eps", 1),
+    ("an unknown long option", ["--frobnicate", "-o", "out.eps", "speech.wav"],
+     "unknown option --frobnicate; see --help", 2),
+    ("a long option given a value it does not take", ["--version=2", "speech.wav"],
+     "option --version takes no value; see --help", 2),
+]
+
+
+class UserErrors(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp()
+        shutil.copy(SOURCE / "examples" / "speech.wav", self.dir)
+        pathlib.Path(self.dir, "broken.wav").write_bytes(BROKEN_WAV)
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def test_each_failure_says_what_is_wrong_in_one_line_with_its_status(self):
+        env = {k: v for k, v in os.environ.items() if k != "MIRANO"}
+        for what, words, line, status in CASES:
+            with self.subTest(what):
+                run = subprocess.run([MIRANO, "-q", "-Pps"] + words, cwd=self.dir, env=env,
+                                     capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
+                self.assertEqual(run.returncode, status, run.stderr.decode())
+                self.assertEqual(run.stdout, b"", "nothing but the page goes to standard output")
+                said = run.stderr.decode().splitlines()
+                if line is None:
+                    self.assertGreater(os.path.getsize(os.path.join(self.dir, "out.eps")), 1000)
+                else:
+                    self.assertIn(line, said, f"{what}: the message is not a line of its own")
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
