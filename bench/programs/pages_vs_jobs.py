@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""Whole-program benchmark: pages per second over a corpus against the number
+of jobs, with the README's GNU parallel recipe (1, 2, 4, ... jobs up to the
+cores, and the cores themselves).
+
+Usage: pages_vs_jobs.py MIRANO_BINARY [RECORDINGS] [SECONDS] [ROUNDS]
+
+Writes RECORDINGS synthetic recordings of SECONDS each (400 of 2 s unless
+given) with scripts/make-corpus, plots each to its own EPS page, and reports
+the median wall time of ROUNDS runs (3 unless given) at each job count, the
+pages per second and the speed-up over one job.
+"""
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def job_counts(cores):
+    counts = []
+    jobs = 1
+    while jobs < cores:
+        counts.append(jobs)
+        jobs *= 2
+    counts.append(cores)
+    return counts
+
+
+def run_corpus(jobs, work):
+    pages = os.path.join(work, "pages")
+    subprocess.run(["rm", "-rf", pages], check=True)
+    os.makedirs(pages)
+    start = time.perf_counter()
+    status = subprocess.call(
+        f"parallel -j {jobs} mirano -q -Pps -o pages/{{/.}}.eps {{}} ::: corpus/*.wav",
+        shell=True, cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+    seconds = time.perf_counter() - start
+    if status != 0:
+        sys.exit(f"parallel -j {jobs}: status {status}")
+    return seconds
+
+
+def main(argv):
+    if not argv:
+        sys.exit(__doc__)
+    mirano = os.path.abspath(argv[0])
+    count = int(argv[1]) if len(argv) > 1 else 400
+    seconds = float(argv[2]) if len(argv) > 2 else 2.0
+    rounds = int(argv[3]) if len(argv) > 3 else 3
+    cores = os.cpu_count() or 1
+    env_path = os.path.dirname(mirano) + os.pathsep + os.environ.get("PATH", "")
+    os.environ["PATH"] = env_path
+    os.environ.pop("MIRANO", None)
+    with tempfile.TemporaryDirectory() as work:
+        subprocess.run([os.path.join(ROOT, "scripts", "make-corpus"), os.path.join(work, "corpus"),
+                        str(count), str(seconds)], check=True)
+        run_corpus(cores, work)  # warm the file cache
+        print(f"{count} recordings of {seconds:g} s, {cores} cores, median of {rounds} runs")
+        print(f"{'jobs':>5} {'seconds':>8} {'pages/s':>8} {'speed-up':>8}")
+        base = None
+        for jobs in job_counts(cores):
+            wall = statistics.median(run_corpus(jobs, work) for _ in range(rounds))
+            base = base or wall
+            print(f"{jobs:>5} {wall:>8.2f} {count / wall:>8.1f} {base / wall:>8.2f}")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
