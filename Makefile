@@ -13,7 +13,7 @@ ASAN := build-asan
 FUZZ := build-fuzz
 CMAKE := cmake -G Ninja -Wno-dev -DMIRANO_WERROR=ON
 
-.PHONY: all deps build build-release build-asan build-fuzz demo readme-pictures test test-normal test-release test-asan test-fuzz bench clean install package test-package format-check
+.PHONY: all deps build build-release build-asan build-fuzz demo gallery readme-pictures test test-normal test-release test-asan test-fuzz bench clean install package test-package format-check
 
 all: build
 
@@ -48,8 +48,14 @@ build-asan: deps $(ASAN)/build.ninja
 build-fuzz: deps $(FUZZ)/build.ninja
 	cmake --build $(FUZZ) -j $(JOBS)
 
-demo: build
+# make demo builds the console program only, so a new user sees pages soon.
+demo: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target mirano
 	@scripts/demo $(BUILD)/src/cli/mirano
+
+# The gallery's pictures and docs/gallery.md, from the demo's pages.
+gallery: demo
+	@tools/make_gallery.py --pictures $(BUILD)/demo
 
 # The README's pictures, from the demo's pages.
 readme-pictures: demo

@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""The gallery: every example parameter file is listed in examples/gallery.list
+and nothing else is; each runs cleanly from the examples directory (status 0,
+no error or warning, a page Ghostscript accepts) and has as many pages as the
+gallery shows pictures; docs/gallery.md is what the gallery gives.
+
+Usage: gallery_test.py MIRANO SOURCE_DIR
+"""
+import os
+import pathlib
+import subprocess
+import sys
+import tempfile
+import unittest
+
+MIRANO = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else "mirano"
+ROOT = pathlib.Path(sys.argv[2] if len(sys.argv) > 2 else ".").resolve()
+EXAMPLES = ROOT / "examples"
+
+
+def gallery():
+    rows = []
+    for line in (EXAMPLES / "gallery.list").read_text().splitlines():
+        if line.strip() and not line.startswith("#"):
+            name, *words = line.split()
+            rows.append((name, words))
+    return rows
+
+
+class Gallery(unittest.TestCase):
+    def test_the_list_names_every_example_and_no_other(self):
+        listed = sorted(name for name, _ in gallery())
+        present = sorted(p.stem for p in EXAMPLES.glob("*.mrp"))
+        self.assertEqual(listed, present)
+
+    def test_the_gallery_page_is_current(self):
+        run = subprocess.run([sys.executable, str(ROOT / "tools" / "make_gallery.py"), "--check", str(ROOT)],
+                             capture_output=True, text=True)
+        self.assertEqual(run.returncode, 0, run.stderr)
+
+    def test_each_example_plots_cleanly_with_the_pages_shown(self):
+        env = {k: v for k, v in os.environ.items() if k != "MIRANO"}
+        with tempfile.TemporaryDirectory() as work:
+            for name, words in gallery():
+                with self.subTest(name):
+                    eps = os.path.join(work, f"{name}.eps")
+                    run = subprocess.run([MIRANO, "-q", "-Pps", "-o", eps, f"{name}.mrp"] + words,
+                                         cwd=EXAMPLES, env=env, capture_output=True, text=True,
+                                         stdin=subprocess.DEVNULL, timeout=120)
+                    self.assertEqual(run.returncode, 0, run.stderr)
+                    for line in run.stderr.splitlines():
+                        self.assertNotRegex(line, r"(?i)error|warning|invalid|can't", name)
+                    gs = subprocess.run(["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=bbox", eps],
+                                        capture_output=True, text=True)
+                    self.assertEqual(gs.returncode, 0, gs.stderr)
+                    pages = gs.stderr.count("%%BoundingBox")
+                    shown = len(list((ROOT / "docs" / "gallery").glob(f"{name}-*.png")))
+                    self.assertEqual(pages, shown, f"{name}: {pages} pages, the gallery shows {shown}")
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])

@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Writes docs/gallery.md: each example of examples/gallery.list, its pictures
+(docs/gallery/NAME-N.png) beside its parameter file, and the command that
+plots it. With --pictures DEMO_DIR it first makes the pictures from the pages
+make demo wrote (DEMO_DIR/NAME.eps), at 60 dpi.
+
+Usage: make_gallery.py [--check] [--pictures DEMO_DIR] [SOURCE_DIR]
+With --check nothing is written; the status is 1 when docs/gallery.md is not
+what the gallery gives or a picture is missing.
+"""
+import html
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+
+DPI = "60"
+
+
+def gallery(root):
+    """[(name, words)] in the order of examples/gallery.list."""
+    rows = []
+    for line in (root / "examples" / "gallery.list").read_text().splitlines():
+        if line.strip() and not line.startswith("#"):
+            name, *words = line.split()
+            rows.append((name, words))
+    return rows
+
+
+def title_and_text(mrp):
+    """The leading comment of a parameter file: its first sentence is the
+    title; the 'Run as:' line is left out (the gallery gives the command)."""
+    lines = []
+    for line in mrp.splitlines():
+        if not line.startswith(";"):
+            break
+        text = line[1:].strip()
+        if not text.startswith("Run as:"):
+            lines.append(text)
+    text = " ".join(lines)
+    title, _, rest = text.partition(": ")
+    return title, (rest[:1].upper() + rest[1:]) if rest else text
+
+
+def pictures(root, name):
+    return sorted((root / "docs" / "gallery").glob(f"{name}-*.png"),
+                  key=lambda p: int(p.stem.rsplit("-", 1)[1]))
+
+
+def page(root):
+    out = ["# The gallery", "",
+           "Each example parameter file in `examples/`, plotted from that directory "
+           "by `make demo` (which writes `build/demo/NAME.eps` and its pages as "
+           "`build/demo/NAME-1.png`, ...). The pictures are the pages at 60 dpi; "
+           "`make gallery` makes them and this page again.", ""]
+    for name, words in gallery(root):
+        mrp = (root / "examples" / f"{name}.mrp").read_text()
+        title, text = title_and_text(mrp)
+        command = " ".join(["mirano", "-Pps", "-o", f"{name}.eps", f"{name}.mrp"] + words)
+        out += [f"## {html.escape(title)}", "", html.escape(text), "",
+                f"    {command}", "", "<table><tr><td>"]
+        out += [f'<img src="gallery/{p.name}" width="420" alt="{html.escape(name)}, page {i + 1}">'
+                for i, p in enumerate(pictures(root, name))]
+        out += ["</td><td>", "", f"<pre>{html.escape(mrp)}</pre>", "", "</td></tr></table>", ""]
+    return "\n".join(out)
+
+
+def make_pictures(root, demo):
+    target = root / "docs" / "gallery"
+    target.mkdir(exist_ok=True)
+    for old in target.glob("*.png"):
+        old.unlink()
+    for name, _ in gallery(root):
+        with tempfile.TemporaryDirectory() as work:
+            subprocess.run([str(root / "scripts" / "eps-to-png"), str(pathlib.Path(demo) / f"{name}.eps"),
+                            f"{work}/{name}", DPI], check=True, stdout=subprocess.DEVNULL)
+            for png in pathlib.Path(work).glob("*.png"):
+                shutil.move(str(png), target / png.name)
+
+
+def main(argv):
+    check = "--check" in argv
+    args = [a for a in argv if a != "--check"]
+    demo = None
+    if "--pictures" in args:
+        i = args.index("--pictures")
+        demo = args[i + 1]
+        del args[i:i + 2]
+    root = pathlib.Path(args[0] if args else pathlib.Path(__file__).resolve().parent.parent).resolve()
+    if demo and not check:
+        make_pictures(root, demo)
+    missing = [name for name, _ in gallery(root) if not pictures(root, name)]
+    target = root / "docs" / "gallery.md"
+    text = page(root)
+    if check:
+        problems = [f"docs/gallery/{name}-1.png is missing" for name in missing]
+        if not target.exists() or target.read_text() != text:
+            problems.append("docs/gallery.md is not what the gallery gives")
+        for p in problems:
+            print(f"make_gallery: {p}; run make gallery", file=sys.stderr)
+        return 1 if problems else 0
+    target.write_text(text)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
