@@ -1,4 +1,5 @@
 // Command-line parsing: options, assignments and argument words.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -60,6 +61,38 @@ bool open_output_file(const char* path)
         engine_fail(exit_fatal);
         return false;
     }
+    run_settings.output_path = path;
+    return true;
+}
+
+// Reads up to five decimal digits at p; -1 when there are none or more.
+int read_digits(const char*& p)
+{
+    int value = 0, digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if (++digits <= 5)
+            value = value * 10 + (*p - '0');
+    return digits >= 1 && digits <= 5 ? value : -1;
+}
+
+// --size=WxH: the screen page in pixels, for this run.
+bool set_page_size(const char* value)
+{
+    constexpr int least = 16, most = 10000;
+    const char* p = value;
+    const int w = read_digits(p);
+    const bool by = *p == 'x' || *p == 'X';
+    if (by)
+        ++p;
+    const int h = by ? read_digits(p) : -1;
+    if (*p != '\0' || w < least || w > most || h < least || h > most) {
+        std::fprintf(run_settings.message_stream,
+                     "--size=%s: give WIDTHxHEIGHT in pixels, each from %d to %d\n", value, least, most);
+        engine_fail(exit_refused);
+        return false;
+    }
+    plot_width = w;
+    plot_height = h;
     return true;
 }
 
@@ -70,7 +103,10 @@ bool parse_arguments(int argc, const char* const* argv)
     arg_count = 0;
     for (int i = 1; i < argc; ++i) {
         const char* element = argv[i];
-        if (element[0] == '-') {
+        if (std::strncmp(element, "--size=", 7) == 0) {
+            if (!set_page_size(element + 7))
+                return false;
+        } else if (element[0] == '-') {
             const bool has_next = i + 1 < argc;
             switch (element[1]) {
             case 'P':

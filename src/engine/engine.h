@@ -26,6 +26,7 @@ struct run_settings_t {
     int device_kind = device_screen;     // 0..4, reset at each run
     int device_variant = 0;              // set together with device_kind by -P
     std::FILE* output_file = nullptr;    // -o; closed at the end of each run
+    std::string output_path;             // the name given with the last -o
     signed char debug_level = 0;         // -d, one count per occurrence
     signed char verbose = 1;             // cleared by -q
     int ascii_input = 0;                 // -a
@@ -51,6 +52,7 @@ extern const printer_entry printer_table[printer_table_size];
 // Exit statuses a run can end with.
 constexpr int exit_ok = 0;
 constexpr int exit_fatal = 1;
+constexpr int exit_refused = 2;  // unreadable input, refused plot, bad long option
 
 // Runs one argument vector to completion and returns the exit status the
 // console program should end with: 0 after a run or after the usage text, 1
@@ -62,6 +64,12 @@ int run_engine(int argc, const char* const* argv);
 // when an output file could not be created; the message has been written and
 // the fatal status recorded.
 bool parse_arguments(int argc, const char* const* argv);
+
+// Decides where this run's page goes, before word 0 runs: the screen's PNG
+// files, or standard output for the file devices without -o. False, after one
+// line and with the refused status recorded, when the device cannot write
+// there.
+bool route_output();
 
 // Ends the plot and closes output_file. interrupted: abort instead of finishing.
 void close_plot(bool interrupted);

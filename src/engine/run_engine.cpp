@@ -64,6 +64,28 @@ bool apply_environment()
     return parse_arguments(static_cast<int>(vector.size()), vector.data());
 }
 
+// The run after the defaults: options, routing, word 0, the close.
+int run_vector(int argc, const char* const* argv)
+{
+    if (!apply_environment() || !parse_arguments(argc, argv)) {
+        close_plot(false);
+        return engine_status();
+    }
+    if (arg_count == 0) {
+        print_usage();
+        close_plot(false);
+        return exit_ok;
+    }
+    if (!route_output()) {
+        close_plot(false);
+        return engine_status();
+    }
+    discard_plot_records();
+    run_parameter_file(arg_words[0]);
+    close_plot(engine_status() != 0);
+    return engine_status();
+}
+
 }  // namespace
 
 void print_usage()
@@ -97,18 +119,10 @@ int run_engine(int argc, const char* const* argv)
     run_settings.device_kind = device_screen;
     run_settings.debug_level = 0;
     run_settings.verbose = 1;
-
-    if (!apply_environment() || !parse_arguments(argc, argv)) {
-        close_plot(false);
-        return engine_status();
-    }
-    if (arg_count == 0) {
-        print_usage();
-        close_plot(false);
-        return exit_ok;
-    }
-    discard_plot_records();
-    run_parameter_file(arg_words[0]);
-    close_plot(engine_status() != 0);
-    return engine_status();
+    // --size holds for this run only; the front end's plot area stays.
+    const int saved_width = plot_width, saved_height = plot_height;
+    const int status = run_vector(argc, argv);
+    plot_width = saved_width;
+    plot_height = saved_height;
+    return status;
 }

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "screen.h"
+
 // ---------------------------------------------------------------- device
 
 // The selected output device. Filled by the device's initialisation at
