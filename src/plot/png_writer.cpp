@@ -2,6 +2,7 @@
 #include <csetjmp>
 
 #include <png.h>
+#include <zlib.h>
 
 #include "plot.h"
 #include "screen.h"
@@ -42,10 +43,12 @@ bool encode(png_structp png, png_infop info, const page_image_t& image, const pn
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(png, info, colours, colour_count);
-    // Palette pictures compress best unfiltered; level 6 is zlib's balance of
-    // size and speed.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_level(png, 6);
+    // A page is mostly runs along its rows and strips that change little from
+    // one row to the next: the Up filter turns those into runs of zeros, which
+    // run-length matching packs as tightly as full matching, several times
+    // faster.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_compression_strategy(png, Z_RLE);
     png_write_info(png, info);
     for (int r = 0; r < image.height; ++r)
         png_write_row(png, image.row(r));

@@ -166,16 +166,20 @@ void screen_image(int x, int y, int width, int height, int n, const unsigned cha
         fill_dots(x, y0, width, y1 - y0, image_entry(sum / (n + 1)));
         return;
     }
+    // Cell i spans the samples at L i / D and L (i + 1) / D; each cell's upper
+    // samples are the next one's lower ones, so they are carried over.
     const double L = n - 0.5, D = cells - 1;
+    double lower_level = interp(levels, n, 0.0);
+    int y0 = guarded_int(height * position(0.0) + y + 0.5);
     for (int i = 0; i < cells; ++i) {
-        const double lo = position(L * i / D);
-        const double hi = i == cells - 1 ? 1.0 : position(L * (i + 1) / D);
-        const double g = (interp(levels, n, L * i / D) + interp(levels, n, (i + 0.5) * L / D) +
-                          interp(levels, n, L * (i + 1) / D)) /
-                         3.0;
-        const int y0 = guarded_int(height * lo + y + 0.5);
+        const double p1 = L * (i + 1) / D;
+        const double upper_level = interp(levels, n, p1);
+        const double g = (lower_level + interp(levels, n, (i + 0.5) * L / D) + upper_level) / 3.0;
+        const double hi = i == cells - 1 ? 1.0 : position(p1);
         const int y1 = guarded_int(height * hi + y + 0.5);
         fill_dots(x, y0, width, y1 - y0, image_entry(g));
+        lower_level = upper_level;
+        y0 = y1;
     }
 }
 
