@@ -46,7 +46,7 @@ bool route_output()
     switch (run_settings.device_kind) {
     case device_screen:
         if (named)
-            set_page_files(run_settings.output_path, true);
+            set_page_files(output_path(), true);
         else if (screen_front.write_page_files)
             set_page_files(default_png_name(arg_words[0]), false);
         return true;
@@ -65,14 +65,14 @@ bool route_output()
     // A stream of our own on standard output, so that closing it at the end
     // of the run leaves the process's stdout alone.
     const int fd = dup(STDOUT_FILENO);
-    run_settings.output_file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
-    if (run_settings.output_file == nullptr) {
+    std::FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (file == nullptr) {
         if (fd >= 0)
             close(fd);
         std::fprintf(run_settings.message_stream, "can't open output file %s\n", "(standard output)");
         engine_fail(exit_fatal);
         return false;
     }
-    run_settings.output_path.clear();
+    adopt_output(file, "(standard output)");
     return true;
 }

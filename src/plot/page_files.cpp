@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine.h"
+#include "base.h"
 #include "plot.h"
 #include "screen.h"
 
@@ -47,11 +47,7 @@ bool write_page_file()
     const int page = files.written + 1;
     const std::string path = page_file_name(files.first_path, page);
     if (page > 1 || !files.first_open) {
-        close_output();
-        run_settings.output_file = std::fopen(path.c_str(), "wb");
-        if (run_settings.output_file == nullptr) {
-            std::fprintf(run_settings.message_stream, "can't open output file %s\n", path.c_str());
-            engine_fail(exit_fatal);
+        if (!open_output(path.c_str())) {
             files.first_path.clear();
             return false;
         }

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "devices.h"
-#include "engine.h"
+#include "base.h"
 #include "plot_core.h"
 #include "screen.h"
 
