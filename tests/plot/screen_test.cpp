@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -229,7 +230,8 @@ TEST_F(Screen, DrawsOnTheFrontEndsTargetInsteadOfThePageImage)
         << "the clear is not turned, the drawing is";
 }
 
-// Cells of image strips: how many, and which palette entries.
+// Cells of image strips: how many. The levels rise steeply enough that every
+// cell gets an entry of its own, so each cell is one fill of the window.
 TEST_F(Screen, ImageStripsAreDrawnAsCells)
 {
     screen_front.echo_to_window = 1;
@@ -243,22 +245,29 @@ TEST_F(Screen, ImageStripsAreDrawnAsCells)
     };
     const strip_case cases[] = {
         {"under an inch, 129 levels", 290, 128, 128},
-        {"under an inch, 129 levels, more than half the rows", 250, 128, 250},
+        {"under an inch, 101 levels, more than half the rows", 190, 100, 190},
         {"two inches", 600, 10, 200},
         {"a third of an inch, 2 levels", 100, 1, 1},  // one cell: the mean
         {"a single row", 1, 4, 1},
         {"one level", 400, 0, 1},
     };
     for (const strip_case& c : cases) {
-        for (int i = 0; i <= c.n; ++i)
-            even[i] = c.n > 0 ? static_cast<float>(i) / c.n : 0.0f;
         std::vector<unsigned char> levels(c.n + 1, 128);
+        for (int i = 0; i <= c.n && c.n > 0; ++i) {
+            even[i] = static_cast<float>(i) / c.n;
+            levels[i] = static_cast<unsigned char>(i * 255 / c.n);
+        }
         window_log.clear();
         plot_device.dev_image(50, 100, 3, c.height, c.n, levels.data(), even);
         SCOPED_TRACE(c.what);
         EXPECT_EQ(static_cast<int>(window_log.size()), c.cells);
-        for (const std::string& line : window_log)
-            EXPECT_NE(line.find(" k128"), std::string::npos) << line;  // trunc(128 * 253 / 255 + 0.5) + 1
+        int previous = 0;
+        for (const std::string& line : window_log) {
+            const int entry = std::atoi(line.c_str() + line.rfind('k') + 1);
+            EXPECT_GT(entry, previous) << line;
+            EXPECT_LE(entry, 254) << line;
+            previous = entry;
+        }
     }
 }
 

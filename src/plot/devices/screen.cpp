@@ -120,7 +120,7 @@ void screen_polyline(int n, const int* xs, const int* ys, double width)
 // table[k] * (1 - f) + table[k + 1] * f at p = k + f; positions at or beyond
 // entry n give entry n, positions at or below 0 entry 0.
 template <typename T>
-double interp(const T* table, int n, double p)
+[[gnu::always_inline]] inline double interp(const T* table, int n, double p)
 {
     if (!(p < n))
         return table[n];
@@ -167,20 +167,33 @@ void screen_image(int x, int y, int width, int height, int n, const unsigned cha
         return;
     }
     // Cell i spans the samples at L i / D and L (i + 1) / D; each cell's upper
-    // samples are the next one's lower ones, so they are carried over.
+    // samples are the next one's lower ones, so they are carried over. Cells
+    // that follow on with the same entry are filled as one rectangle.
     const double L = n - 0.5, D = cells - 1;
     double lower_level = interp(levels, n, 0.0);
     int y0 = guarded_int(height * position(0.0) + y + 0.5);
+    int run_y0 = 0, run_y1 = 0, run_entry = -1;
     for (int i = 0; i < cells; ++i) {
         const double p1 = L * (i + 1) / D;
         const double upper_level = interp(levels, n, p1);
         const double g = (lower_level + interp(levels, n, (i + 0.5) * L / D) + upper_level) / 3.0;
         const double hi = i == cells - 1 ? 1.0 : position(p1);
         const int y1 = guarded_int(height * hi + y + 0.5);
-        fill_dots(x, y0, width, y1 - y0, image_entry(g));
+        const int k = image_entry(g);
+        if (y1 > y0) {
+            if (k == run_entry && y0 == run_y1) {
+                run_y1 = y1;
+            } else {
+                if (run_entry >= 0)
+                    fill_dots(x, run_y0, width, run_y1 - run_y0, run_entry);
+                run_y0 = y0, run_y1 = y1, run_entry = k;
+            }
+        }
         lower_level = upper_level;
         y0 = y1;
     }
+    if (run_entry >= 0)
+        fill_dots(x, run_y0, width, run_y1 - run_y0, run_entry);
 }
 
 // The dot value of band column j in row r of the band.
