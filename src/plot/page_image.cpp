@@ -60,11 +60,13 @@ void image_fill_rect(void* context, int left, int top, int right, int bottom, in
     bottom = std::min(bottom, image.height);
     if (left >= right || top >= bottom)
         return;
-    // Image strips are mostly one pixel wide: a column of single stores.
-    if (right - left == 1) {
+    // Image strips and bars are mostly a few pixels wide: plain stores.
+    const int width = right - left;
+    if (width <= 8) {
         unsigned char* p = image.row(top) + left;
         for (int r = top; r < bottom; ++r, p += image.width)
-            *p = static_cast<unsigned char>(entry);
+            for (int c = 0; c < width; ++c)
+                p[c] = static_cast<unsigned char>(entry);
         return;
     }
     for (int r = top; r < bottom; ++r)

@@ -28,6 +28,7 @@ struct screen_state_t {
     int pen_width = 1;                  // the current pen, in pixels
     int band_counter = 0;               // bands since the page began
     bool drawn = false;                 // drawn on since the last page was written
+    bool clean = false;                 // nothing drawn since the last clear
 };
 screen_state_t screen;
 
@@ -70,6 +71,7 @@ void fill_dots(int x, int y, int w, int h, int k)
 {
     if (w <= 0 || h <= 0)
         return;
+    screen.clean = false;
     int left, top, right, bottom;
     if (screen_front.rotate_page) {
         left = pixel(y), right = pixel(static_cast<long long>(y) + h);
@@ -87,6 +89,7 @@ void clear_page()
 {
     const int w = plot_device.xdots, h = plot_device.ydots;
     each_surface([&](const draw_surface& s) { s.fill_rect(s.context, 0, 0, w, h, white); });
+    screen.clean = true;
 }
 
 void screen_fill_rect(int x, int y, int width, int height)
@@ -109,6 +112,7 @@ void screen_polyline(int n, const int* xs, const int* ys, double width)
         const pixel_point a = map_point(xs[i - 1], ys[i - 1]);
         const pixel_point b = map_point(xs[i], ys[i]);
         const int pen = screen.pen_width, k = black();
+        screen.clean = false;
         each_surface([&](const draw_surface& s) {
             s.line(s.context, a.column, a.row, b.column, b.row, pen, k);
             s.set_pixel(s.context, b.column, b.row, k);
@@ -211,7 +215,9 @@ int band_dot(const unsigned char* bytes, int r, int j)
 
 void screen_raster(const unsigned char* bytes, int count)
 {
-    if (screen.band_counter == 0)
+    // The first band of a page clears it; a page still clean from the last
+    // clear needs no second one.
+    if (screen.band_counter == 0 && !screen.clean)
         clear_page();
     const int rows = count / plot_device.bits_per_dot;
     const long long first_column = 8LL * screen.band_counter;
@@ -228,6 +234,7 @@ void screen_raster(const unsigned char* bytes, int count)
                 column = pixel(first_column + j), row = screen.page_height - 1 - r;
             each_surface([&](const draw_surface& s) { s.set_pixel(s.context, column, row, v); });
             screen.drawn = true;
+            screen.clean = false;
         }
     }
     ++screen.band_counter;
