@@ -133,6 +133,30 @@ TEST_F(PngOutput, SizeSetsThePageInPixels)
     }
 }
 
+TEST_F(PngOutput, ColourPagesCarryTheColourPalette)
+{
+    for (const bool colour : {false, true}) {
+        std::vector<std::string> args = {"-o", "c.png", "rec/tone.wav"};
+        if (colour)
+            args.insert(args.begin(), "-c");
+        const program_run run = mirano(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        png_picture picture;
+        ASSERT_TRUE(decode_png(read_file(dir + "/c.png"), picture));
+        ASSERT_EQ(picture.palette.size(), 256u);
+        using rgb = std::array<unsigned char, 3>;
+        EXPECT_EQ(picture.palette[0], (rgb{255, 255, 255}));
+        EXPECT_EQ(picture.palette[255], (rgb{0, 0, 0}));
+        EXPECT_EQ(picture.palette[1], colour ? (rgb{0, 2, 253}) : (rgb{255, 255, 255}));
+        EXPECT_EQ(picture.palette[254], colour ? (rgb{254, 1, 0}) : (rgb{0, 0, 0}));
+        // The tone's strip uses entries between the two ends.
+        int between = 0;
+        for (unsigned char e : picture.entries)
+            between += e > 1 && e < 254;
+        EXPECT_GT(between, 1000);
+    }
+}
+
 TEST_F(PngOutput, FileDevicesWriteToStandardOutputWhenItIsNoTerminal)
 {
     const program_run ps = mirano({"-Pps", "rec/tone.wav"});
