@@ -33,7 +33,7 @@ const char* device_name(int kind)
 bool refuse(const char* format, const char* name)
 {
     std::fprintf(run_settings.message_stream, format, name);
-    engine_fail(exit_refused);
+    engine_fail(exit_incomplete);
     return false;
 }
 
