@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "devices.h"
 #include "base.h"
+#include "devices.h"
 #include "plot_core.h"
 #include "screen.h"
 
@@ -24,11 +24,11 @@ struct screen_state_t {
     draw_surface page_surface;             // paints on page_image
     const draw_surface* target = nullptr;  // target_dc, resolved at the open
     bool on_page_image = false;            // the target is page_image
-    int page_height = 0;                // H, rows of the page
-    int pen_width = 1;                  // the current pen, in pixels
-    int band_counter = 0;               // bands since the page began
-    bool drawn = false;                 // drawn on since the last page was written
-    bool clean = false;                 // nothing drawn since the last clear
+    int page_height = 0;                   // H, rows of the page
+    int pen_width = 1;                     // the current pen, in pixels
+    int band_counter = 0;                  // bands since the page began
+    bool drawn = false;                    // drawn on since the last page was written
+    bool clean = false;                    // nothing drawn since the last clear
 };
 screen_state_t screen;
 
