@@ -27,6 +27,11 @@ int page_files_written()
     return files.written;
 }
 
+bool first_page_file_open()
+{
+    return !files.first_path.empty() && files.first_open && files.written == 0;
+}
+
 std::string page_file_name(const std::string& first_path, int page)
 {
     if (page <= 1)

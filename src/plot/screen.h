@@ -53,6 +53,8 @@ std::string page_file_name(const std::string& first_path, int page);
 bool write_page_file();
 // Pages written since set_page_files.
 int page_files_written();
+// True while the file of page 1 is open (-o) and has received no page.
+bool first_page_file_open();
 
 // Writes image with the palette as an indexed-colour PNG through write_bytes.
 // False when the encoder fails.

@@ -107,12 +107,20 @@ TEST_F(PngOutput, EachPageOfAJobIsAFileOfItsOwn)
     }
 }
 
-TEST_F(PngOutput, AnOutputFileWithNothingPlottedStillHoldsAPage)
+TEST_F(PngOutput, AnOutputFileWithNothingDrawnStillHoldsAPage)
 {
     write_file(dir + "/empty.mrp", "; a parameter file that plots nothing\nplot 1 1 2 2\n");
     const program_run run = mirano({"-o", "a.png", "empty.mrp"});
     EXPECT_EQ(run.status, 0) << run.err;
     expect_png("a.png", 1050, 800);
+    // Without -o a plot that drew nothing leaves no file behind.
+    write_file(dir + "/miss.mrp", "file rec/missing.wav\n");
+    const program_run missing = mirano({"miss.mrp"});
+    EXPECT_EQ(missing.status, 2) << missing.err;
+    EXPECT_FALSE(exists(dir + "/miss.png"));
+    const program_run named = mirano({"-o", "miss.png", "miss.mrp"});
+    EXPECT_EQ(named.status, 2) << named.err;
+    expect_png("miss.png", 1050, 800);
 }
 
 TEST_F(PngOutput, SizeSetsThePageInPixels)

@@ -257,8 +257,8 @@ void screen_new_page()
 void screen_close(int flag)
 {
     screen.band_counter = 0;
-    // A finished plot always leaves a page behind, even a blank one.
-    if (flag == 1 && page_files_written() == 0)
+    // A file named with -o always receives a page, even a blank one.
+    if (flag == 1 && first_page_file_open())
         screen.drawn = true;
     if (flag == 1)
         finish_page();
