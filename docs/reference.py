@@ -78,6 +78,10 @@ LONG_OPTIONS = [
               "with status 0."),
     dict(name="version", value=None, help="print the version",
          text="Print the version and exit with status 0."),
+    dict(name="size", value="WxH", help="the screen page (PNG) in pixels, 16 to 10000 a side; default 1050x800",
+         text="The screen page (the PNG page) in pixels, *W* by *H*, each from 16 to 10000; the dots per inch "
+              "follow from it (*W* / 10.5 and *H* / 8). The default is 1050x800, 100 dots per inch. A bad value "
+              "is refused with one line and exit status 2."),
 ]
 
 LONG_OPTIONS_NOTE = ("A long option that is unknown, lacks its value or has one "
@@ -285,11 +289,12 @@ DEVICES_NOTE = ("`-P` takes the first name of this list that is a prefix of its 
                 "screen.")
 
 DEVICES = [
-    dict(names=["co"], what="the screen: in mirano a PNG page, NAME.png in the current directory (NAME from word 0)",
-         resolution="the window's size", output="`-o` or NAME.png", available=False),
+    dict(names=["co"], what="the screen, the device when no `-P` is given: in mirano an indexed-colour PNG page, grey or in colour with `-c`",
+         resolution="1050 by 800 pixels, 100 dpi (`--size`)",
+         output="`-o`, else NAME.png in the current directory (NAME from the word that names the file, its extension replaced); later pages add -2, -3, ... before the extension", available=True),
     dict(names=["emf", "emf1", "emf2", "emf3"], what="Enhanced Metafile, an 11 by 8 inch page",
          resolution="100 dpi (`emf`, `emf1`), 200 dpi (`emf2`), 300 dpi (`emf3`)",
-         output="`-o` (needed)", available=False),
+         output="`-o` (needed: the header is rewritten at the end)", available=False),
     dict(names=["lj", "ljd", "lj1", "lj3", "ljq"], what="HP LaserJet raster (PCL)",
          resolution="75 dpi (`ljd`), 150 dpi (`lj`, `lj1`), 300 dpi (`lj3`, `ljq`)",
          output="`-o`, or standard output when it is not a terminal", available=False),
@@ -309,8 +314,9 @@ EXIT_STATUS = [
      "invalid device, memory that cannot be allocated."),
     ("2", "A parameter file or recording named in the run could not be opened or "
      "read, the analysis set-up refused a plot (for instance \"invalid time "
-     "range\" or \"window width is greater than FFT width\"), or a long option "
-     "was bad."),
+     "range\" or \"window width is greater than FFT width\"), a long option "
+     "was unknown or had a bad value, or the page had nowhere to go (a printer "
+     "page for a terminal, EMF without `-o`)."),
 ]
 
 EXIT_STATUS_NOTE = ("A run goes on past a file it cannot read or a plot it "
@@ -327,6 +333,8 @@ DIAGNOSTICS = [
     ("a window wider than the FFT (`windwidth` or `bandwidth` against `mfft`)", "window width is greater than FFT width", "2"),
     ("an output file that cannot be created", "can't open output file NAME", "1"),
     ("an unknown long option", "unknown option --NAME; see --help", "2"),
+    ("PostScript, LaserJet or impress output without `-o` on a terminal",
+     "PostScript output is not for a terminal: use -o FILE, or redirect standard output", "2"),
 ]
 
 # ---------------------------------------------------------------- examples
@@ -342,6 +350,10 @@ EXAMPLES = [
      "mirano -q -Pps -o narrow.eps bandwidth=45 fmax=5000 speech.wav"),
     ("Plot the first second only:",
      "mirano -q -Pps -o first.eps tmax=1 speech.wav"),
+    ("Write the page as a PNG picture, speech.png, at twice the resolution:",
+     "mirano -q --size=2100x1600 speech.wav"),
+    ("PostScript on standard output, into a pipe or file:",
+     "mirano -q -Pps speech.wav > speech-page.eps"),
 ]
 
 SEE_ALSO = ["wmirano(1)", "gs(1)", "parallel(1)"]
