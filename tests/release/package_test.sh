@@ -17,14 +17,23 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.lo
     { cat "$work/cpack.log" >&2; fail "cpack failed"; }
 deb=$(ls "$work"/pkg/mirano_*.deb)
 
-# Declared dependencies: the C and C++ run-time at least, Qt when the window
-# application is in the package.
+# Declared dependencies: every shared library a packaged program needs comes
+# from a package that Depends names (a statically linked program needs none).
 depends=$(dpkg-deb -f "$deb" Depends)
-case "$depends" in *libc6*) ;; *) fail "Depends lacks libc6: $depends" ;; esac
-case "$depends" in *libstdc++6*) ;; *) fail "Depends lacks libstdc++6: $depends" ;; esac
+dpkg -x "$deb" "$work/root"
+for program in "$work"/root/usr/bin/*; do
+    ldd "$program" 2>/dev/null | awk '/=> \// { print $3 }' | while read -r library; do
+        owner=$(dpkg -S "$(readlink -f "$library")" 2>/dev/null | head -1 | cut -d: -f1) ||
+            owner=$(dpkg -S "$library" 2>/dev/null | head -1 | cut -d: -f1)
+        [ -n "$owner" ] || continue
+        case ", $depends" in
+            *", $owner "* | *", $owner,"* | *", $owner") ;;
+            *) fail "$(basename "$program") needs $(basename "$library") of $owner, which Depends lacks: $depends" ;;
+        esac
+    done
+done
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./||' | grep -v '/$' | sort >"$work/deb-files"
 if grep -qx 'usr/bin/wmirano' "$work/deb-files"; then
-    case "$depends" in *libqt6*) ;; *) fail "wmirano is packaged but Depends lacks Qt: $depends" ;; esac
     gui_files="usr/share/man/man1/wmirano.1 usr/share/applications/wmirano.desktop
 usr/share/icons/hicolor/scalable/apps/wmirano.svg"
 else
@@ -41,7 +50,6 @@ cmake --install "$build" --prefix "$work/prefix" >/dev/null
 diff "$work/deb-files" "$work/install-files" >&2 || fail "cmake --install and the package install different files"
 
 # Unpacked into a fresh root, the packaged program plots the packaged example.
-dpkg -x "$deb" "$work/root"
 examples="$work/root/usr/share/doc/mirano/examples"
 cd "$work"
 env -u MIRANO "$work/root/usr/bin/mirano" -q -Pps -o page.eps "$examples/demo.mrp" "$examples/speech.wav" \
@@ -65,4 +73,4 @@ grep -q 'text/x-mirano-parameters:\*\.mrp' "$work/mime/globs2" || fail "*.mrp is
 desktop="$source/packaging/wmirano.desktop"
 [ -z "$gui_files" ] || desktop="$work/root/usr/share/applications/wmirano.desktop"
 desktop-file-validate "$desktop" || fail "invalid desktop entry"
-echo "package_test: $(basename "$deb"): $(wc -l <"$work/deb-files") files; Depends: $depends"
+echo "package_test: $(basename "$deb"): $(wc -l <"$work/deb-files") files; Depends: ${depends:-(none: statically linked)}"
