@@ -2,7 +2,8 @@
 #   make demo   install what is missing, build, and plot the bundled example
 #   make test   install what is missing, build, and run every test: in the
 #               developers' build, in a Release build, under AddressSanitizer
-#               and UndefinedBehaviorSanitizer, and the fuzz targets briefly
+#               and UndefinedBehaviorSanitizer, the fuzz targets briefly, the
+#               Debian package, and the README on a clean clone
 # Every build here treats compiler warnings as errors (MIRANO_WERROR); a plain
 # CMake build does not. A build directory is configured again when this file
 # changes.
@@ -13,7 +14,7 @@ ASAN := build-asan
 FUZZ := build-fuzz
 CMAKE := cmake -G Ninja -Wno-dev -DMIRANO_WERROR=ON
 
-.PHONY: all deps build build-release build-asan build-fuzz demo gallery readme-pictures test test-normal test-release test-asan test-fuzz bench clean install package test-package format-check
+.PHONY: all deps build build-release build-asan build-fuzz demo gallery readme-pictures test test-normal test-release test-asan test-fuzz bench clean install package test-package test-walkthrough format-check
 
 all: build
 
@@ -61,7 +62,7 @@ gallery: demo
 readme-pictures: demo
 	@scripts/readme-pictures $(BUILD)/demo/demo.eps
 
-test: test-normal test-release test-asan test-fuzz test-package
+test: test-normal test-release test-asan test-fuzz test-package test-walkthrough
 
 test-normal: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -93,6 +94,12 @@ package: build-release
 test-package: build-release
 	@if command -v dpkg-deb >/dev/null 2>&1; then tests/release/package_test.sh $(RELEASE); \
 	else echo "test-package: dpkg-deb is not installed; the package is not tested"; fi
+
+# The README followed as a new user would, on a clean clone of the committed
+# tree (uncommitted changes are not in it): make demo, the README's marked
+# command blocks and the manual page's examples, each output checked.
+test-walkthrough: deps
+	@tests/release/walkthrough_test.sh . $(JOBS)
 
 # The style of the C++ sources, checked by clang-format against .clang-format;
 # generated sources keep the form their generator gives them.
