@@ -3,6 +3,9 @@
 #include "base.h"
 #include "formats.h"
 #include "sdf.h"
+#ifdef MIRANO_SKELETON_FORMAT
+#include "skeleton.h"
+#endif
 
 const sdf_format sdf_formats[] = {
     {.kind = kind_ils, .probe = ils_probe, .reader = read_ils, .fetch = block_fetch},
@@ -11,6 +14,10 @@ const sdf_format sdf_formats[] = {
     {.kind = kind_mat, .probe = mat_probe, .reader = read_mat, .fetch = block_fetch},
     {.kind = kind_wav, .probe = wav_probe, .reader = read_wav, .fetch = block_fetch},
     {.kind = kind_snd, .probe = snd_probe, .reader = read_snd, .fetch = block_fetch},
+#ifdef MIRANO_SKELETON_FORMAT
+    // HACKING.md's skeleton, in the test build of this table only.
+    {.kind = kind_skeleton, .probe = skeleton_probe, .reader = read_skeleton, .fetch = block_fetch},
+#endif
     {.kind = kind_lst, .probe = lst_probe, .reader = read_lst, .fetch = memory_fetch},
     {.kind = kind_noh, .probe = noh_probe, .reader = read_headerless, .fetch = block_fetch},
 };

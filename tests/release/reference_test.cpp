@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base.h"
+#include "formats.h"
 #include "parameters.h"
 
 namespace {
@@ -71,6 +72,15 @@ TEST(Reference, EveryFileKindIsDocumentedAndNoOther)
         for (int kind = 0; kind < file_kind_count; ++kind)
             found = found || std::strcmp(file_kind_name(kind), name) == 0;
         EXPECT_TRUE(found) << "the reference names the kind " << name << ", which the program lacks";
+    }
+}
+
+TEST(Reference, TheShippedFormatTableHoldsOnlyShippedKinds)
+{
+    // HACKING.md's skeleton is listed in a test build of the table only.
+    for (int i = 0; i < sdf_format_count; ++i) {
+        EXPECT_GE(sdf_formats[i].kind, 0);
+        EXPECT_LT(sdf_formats[i].kind, file_kind_count) << "row " << i << " is no shipped kind";
     }
 }
 

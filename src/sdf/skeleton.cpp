@@ -1,0 +1,49 @@
+// A skeleton recording format: a 12-byte header, the magic word "SKEL", the
+// sample rate and the sample count as 32-bit little-endian integers, then the
+// samples, mono 16-bit little-endian. Copy it to start a reader of your own.
+#include <algorithm>
+#include <cstdint>
+
+#include "base.h"
+#include "bytes.h"
+#include "formats.h"
+#include "sdf.h"
+#include "skeleton.h"
+
+using namespace sdf_bytes;
+
+namespace {
+constexpr int skeleton_header = 12;
+}
+
+int skeleton_probe(const char* path)
+{
+    // A probe opens the file, looks, and closes it again: no state is kept.
+    file_handle f(std::fopen(path, "rb"));
+    if (!f) return -1;
+    std::uint8_t h[skeleton_header];
+    if (std::fread(h, 1, sizeof h, f.get()) != sizeof h) return -1;
+    return same(h, "SKEL", 4) ? kind_skeleton : -1;
+}
+
+int read_skeleton()
+{
+    file_handle f(std::fopen(interp.sdf_path.c_str(), "rb"));
+    if (!f) return 0;
+    std::uint8_t h[skeleton_header];
+    if (std::fread(h, 1, sizeof h, f.get()) != sizeof h || !same(h, "SKEL", 4)) return 0;
+    const std::int64_t size = file_size(f.get());
+    if (size < skeleton_header) return 0;
+    sdf_state_t& s = sdf_state;
+    // Every header field is checked against the file before it is used: the
+    // count never exceeds the samples the file holds.
+    const std::int64_t present = (size - skeleton_header) / 2;
+    s.sample_count = static_cast<int>(std::clamp<std::int64_t>(le32(h, sizeof h, 8), 0, present));
+    // The usual rate rule: the parameter rate, else the header's, else ask.
+    s.sample_rate = choose_sample_rate(le32(h, sizeof h, 4));
+    s.header_bytes = skeleton_header;
+    s.trailer_bytes = 0;
+    set_int16_layout(skeleton_header, 0);
+    s.descriptor = std::move(f);
+    return 1;
+}

@@ -1,0 +1,14 @@
+// The skeleton of a recording format that HACKING.md walks through. It is
+// listed only in the test build of the format table (MIRANO_SKELETON_FORMAT),
+// never in the shipped one.
+#pragma once
+
+// A kind of its own, beyond the shipped kinds.
+constexpr int kind_skeleton = 100;
+
+// Accepts a file that starts with the magic word "SKEL": kind_skeleton, else -1.
+int skeleton_probe(const char* path);
+
+// Opens interp.sdf_path: the header gives the rate and the sample count,
+// mono 16-bit little-endian samples follow. 1 on success, 0 otherwise.
+int read_skeleton();
