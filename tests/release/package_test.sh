@@ -48,6 +48,12 @@ done
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 (cd "$work/prefix" && find . -type f | sed 's|^\./|usr/|' | sort) >"$work/install-files"
 diff "$work/deb-files" "$work/install-files" >&2 || fail "cmake --install and the package install different files"
+# And so does make install PREFIX=..., with DESTDIR for staging.
+if [ "$build" = "$source/build-release" ]; then
+    make -s -C "$source" install PREFIX=/opt/mirano DESTDIR="$work/stage" >/dev/null
+    (cd "$work/stage/opt/mirano" && find . -type f | sed 's|^\./|usr/|' | sort) >"$work/make-files"
+    diff "$work/deb-files" "$work/make-files" >&2 || fail "make install and the package install different files"
+fi
 
 # Unpacked into a fresh root, the packaged program plots the packaged example.
 examples="$work/root/usr/share/doc/mirano/examples"
