@@ -18,8 +18,14 @@ constexpr device_init device_inits[] = {
     laserjet_init,
     impress_init,
     postscript_init,
+#ifdef MIRANO_SKELETON_DEVICE
+    skeleton_init,  // HACKING.md's skeleton, in the test build of this table only
+#endif
 };
 constexpr int device_kind_count = sizeof device_inits / sizeof device_inits[0];
+#ifdef MIRANO_SKELETON_DEVICE
+static_assert(device_inits[device_skeleton] == skeleton_init, "the skeleton's kind is its row");
+#endif
 
 struct tone_curve_t {
     float c1 = 1.0f;

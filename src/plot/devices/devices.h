@@ -6,3 +6,10 @@ void emf_init();
 void laserjet_init();
 void impress_init();
 void postscript_init();
+
+#ifdef MIRANO_SKELETON_DEVICE
+// HACKING.md's skeleton device, in the test build of the device table only;
+// its kind follows the shipped kinds.
+constexpr int device_skeleton = 5;
+void skeleton_init();
+#endif
