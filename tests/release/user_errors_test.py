@@ -62,6 +62,16 @@ class UserErrors(unittest.TestCase):
                 else:
                     self.assertIn(line, said, f"{what}: the message is not a line of its own")
 
+    def test_a_printer_page_is_not_written_to_a_terminal(self):
+        # script(1) runs the command on a terminal of its own and ends with
+        # the command's status (-e).
+        env = {k: v for k, v in os.environ.items() if k != "MIRANO"}
+        run = subprocess.run(["script", "-qec", f"'{MIRANO}' -q -Pps speech.wav", "/dev/null"],
+                             cwd=self.dir, env=env, capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
+        said = run.stdout.decode(errors="replace").replace("\r", "").splitlines()
+        self.assertEqual(run.returncode, 2, said)
+        self.assertIn("PostScript output is not for a terminal: use -o FILE, or redirect standard output", said)
+
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1])
