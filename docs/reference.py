@@ -356,6 +356,13 @@ EXAMPLES = [
      "mirano -q -Pps speech.wav > speech-page.eps"),
 ]
 
+FILES = [
+    ("template.mrp", "in the current directory: the settings for a recording named directly"),
+    ("/usr/share/doc/mirano/examples/", "the example gallery: parameter files for wideband, narrowband and "
+     "LPC spectrograms, octave and cochlear-place axes, several plots on a page, multi-page jobs and "
+     "annotation, with the recording speech.wav they plot (under /usr/local when installed from source)"),
+]
+
 SEE_ALSO = ["wmirano(1)", "gs(1)", "parallel(1)"]
 
 # ----------------------------------------------------------------- wmirano

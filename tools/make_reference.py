@@ -118,7 +118,8 @@ def mirano_page(ref):
     out += [".SS Float parameters"]
     out += man_items([(f"`{n}` (default {d})", t) for n, d, t in ref.FLOAT_PARAMETERS])
     out += [".SH FILE FORMATS", ".PP", roff(ref.FORMATS_NOTE)]
-    out += man_items([(f"`{f['kind']}`", f"{f['what']}: {f['how']}.") for f in available(ref.FORMATS)])
+    out += man_items([(f"`{f['kind']}`", f"{f['what'][0].upper() + f['what'][1:]}. Known by {f['how']}.")
+                      for f in available(ref.FORMATS)])
     out += [".SH DEVICES", ".PP", roff(ref.DEVICES_NOTE)]
     out += man_items([(", ".join(f"`{n}`" for n in d["names"]),
                        f"{d['what']}; {d['resolution']}; written to {d['output']}.")
@@ -128,6 +129,7 @@ def mirano_page(ref):
     out += [".SH DIAGNOSTICS"]
     out += man_items([(f"\"{m}\"", f"{what[0].upper() + what[1:]}; status {s}.")
                       for what, m, s in ref.DIAGNOSTICS])
+    out += [".SH FILES"] + man_items([(f"`{n}`", t) for n, t in ref.FILES])
     out += [".SH EXAMPLES"]
     for what, command in ref.EXAMPLES:
         out += [".PP", roff(what)] + roff_code_block(command)
