@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Whole-program benchmark: pages per second over a corpus against the number
-of jobs, with the README's GNU parallel recipe (1, 2, 4, ... jobs up to the
-cores, and the cores themselves).
+of jobs, with the README's GNU parallel and xargs -P recipes (1, 2, 4, ...
+jobs up to the cores, and the cores themselves), and a plain shell loop as
+the one-job baseline without a dispatcher.
 
 Usage: pages_vs_jobs.py MIRANO_BINARY [RECORDINGS] [SECONDS] [ROUNDS]
 
 Writes RECORDINGS synthetic recordings of SECONDS each (400 of 2 s unless
 given) with scripts/make-corpus, plots each to its own EPS page, and reports
 the median wall time of ROUNDS runs (3 unless given) at each job count, the
-pages per second and the speed-up over one job.
+pages per second and the speed-up over the shell loop.
 """
 import os
 import statistics
@@ -30,17 +31,25 @@ def job_counts(cores):
     return counts
 
 
-def run_corpus(jobs, work):
+RECIPES = {
+    "loop": "for f in corpus/*.wav; do mirano -q -Pps -o \"pages/$(basename \"$f\" .wav).eps\" \"$f\"; done",
+    "parallel": "parallel -j {jobs} mirano -q -Pps -o pages/{{/.}}.eps {{}} ::: corpus/*.wav",
+    "xargs": "find corpus -name '*.wav' -print0 | xargs -0 -P {jobs} -I{{}} "
+             "sh -c 'mirano -q -Pps -o \"pages/$(basename \"$1\" .wav).eps\" \"$1\"' sh {{}}",
+}
+
+
+def run_corpus(recipe, jobs, work):
     pages = os.path.join(work, "pages")
     subprocess.run(["rm", "-rf", pages], check=True)
     os.makedirs(pages)
+    command = RECIPES[recipe].format(jobs=jobs)
     start = time.perf_counter()
-    status = subprocess.call(
-        f"parallel -j {jobs} mirano -q -Pps -o pages/{{/.}}.eps {{}} ::: corpus/*.wav",
-        shell=True, cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+    status = subprocess.call(command, shell=True, cwd=work, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
     seconds = time.perf_counter() - start
     if status != 0:
-        sys.exit(f"parallel -j {jobs}: status {status}")
+        sys.exit(f"{recipe} -j {jobs}: status {status}")
     return seconds
 
 
@@ -58,15 +67,18 @@ def main(argv):
     with tempfile.TemporaryDirectory() as work:
         subprocess.run([os.path.join(ROOT, "scripts", "make-corpus"), os.path.join(work, "corpus"),
                         str(count), str(seconds)], check=True)
-        run_corpus(cores, work)  # warm the file cache
+        run_corpus("parallel", cores, work)  # warm the file cache
         print(f"{count} recordings of {seconds:g} s, {cores} cores, median of {rounds} runs")
-        print(f"{'jobs':>5} {'seconds':>8} {'pages/s':>8} {'speed-up':>8}")
-        base = None
+        loop = statistics.median(run_corpus("loop", 1, work) for _ in range(rounds))
+        print(f"shell loop: {loop:.2f} s, {count / loop:.1f} pages/s")
+        print(f"{'jobs':>5} {'parallel s':>10} {'pages/s':>8} {'speed-up':>8} {'xargs s':>8} {'pages/s':>8} {'speed-up':>8}")
         for jobs in job_counts(cores):
-            wall = statistics.median(run_corpus(jobs, work) for _ in range(rounds))
-            base = base or wall
-            print(f"{jobs:>5} {wall:>8.2f} {count / wall:>8.1f} {base / wall:>8.2f}")
-
+            row = [f"{jobs:>5}"]
+            for recipe in ("parallel", "xargs"):
+                wall = statistics.median(run_corpus(recipe, jobs, work) for _ in range(rounds))
+                width = 10 if recipe == "parallel" else 8
+                row.append(f"{wall:>{width}.2f} {count / wall:>8.1f} {loop / wall:>8.2f}")
+            print(" ".join(row))
 
 if __name__ == "__main__":
     main(sys.argv[1:])
