@@ -71,13 +71,13 @@ void flush_output()
         std::fflush(run_settings.output_file);
 }
 
-void rewind_output()
+bool rewind_output()
 {
     std::FILE* file = run_settings.output_file;
     if (file == nullptr)
-        return;
+        return false;
     flush_output();
-    ::lseek(fileno(file), 0, SEEK_SET);
+    return ::lseek(fileno(file), 0, SEEK_SET) == 0;
 }
 
 void close_output()

@@ -139,8 +139,9 @@ void write_bytes(const void* bytes, std::size_t count);
 void write_text(const char* text);
 // Drains the output buffer and flushes the output stream.
 void flush_output();
-// Moves the output back to offset 0.
-void rewind_output();
+// Moves the output back to offset 0; false without an output file or when it
+// cannot seek (a pipe).
+bool rewind_output();
 // Drains and closes run_settings.output_file, if open, and forgets it.
 void close_output();
 
