@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <random>
 #include <utility>
 
 #include "engine.h"
@@ -37,16 +36,6 @@ void clear_overlays()
 {
     while (sweep.live > 0)
         remove_overlay(sweep.live - 1);
-}
-
-// Random start residuals for the image rasteriser, one per row of dots.
-void fill_dither_row()
-{
-    static std::minstd_rand generator;
-    const int bits = plot_device.bits_per_dot;
-    const unsigned divisor = bits > 0 && bits <= 8 ? 256u >> bits : 256u;
-    for (int r = 0; r < plot_device.ydots; ++r)
-        sweep.dither[r] = static_cast<unsigned char>(generator() % divisor);
 }
 
 bool vector_kind(const overlay_t& o)
@@ -176,7 +165,7 @@ void start_sweep()
     sweep.column = 0;
     sweep.band_column = 0;
     sweep.page = 1;
-    fill_dither_row();
+    fill_dither_row(true);
     sweep.ready = true;
 }
 
@@ -300,7 +289,7 @@ void plot_end_page()
     sweep.final_sweep = false;
     sweep.column = 0;
     sweep.band_column = 0;
-    fill_dither_row();
+    fill_dither_row(false);
 }
 
 void plot_finish()
