@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "device_list.h"
+
 // ---------------------------------------------------------------- device
 
 // The selected output device. Filled by the device's initialisation at

@@ -206,8 +206,9 @@ void emf_return() {}
 
 void emf_init()
 {
-    const int variant = run_settings.device_variant;
-    const int dpi = variant == 2 ? 200 : variant == 3 ? 300 : 100;
+    // 100 dpi for a variant that no -P name gives.
+    const int listed = printer_resolution(device_emf, run_settings.device_variant);
+    const int dpi = listed > 0 ? listed : 100;
     plot_device = {
         .xdpi = dpi,
         .ydpi = dpi,
