@@ -28,6 +28,7 @@ struct overlay_t {
     int height = 0;      // rows covered; polyline: line width in 1/1000 inch
     std::unique_ptr<unsigned char[]> bytes;  // image levels or bit block bits
     std::unique_ptr<int[]> points;           // polyline: n x values, then n y values
+    std::unique_ptr<short[]> rows;           // image on a raster device: its level at each row
 };
 
 constexpr int overlay_limit = 512;

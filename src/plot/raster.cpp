@@ -4,6 +4,8 @@
 #include "raster.h"
 
 #include <cstdint>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -100,15 +102,6 @@ void rasterise_bit_block(overlay_t& o, int a)
     o.done = 1;
 }
 
-void rasterise_image(const overlay_t& o, int a)
-{
-    for (int c = 0; c < band_columns; ++c) {
-        const int j = a + c;
-        if (j >= 0 && j < o.width)
-            render_image_column(o.bytes.get(), o.count, o.y, o.height, c);
-    }
-}
-
 // Grey conversion of 2 and 4 bits per dot: divisor and offset.
 struct grey_planes {
     int divisor, offset;
@@ -124,6 +117,101 @@ float position(int j, int n)
 {
     const float* p = sweep.image_positions;
     return p != nullptr ? p[j] : static_cast<float>(j) / static_cast<float>(n);
+}
+
+// The rows of a strip on the page: a strip reaching above the page is
+// squeezed into it, not cut.
+int squeezed_height(int y, int height)
+{
+    return static_cast<long long>(y) + height > plot_device.ydots ? plot_device.ydots - y : height;
+}
+
+// The strip's level at each of its h rows before the dither is added:
+// interpolated between the two levels whose positions enclose the row, the
+// search never going back within the column.
+void strip_levels(const unsigned char* levels, int n, int h, short* out)
+{
+    int j = 1;
+    for (int i = 0; i < h; ++i) {
+        const float t = h > 1 ? static_cast<float>(i) / static_cast<float>(h - 1) : 0.0f;
+        while (j < n && position(j, n) < t)
+            ++j;
+        if (j < n) {
+            const float span = position(j, n) - position(j - 1, n);
+            float g = span <= 0 ? 0.0f : (position(j, n) - t) / span;
+            g = !(g >= 0.0f) ? 0.0f : g > 1.0f ? 1.0f : g;
+            // The dither residual is a whole number, so trunc(v + D) is
+            // trunc(v) + D.
+            out[i] = static_cast<short>(levels[j] * (1 - g) + levels[j - 1] * g);
+        } else {
+            out[i] = levels[j - 1];
+        }
+    }
+}
+
+// Diffuses one column of rows y .. y + h - 1 with levels v into band column
+// c, carrying each row's residual in the dither row.
+void diffuse_column(const short* v, int y, int h, int c)
+{
+    const int bits = plot_device.bits_per_dot;
+    const unsigned char mask = static_cast<unsigned char>(0x80 >> c);
+    unsigned char* band = sweep.band.get();
+    unsigned char* dither = sweep.dither.get();
+    const int first = y < 0 ? -y : 0;
+    if (bits == 1) {
+        for (int i = first; i < h; ++i) {
+            const int row = y + i;
+            int e = v[i] + dither[row];
+            if (e >= 256) {
+                band[row] |= mask;
+                e -= 256;
+            }
+            dither[row] = static_cast<unsigned char>(e);
+        }
+        return;
+    }
+    for (int i = first; i < h; ++i) {
+        const int row = y + i;
+        int e = v[i] + dither[row];
+        if (bits == 8) {
+            band[8 * static_cast<std::size_t>(row) + c] = static_cast<unsigned char>((254 * e + 128) / 256 + 1);
+            e = 0;
+        } else {
+            const grey_planes gp = planes_of(bits);
+            e += gp.offset;
+            unsigned char* planes = band + static_cast<std::size_t>(bits) * row;
+            for (int k = 0; k < bits; ++k) {
+                const int threshold = (256 << (bits - k - 1)) / gp.divisor;
+                if (e >= threshold) {
+                    planes[k] |= mask;
+                    e -= threshold;
+                }
+            }
+        }
+        dither[row] = static_cast<unsigned char>(e % 256);
+    }
+}
+
+// A strip's columns in this band; its row levels are worked out at its first
+// column and kept with the overlay for the others.
+void rasterise_image(overlay_t& o, int a)
+{
+    if (o.bytes == nullptr || o.count < 0)
+        return;
+    const int h = squeezed_height(o.y, o.height);
+    if (h <= 0)
+        return;
+    if (o.rows == nullptr) {
+        o.rows.reset(new (std::nothrow) short[static_cast<std::size_t>(h)]);
+        if (o.rows == nullptr)
+            return;
+        strip_levels(o.bytes.get(), o.count, h, o.rows.get());
+    }
+    for (int c = 0; c < band_columns; ++c) {
+        const int j = a + c;
+        if (j >= 0 && j < o.width)
+            diffuse_column(o.rows.get(), o.y, h, c);
+    }
 }
 
 }  // namespace
@@ -152,48 +240,10 @@ void render_image_column(const unsigned char* levels, int n, int y, int height, 
 {
     if (levels == nullptr || n < 0 || c < 0 || c >= band_columns)
         return;
-    const int bits = plot_device.bits_per_dot;
-    const unsigned char mask = static_cast<unsigned char>(0x80 >> c);
-    // A strip reaching above the page is squeezed into it, not cut.
-    const int h = static_cast<long long>(y) + height > plot_device.ydots ? plot_device.ydots - y : height;
-    int j = 1;
-    for (int i = 0; i < h; ++i) {
-        const int row = y + i;
-        const float t = h > 1 ? static_cast<float>(i) / static_cast<float>(h - 1) : 0.0f;
-        while (j < n && position(j, n) < t)
-            ++j;
-        if (row < 0)
-            continue;
-        int e;
-        const int d = sweep.dither[row];
-        if (j < n) {
-            const float span = position(j, n) - position(j - 1, n);
-            float g = span <= 0 ? 0.0f : (position(j, n) - t) / span;
-            g = !(g >= 0.0f) ? 0.0f : g > 1.0f ? 1.0f : g;
-            e = static_cast<int>(levels[j] * (1 - g) + levels[j - 1] * g + d);
-        } else {
-            e = levels[j - 1] + d;
-        }
-        if (bits == 1) {
-            if (e >= 256) {
-                sweep.band[row] |= mask;
-                e -= 256;
-            }
-        } else if (bits == 8) {
-            sweep.band[8 * static_cast<std::size_t>(row) + c] = static_cast<unsigned char>((254 * e + 128) / 256 + 1);
-            e = 0;
-        } else {
-            const grey_planes gp = planes_of(bits);
-            e += gp.offset;
-            unsigned char* planes = sweep.band.get() + static_cast<std::size_t>(bits) * row;
-            for (int k = 0; k < bits; ++k) {
-                const int threshold = (256 << (bits - k - 1)) / gp.divisor;
-                if (e >= threshold) {
-                    planes[k] |= mask;
-                    e -= threshold;
-                }
-            }
-        }
-        sweep.dither[row] = static_cast<unsigned char>(e % 256);
-    }
+    const int h = squeezed_height(y, height);
+    if (h <= 0)
+        return;
+    std::vector<short> v(static_cast<std::size_t>(h));
+    strip_levels(levels, n, h, v.data());
+    diffuse_column(v.data(), y, h, c);
 }

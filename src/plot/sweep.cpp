@@ -28,6 +28,7 @@ void remove_overlay(int slot)
     overlay_t& o = *sweep.slots[slot];
     o.bytes.reset();
     o.points.reset();
+    o.rows.reset();
     --sweep.live;
     std::swap(sweep.slots[slot], sweep.slots[sweep.live]);
 }

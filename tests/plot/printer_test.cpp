@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "devices/byte_output.h"
 #include "engine.h"
 #include "plot_fixture.h"
 #include "printer_decode.h"
@@ -45,6 +46,29 @@ protected:
     }
     captured_streams streams;
 };
+
+TEST(BandTransposition, EveryDotGoesToItsLineAndBit)
+{
+    // Random bands of every length up to a few row groups, against the
+    // definition: bit j of line c is band column c of landscape row j.
+    unsigned seed = 7;
+    for (int count = 0; count <= 41; ++count) {
+        std::vector<unsigned char> band(static_cast<std::size_t>(count));
+        for (unsigned char& b : band) {
+            seed = seed * 1103515245u + 12345u;
+            b = static_cast<unsigned char>(seed >> 16);
+        }
+        constexpr int stride = 7;
+        std::vector<unsigned char> lines(8 * stride, 0);
+        transpose_band(band.data(), count, lines.data(), stride);
+        for (int c = 0; c < 8; ++c)
+            for (int j = 0; j < 8 * stride; ++j) {
+                const bool expected = j < count && (band[j] & (0x80 >> c));
+                const bool got = lines[c * stride + j / 8] & (0x80 >> (j % 8));
+                ASSERT_EQ(got, expected) << "count " << count << " line " << c << " dot " << j;
+            }
+    }
+}
 
 TEST_F(PrinterTest, OutputWithoutBandsIsTheCloseAlone)
 {

@@ -42,21 +42,22 @@ void write_pcl_command(const char* format, int value)
 void transpose_band(const unsigned char* band, int count, unsigned char* lines, int stride)
 {
     // Eight landscape rows at a time give one byte of each of the 8 lines:
-    // an 8 by 8 bit transposition.
+    // an 8 by 8 bit transposition, done on one 64-bit word with row 0 in its
+    // top byte.
     for (int j0 = 0; j0 < count; j0 += 8) {
         const int rows = count - j0 < 8 ? count - j0 : 8;
-        unsigned char any = 0;
-        for (int k = 0; k < rows; ++k)
-            any |= band[j0 + k];
-        if (any == 0)
+        std::uint64_t x = 0;
+        for (int k = 0; k < 8; ++k)
+            x = x << 8 | (k < rows ? band[j0 + k] : 0u);
+        if (x == 0)
             continue;
-        for (int c = 0; c < 8; ++c) {
-            const unsigned char mask = static_cast<unsigned char>(0x80 >> c);
-            unsigned char byte = 0;
-            for (int k = 0; k < rows; ++k)
-                if (band[j0 + k] & mask)
-                    byte |= static_cast<unsigned char>(0x80 >> k);
-            lines[c * stride + j0 / 8] = byte;
-        }
+        std::uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAull;
+        x ^= t ^ (t << 7);
+        t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCull;
+        x ^= t ^ (t << 14);
+        t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ull;
+        x ^= t ^ (t << 28);
+        for (int c = 0; c < 8; ++c)
+            lines[c * stride + j0 / 8] = static_cast<unsigned char>(x >> (56 - 8 * c));
     }
 }
