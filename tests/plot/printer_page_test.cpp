@@ -3,6 +3,7 @@
 // Ghostscript's rendering of the EPS at the same 300 dpi.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "../integration/recording.h"
+#include "engine.h"
 #include "plot_fixture.h"
 #include "printer_decode.h"
 
@@ -181,6 +183,91 @@ TEST_F(PrinterPage, RasterPagesShowThePostScriptPage)
         EXPECT_GT(c.ps_ink_matched, 0.995);
         EXPECT_GT(c.raster_ink_matched, 0.995);
     }
+}
+
+// Peak resident memory in kB of the console program run in dir with args.
+long peak_memory_kb(const std::string& dir, const std::vector<std::string>& args)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0)
+            _exit(127);
+        std::vector<const char*> argv{MIRANO_BINARY};
+        for (const std::string& a : args)
+            argv.push_back(a.c_str());
+        argv.push_back(nullptr);
+        std::freopen("/dev/null", "w", stderr);
+        execv(MIRANO_BINARY, const_cast<char* const*>(argv.data()));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    EXPECT_EQ(wait4(pid, &status, 0, &usage), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return usage.ru_maxrss;
+}
+
+// The raster engine holds one band and the live overlays, never a page: a
+// recording of ten minutes as twenty LaserJet pages needs the memory of one.
+TEST_F(PrinterPage, TwentyPagesNeedTheMemoryOfOne)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine";
+#endif
+    constexpr int slow_rate = 8000;
+    write_wav(dir + "/short.wav", sweep_signal(30.0, slow_rate, tone_plan), slow_rate);
+    write_wav(dir + "/long.wav", sweep_signal(600.0, slow_rate, [](double t) { return tone_plan(std::fmod(t, 3.0)); }),
+              slow_rate);
+    const long one = peak_memory_kb(dir, {"-q", "-Plj3", "-o", "one.pcl", "short.wav"});
+    const long twenty = peak_memory_kb(dir, {"-q", "-Plj3", "-o", "twenty.pcl", "tpage=30", "long.wav"});
+    const decoded_stream d = decode_pcl(read_file(dir + "/twenty.pcl"), 3150, 2400);
+    ASSERT_TRUE(d.ok) << d.error;
+    EXPECT_EQ(d.pages.size(), 20u);
+    EXPECT_LE(twenty, one + one / 20) << "one page " << one << " kB, twenty pages " << twenty << " kB";
+}
+
+// Without its creation date, which follows the clock.
+std::string without_date(const std::string& eps)
+{
+    std::string kept;
+    std::size_t at = 0;
+    while (at < eps.size()) {
+        std::size_t end = eps.find('\n', at);
+        end = end == std::string::npos ? eps.size() : end + 1;
+        if (eps.compare(at, 15, "%%CreationDate:") != 0)
+            kept.append(eps, at, end - at);
+        at = end;
+    }
+    return kept;
+}
+
+// A LaserJet run sets its tone curve; a PostScript run after it in the same
+// process (as the window application prints and exports) must grey-map as
+// if it were the first.
+TEST_F(PrinterPage, PostScriptAfterALaserJetRunInTheSameProcessIsUnchanged)
+{
+    const std::string eps = dir + "/page.eps";
+    const std::string pcl = dir + "/page.pcl";
+    const std::string wav = dir + "/tones.wav";
+    auto run = [&](const char* device, const std::string& out) {
+        const char* argv[] = {"mirano", "-q", device, "-o", out.c_str(), "date=0", wav.c_str()};
+        // run_engine reports on the process's standard error: silence it.
+        std::fflush(stderr);
+        const int saved = dup(2);
+        const int null = ::open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        const int status = run_engine(7, argv);
+        std::fflush(stderr);
+        dup2(saved, 2);
+        ::close(null);
+        ::close(saved);
+        EXPECT_EQ(status, 0);
+        return read_file(out);
+    };
+    const std::string first = without_date(run("-Pps", eps));
+    ASSERT_GT(first.size(), 10000u);
+    run("-Plj3", pcl);
+    EXPECT_EQ(without_date(run("-Pps", eps)), first);
 }
 
 }  // namespace
