@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "analysis.h"
 #include "engine.h"
 #include "plot.h"
+#include "sdf.h"
 
 namespace {
 
@@ -89,11 +91,21 @@ void close_plot(bool interrupted)
     close_output();
 }
 
+void engine_reset()
+{
+    engine_clear_status();
+    reset_parameters();
+    interp = interpreter_state_t{};
+    discard_plot_records();
+    reset_sdf_state();
+    reset_analysis();
+    reset_plot();
+}
+
 int run_engine(int argc, const char* const* argv)
 {
     run_settings.message_stream = stderr;
-    engine_clear_status();
-    reset_parameters();
+    engine_reset();
     run_settings.device_kind = device_screen;
     run_settings.debug_level = 0;
     run_settings.verbose = 1;
@@ -107,7 +119,6 @@ int run_engine(int argc, const char* const* argv)
         close_plot(false);
         return exit_ok;
     }
-    discard_plot_records();
     run_parameter_file(arg_words[0]);
     close_plot(engine_status() != 0);
     return engine_status();

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <new>
 
-#include "engine.h"
+#include "base.h"
 #include "raster.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "byte_output.h"
 #include "devices.h"
-#include "engine.h"
+#include "base.h"
 #include "plot_core.h"
 #include "strip_samples.h"
 

@@ -3,9 +3,9 @@
 // columns goes out as 8 PCL raster lines across the portrait sheet.
 #include <cstring>
 
+#include "base.h"
 #include "byte_output.h"
 #include "devices.h"
-#include "engine.h"
 #include "plot.h"
 
 namespace {
