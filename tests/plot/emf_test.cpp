@@ -245,14 +245,15 @@ TEST_F(EmfTest, ImageCellsTakeGreyOrColourBrushesAndReuseThem)
         const std::string bytes = local.output();
         const std::vector<emf_record> expected = {
             pen_record(1, r.colour), select_pen, {brush, {2, 0, r.colour, 0}}, {select, {2}},
-            {rectangle, {50, 700, 53, 700}}, {rectangle, {50, 700, 53, 699}},
-            {rectangle, {50, 699, 53, 698}}, {rectangle, {50, 698, 53, 697}},
+            {rectangle, {50, 700, 53, 700}}, {rectangle, {50, 699, 53, 700}},
+            {rectangle, {50, 698, 53, 699}}, {rectangle, {50, 697, 53, 698}},
             end_of_file,
         };
         EXPECT_EQ(records_of(bytes), expected);
         const svg_result converted = convert_emf(bytes);
         EXPECT_TRUE(converted.ok);
         EXPECT_GE(occurrences(converted.svg, r.svg_fill), 1) << converted.svg;
+        EXPECT_EQ(occurrences(converted.svg, "height=\"-"), 0) << "no cell is upside down";
     }
 }
 

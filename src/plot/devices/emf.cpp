@@ -184,7 +184,10 @@ void emf_image(int x, int y, int w, int h, int n, const unsigned char* levels, c
             emf.brush_colour = colour;
             emf.brush_selected = true;
         }
-        record(emr_rectangle, {x, flip(y0), x + w, flip(y1)});
+        // The box with its top above its bottom in the metafile's downward
+        // y: readers that take the box as given (emf2svg) drop an upside-down
+        // one, and the strip would vanish.
+        record(emr_rectangle, {x, flip(y1), x + w, flip(y0)});
     }
 }
 
