@@ -46,6 +46,7 @@ struct sweep_state_t {
     int live = 0;             // live overlays occupy slots 0 .. live - 1
     std::unique_ptr<unsigned char[]> band;  // bits_per_dot * ydots bytes
     int band_bytes = 0;
+    bool band_inked = false;  // something was rasterised into the band since it was cleared
     std::unique_ptr<unsigned char[]> dither;  // ydots bytes
     unsigned char masks[band_columns] = {};
     const float* image_positions = nullptr;

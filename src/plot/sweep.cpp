@@ -84,8 +84,10 @@ void process_overlays()
             emit_overlay(*o);
             o->done = 1;
         } else if (a > -band_columns && a < o->width) {
-            if (!vector_kind(*o))
+            if (!vector_kind(*o)) {
                 rasterise_overlay(*o, a);
+                sweep.band_inked = true;
+            }
         } else if (o->done || sweep.final_sweep) {
             remove_overlay(i);
             continue;
@@ -103,7 +105,8 @@ void emit_band()
     if (sweep.live > 0)
         process_overlays();
     const int bits = plot_device.bits_per_dot;
-    int count = sweep.band_bytes;
+    // A band nothing was rasterised into is all zero: no need to look.
+    int count = sweep.band_inked ? sweep.band_bytes : 0;
     while (count > 0 && sweep.band[count - 1] == 0)
         --count;
     if (bits > 1 && count % bits != 0)
@@ -111,6 +114,7 @@ void emit_band()
     if (plot_device.dev_raster != nullptr)
         plot_device.dev_raster(sweep.band.get(), count);
     std::memset(sweep.band.get(), 0, count);
+    sweep.band_inked = false;
     sweep.band_column = 0;
 }
 
@@ -167,6 +171,7 @@ void start_sweep()
     sweep.band_column = 0;
     sweep.page = 1;
     sweep.limit_warned_page = 0;
+    sweep.band_inked = false;
     fill_dither_row(true);
     sweep.ready = true;
 }
