@@ -1,6 +1,7 @@
 // Fuzzes the parameter-file interpreter: substitution, line classification,
-// assignments and the annotation it draws, on every device kind in turn, so
-// that random drawings reach the raster page engine and every driver. File
+// assignments and the annotation it draws, on every device kind: the input's
+// length picks one of the -P names, so that random drawings reach the raster
+// page engine and every driver while each input costs one run. File
 // commands are taken out first, so that every input stays a parameter file
 // and no plot job of arbitrary size runs.
 #include <unistd.h>
@@ -28,18 +29,6 @@ bool is_file_command(const std::string& line)
     return word == "file" || word == "sdfi" || word == "ilsf" || word == "tsdf";
 }
 
-// The -P name of a kind for this input: the input's size picks among the
-// kind's names, so that every variant is reached.
-std::string device_option(int kind, std::size_t size)
-{
-    const char* names[printer_table_size];
-    int count = 0;
-    for (const printer_entry& row : printer_table)
-        if (row.kind == kind)
-            names[count++] = row.name;
-    return std::string("-P") + names[size % static_cast<std::size_t>(count)];
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -63,14 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static std::FILE* quiet = std::fopen("/dev/null", "w");
     std::FILE* saved = stderr;
     stderr = quiet;
-    for (int kind = 0; kind < device_kind_count; ++kind) {
-        // -nh reads the file as parameters whatever its bytes.
-        const std::string device = device_option(kind, size);
-        const char* argv[] = {"mirano", "-q", "-nh", device.c_str(), "-o", "/dev/null", path.c_str(), "word1"};
-        sample_rate_input = nullptr;
-        run_engine(8, argv);
-        run_settings.no_header = 0;
-    }
+    // -nh reads the file as parameters whatever its bytes.
+    const std::string device = std::string("-P") + printer_table[size % printer_table_size].name;
+    const char* argv[] = {"mirano", "-q", "-nh", device.c_str(), "-o", "/dev/null", path.c_str(), "word1"};
+    sample_rate_input = nullptr;
+    run_engine(8, argv);
+    run_settings.no_header = 0;
     stderr = saved;
     return 0;
 }

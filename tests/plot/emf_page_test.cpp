@@ -48,8 +48,15 @@ std::string run_mirano(const std::string& dir, const std::string& options, const
 // A page in landscape dots, whichever renderer made it.
 struct page_view {
     const grey_image* image = nullptr;
-    bool eps = false;  // EPS: dot (X, Y) is pixel (Y, X); EMF: (X, 2400 - Y)
-    int grey(int x, int y) const { return eps ? image->at(y, x) : image->at(x, 2400 - y); }
+    bool eps = false;  // EPS: dot (X, Y) is pixel (Y, X); EMF: (X, 2399 - Y)
+    int grey(int x, int y) const
+    {
+        const int column = eps ? y : x;
+        const int row = eps ? x : 2399 - y;
+        if (column < 0 || row < 0 || column >= image->width || row >= image->height)
+            return 255;
+        return image->at(column, row);
+    }
     bool inked(int x, int y) const
     {
         if (x < 0 || y < 0 || x >= 3150 || y >= 2400)
