@@ -3,6 +3,7 @@
 // grey levels along each row of dots.
 #include "raster.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -40,6 +41,10 @@ void or_row(int r, unsigned char m)
     if (m == 0)
         return;
     const int bits = plot_device.bits_per_dot;
+    if (bits == 1) {
+        sweep.band[r] |= m;
+        return;
+    }
     if (bits == 8) {
         unsigned char* row = sweep.band.get() + 8 * static_cast<std::size_t>(r);
         for (int c = 0; c < band_columns; ++c)
@@ -126,69 +131,114 @@ int squeezed_height(int y, int height)
     return static_cast<long long>(y) + height > plot_device.ydots ? plot_device.ydots - y : height;
 }
 
-// The strip's level at each of its h rows before the dither is added:
-// interpolated between the two levels whose positions enclose the row, the
-// search never going back within the column.
-void strip_levels(const unsigned char* levels, int n, int h, short* out)
+// Where each row of a strip reads its level: between levels j - 1 and j,
+// weighted g and 1 - g (g = 0 at position j); j = n reads level n - 1 alone.
+struct row_tap {
+    int j = 1;
+    float g = 0;
+};
+
+// The taps of the h rows of a strip, found by a search that never goes back
+// within the column. Consecutive strips share their positions and height,
+// so the taps are kept and worked out again only when those change.
+const std::vector<row_tap>& row_taps(int n, int h)
 {
+    static struct {
+        int n = -1, h = -1;
+        bool has_positions = false;
+        std::vector<float> positions;
+        std::vector<row_tap> taps;
+    } cache;
+    const float* p = sweep.image_positions;
+    const std::size_t count = static_cast<std::size_t>(n) + 1;
+    if (cache.n == n && cache.h == h && cache.has_positions == (p != nullptr) &&
+        (p == nullptr || std::equal(p, p + count, cache.positions.begin(), cache.positions.end())))
+        return cache.taps;
+    cache.n = n;
+    cache.h = h;
+    cache.has_positions = p != nullptr;
+    if (p != nullptr)
+        cache.positions.assign(p, p + count);
+    else
+        cache.positions.clear();
+    cache.taps.resize(static_cast<std::size_t>(h));
     int j = 1;
     for (int i = 0; i < h; ++i) {
         const float t = h > 1 ? static_cast<float>(i) / static_cast<float>(h - 1) : 0.0f;
         while (j < n && position(j, n) < t)
             ++j;
+        float g = 0.0f;
         if (j < n) {
             const float span = position(j, n) - position(j - 1, n);
-            float g = span <= 0 ? 0.0f : (position(j, n) - t) / span;
+            g = span <= 0 ? 0.0f : (position(j, n) - t) / span;
             g = !(g >= 0.0f) ? 0.0f : g > 1.0f ? 1.0f : g;
-            // The dither residual is a whole number, so trunc(v + D) is
-            // trunc(v) + D.
-            out[i] = static_cast<short>(levels[j] * (1 - g) + levels[j - 1] * g);
-        } else {
-            out[i] = levels[j - 1];
         }
+        cache.taps[static_cast<std::size_t>(i)] = {j, g};
+    }
+    return cache.taps;
+}
+
+// The strip's level at each of its h rows before the dither is added.
+void strip_levels(const unsigned char* levels, int n, int h, short* out)
+{
+    const std::vector<row_tap>& taps = row_taps(n, h);
+    for (int i = 0; i < h; ++i) {
+        const row_tap& t = taps[static_cast<std::size_t>(i)];
+        // The dither residual is a whole number, so trunc(v + D) is
+        // trunc(v) + D.
+        out[i] = t.j < n ? static_cast<short>(levels[t.j] * (1 - t.g) + levels[t.j - 1] * t.g)
+                         : static_cast<short>(levels[t.j - 1]);
     }
 }
 
-// Diffuses one column of rows y .. y + h - 1 with levels v into band column
-// c, carrying each row's residual in the dither row.
-void diffuse_column(const short* v, int y, int h, int c)
+// Diffuses band columns c0 .. c1 - 1 of rows y .. y + h - 1 with levels v,
+// column after column, carrying each row's residual from one column to the
+// next and on in the dither row.
+void diffuse_columns(const short* v, int y, int h, int c0, int c1)
 {
     const int bits = plot_device.bits_per_dot;
-    const unsigned char mask = static_cast<unsigned char>(0x80 >> c);
     unsigned char* band = sweep.band.get();
     unsigned char* dither = sweep.dither.get();
     const int first = y < 0 ? -y : 0;
     if (bits == 1) {
         for (int i = first; i < h; ++i) {
             const int row = y + i;
-            int e = v[i] + dither[row];
-            if (e >= 256) {
-                band[row] |= mask;
-                e -= 256;
+            int e = dither[row];
+            unsigned char set = 0;
+            for (int c = c0; c < c1; ++c) {
+                e += v[i];
+                if (e >= 256) {
+                    set |= static_cast<unsigned char>(0x80 >> c);
+                    e -= 256;
+                }
             }
+            band[row] |= set;
             dither[row] = static_cast<unsigned char>(e);
         }
         return;
     }
-    for (int i = first; i < h; ++i) {
-        const int row = y + i;
-        int e = v[i] + dither[row];
-        if (bits == 8) {
-            band[8 * static_cast<std::size_t>(row) + c] = static_cast<unsigned char>((254 * e + 128) / 256 + 1);
-            e = 0;
-        } else {
-            const grey_planes gp = planes_of(bits);
-            e += gp.offset;
-            unsigned char* planes = band + static_cast<std::size_t>(bits) * row;
-            for (int k = 0; k < bits; ++k) {
-                const int threshold = (256 << (bits - k - 1)) / gp.divisor;
-                if (e >= threshold) {
-                    planes[k] |= mask;
-                    e -= threshold;
+    for (int c = c0; c < c1; ++c) {
+        const unsigned char mask = static_cast<unsigned char>(0x80 >> c);
+        for (int i = first; i < h; ++i) {
+            const int row = y + i;
+            int e = v[i] + dither[row];
+            if (bits == 8) {
+                band[8 * static_cast<std::size_t>(row) + c] = static_cast<unsigned char>((254 * e + 128) / 256 + 1);
+                e = 0;
+            } else {
+                const grey_planes gp = planes_of(bits);
+                e += gp.offset;
+                unsigned char* planes = band + static_cast<std::size_t>(bits) * row;
+                for (int k = 0; k < bits; ++k) {
+                    const int threshold = (256 << (bits - k - 1)) / gp.divisor;
+                    if (e >= threshold) {
+                        planes[k] |= mask;
+                        e -= threshold;
+                    }
                 }
             }
+            dither[row] = static_cast<unsigned char>(e % 256);
         }
-        dither[row] = static_cast<unsigned char>(e % 256);
     }
 }
 
@@ -207,11 +257,11 @@ void rasterise_image(overlay_t& o, int a)
             return;
         strip_levels(o.bytes.get(), o.count, h, o.rows.get());
     }
-    for (int c = 0; c < band_columns; ++c) {
-        const int j = a + c;
-        if (j >= 0 && j < o.width)
-            diffuse_column(o.rows.get(), o.y, h, c);
-    }
+    // Strip columns a .. a + 7 that exist fall on band columns c0 .. c1 - 1.
+    const int c0 = a < 0 ? -a : 0;
+    const int c1 = o.width - a < band_columns ? o.width - a : band_columns;
+    if (c0 < c1)
+        diffuse_columns(o.rows.get(), o.y, h, c0, c1);
 }
 
 }  // namespace
@@ -245,5 +295,5 @@ void render_image_column(const unsigned char* levels, int n, int y, int height, 
         return;
     std::vector<short> v(static_cast<std::size_t>(h));
     strip_levels(levels, n, h, v.data());
-    diffuse_column(v.data(), y, h, c);
+    diffuse_columns(v.data(), y, h, c, c + 1);
 }
