@@ -336,6 +336,8 @@ TEST_F(EmfTest, SweptPageConvertsWithItsPathsAndCells)
     EXPECT_EQ(cells, 40 * 200) << "400 dots high at 200 dpi: 200 cells per strip";
     EXPECT_GT(strokes, 2 + 4);
     EXPECT_GE(occurrences(svg, "<path"), strokes);
+    EXPECT_EQ(occurrences(svg, "<rect"), cells) << "every cell is a filled rectangle";
+    EXPECT_EQ(occurrences(svg, "height=\"-"), 0);
 }
 
 }  // namespace
