@@ -27,14 +27,6 @@ struct dither_generator_t {
 };
 dither_generator_t dither_generator;
 
-// The bits of band column c in each of the planes of row r.
-void set_dot(int r, unsigned char mask, int bits)
-{
-    unsigned char* row = sweep.band.get() + static_cast<std::size_t>(bits) * r;
-    for (int k = 0; k < bits; ++k)
-        row[k] |= mask;
-}
-
 // ORs the 8 dots m (band column c is bit 0x80 >> c) into row r of the band.
 void or_row(int r, unsigned char m)
 {
@@ -52,7 +44,10 @@ void or_row(int r, unsigned char m)
                 row[c] = 255;
         return;
     }
-    set_dot(r, m, bits);
+    // 2 or 4 bits: the dots go into every plane.
+    unsigned char* planes = sweep.band.get() + static_cast<std::size_t>(bits) * r;
+    for (int k = 0; k < bits; ++k)
+        planes[k] |= m;
 }
 
 // The rows of an overlay that lie on the page.

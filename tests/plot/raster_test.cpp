@@ -137,6 +137,39 @@ TEST_F(RasterTest, EightBitBandWritesLevelsOneToTwoFiftyFour)
     plot_set_image_positions(nullptr);
 }
 
+std::vector<unsigned char> first_band;
+void keep_first_band(const unsigned char* bytes, int count)
+{
+    if (first_band.empty())
+        first_band.assign(bytes, bytes + count);
+}
+
+TEST_F(RasterTest, FourBitBandWritesThePlanesOfEachLevel)
+{
+    // 4 bits per dot: plane k takes (256 << (3 - k)) / 12 of the level plus
+    // its offset of 21, so 255 sets planes 0, 1 and 3 and 0 sets plane 3,
+    // whatever the residual (0 to 15 at 4 bits).
+    first_band.clear();
+    plot_open_device({.xdpi = 100, .ydpi = 100, .xdots = 1100, .ydots = 4, .bits_per_dot = 4,
+                      .dot_size = 0.01, .dev_close = no_close, .dev_raster = keep_first_band,
+                      .dev_new_page = no_op, .dev_return = no_op});
+    const unsigned char black[2] = {255, 255};
+    const unsigned char white[2] = {0, 0};
+    plot_image(black, 1, 0, 2, 1);
+    plot_advance(1);
+    plot_image(white, 1, 0, 2, 1);
+    plot_rect(2, 3, 1, 1);
+    plot_advance(7);
+    ASSERT_EQ(first_band.size(), 16u);
+    const std::vector<unsigned char> expected = {
+        0x80, 0x80, 0x00, 0xC0,  // row 0: column 0 black, column 1 white
+        0x80, 0x80, 0x00, 0xC0,  // row 1
+        0x00, 0x00, 0x00, 0x00,  // row 2
+        0x20, 0x20, 0x20, 0x20,  // row 3: a rectangle at column 2 is in every plane
+    };
+    EXPECT_EQ(first_band, expected);
+}
+
 TEST_F(RasterTest, ImageStripSpanningTwoBandsWritesBothInOrder)
 {
     open_raster(100, 1100, 40, 8);
