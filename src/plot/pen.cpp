@@ -146,6 +146,12 @@ bool near_page(double x0, double y0, double x1, double y1, double w)
 
 }  // namespace
 
+void reset_pen()
+{
+    pen.valid = false;
+    current_block = {};
+}
+
 pen_shape set_pen(double w)
 {
     const bool same = pen.valid && pen.width == w && pen.xdpi == plot_device.xdpi && pen.ydpi == plot_device.ydpi &&

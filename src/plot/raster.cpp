@@ -261,6 +261,13 @@ void rasterise_image(overlay_t& o, int a)
 
 }  // namespace
 
+void reset_raster()
+{
+    reset_pen();
+    dither_generator = {};
+    sweep.band_inked = false;
+}
+
 void fill_dither_row(bool new_plot)
 {
     if (new_plot)

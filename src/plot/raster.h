@@ -8,6 +8,10 @@
 // sweep column minus the overlay's first column minus 8.
 void rasterise_overlay(overlay_t& overlay, int a);
 
+// Forgets the current bit block and the pen, and restarts the dither's
+// generator: the start of every run.
+void reset_raster();
+
 // Fills the dither row with random start residuals (0 .. 255 >> bits per
 // dot); new_plot restarts the generator at its fixed seed.
 void fill_dither_row(bool new_plot);
@@ -41,3 +45,5 @@ struct pen_shape {
     int edge_count = 0;
 };
 pen_shape set_pen(double w);
+// Forgets the cached pen and the current bit block (part of reset_raster).
+void reset_pen();

@@ -247,6 +247,7 @@ void reset_plot()
     plot_is_open = false;
     begin_xdpi = begin_ydpi = 0;
     reset_text_settings();
+    reset_raster();
     set_tone_curve(1.0f, 0.0f, 0.0f);
 }
 
