@@ -16,7 +16,7 @@
 // its prefix. X(name, kind, variant, dots per inch, description); the
 // screen's resolution follows the window (0).
 #define MIRANO_PRINTERS(X)                                                     \
-    X("co", screen, 0, 0, "the screen (the window's plot area)")              \
+    X("co", screen, 0, 0, "the screen: the window's plot area, or a PNG page") \
     X("emf1", emf, 1, 100, "Enhanced Metafile, 100 dpi")                      \
     X("emf2", emf, 2, 200, "Enhanced Metafile, 200 dpi")                      \
     X("emf3", emf, 3, 300, "Enhanced Metafile, 300 dpi")                      \

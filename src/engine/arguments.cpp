@@ -80,6 +80,10 @@ bool show_help(const char*)
     std::fprintf(out, "\nextensions:\n");
     for (const long_option& row : long_options)
         std::fprintf(out, "   %-*s  %s\n", static_cast<int>(width), long_option_form(row).c_str(), row.meaning);
+    // Every name -P knows, from the device list.
+    std::fprintf(out, "\ndevices:\n");
+    for (const printer_entry& row : printer_table)
+        std::fprintf(out, "   -P%-6s %s\n", row.name, row.description);
     return false;
 }
 
