@@ -129,6 +129,18 @@ bool open_output(const char* path)
     return true;
 }
 
+void adopt_output(std::FILE* file, const char* name)
+{
+    close_output();
+    run_settings.output_file = file;
+    output_state = {name, 0};
+}
+
+const std::string& output_path()
+{
+    return output_state.path;
+}
+
 void request_output(const char* path)
 {
     requested.emplace_back(path);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "screen.h"
+
 // ---------------------------------------------------------------- device
 
 // The selected output device. Filled by the device's initialisation at
@@ -154,6 +156,11 @@ std::string header_text(const std::string& text);
 // writes "can't open output file %s", records the fatal status and returns
 // false.
 bool open_output(const char* path);
+// Makes an open stream (standard output) the output file, under a name for
+// the messages.
+void adopt_output(std::FILE* file, const char* name);
+// The name of the open output file; empty when none is open.
+const std::string& output_path();
 // -o: notes a path to open when the run starts, after every argument is known.
 void request_output(const char* path);
 // The paths requested so far, in order.

@@ -249,6 +249,7 @@ void reset_plot()
     reset_text_settings();
     reset_raster();
     set_tone_curve(1.0f, 0.0f, 0.0f);
+    set_page_files("", false);
 }
 
 void plot_open_device(const plot_device_t& device)

@@ -202,7 +202,8 @@ TEST_F(EngineRuns, HelpIsTheUsageTextThenTheExtensions)
     const std::string usage = run_words({}).messages;
     const EngineRun run = run_words({"--help"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.messages, usage + "\nextensions:\n   --help     print this text\n   --version  print the version\n"
+    EXPECT_EQ(run.messages, usage + "\nextensions:\n   --help      print this text\n   --version   print the version\n"
+                                    "   --size=WxH  the screen page (PNG) in pixels, 16 to 10000 a side; default 1050x800\n"
                                     "\ndevices:\n"
                                     "   -Pco     the screen: the window's plot area, or a PNG page\n"
                                     "   -Pemf1   Enhanced Metafile, 100 dpi\n"
