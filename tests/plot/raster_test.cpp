@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine.h"
+#include "plot_core.h"
 #include "plot_fixture.h"
 #include "raster.h"
 
@@ -168,6 +169,29 @@ TEST_F(RasterTest, FourBitBandWritesThePlanesOfEachLevel)
         0x20, 0x20, 0x20, 0x20,  // row 3: a rectangle at column 2 is in every plane
     };
     EXPECT_EQ(first_band, expected);
+}
+
+TEST_F(RasterTest, ImageColumnWritesItsBandColumnOnly)
+{
+    open_raster(100, 1100, 40, 8);
+    const unsigned char levels[3] = {0, 100, 200};
+    const float positions[3] = {0.0f, 0.5f, 1.0f};
+    plot_set_image_positions(positions);
+    render_image_column(levels, 2, -2, 7, 5);  // rows -2 .. 4; those below 0 are not written
+    plot_set_image_positions(nullptr);
+    // Row i of the strip stands at t = i / 6 and lies on page row i - 2: up to
+    // t = 0.5 (page row 1) the strip runs from level 0 towards 100, and
+    // above it the second-highest level stays, as the search ends at the
+    // last level.
+    const int expected[5] = {66, 100, 100, 100, 100};  // levels at page rows 0 .. 4
+    for (int r = 0; r < 5; ++r) {
+        const int level = expected[r];
+        EXPECT_EQ(sweep.band[8 * r + 5], (254 * level + 128) / 256 + 1) << "row " << r;
+        for (int c = 0; c < 8; ++c)
+            if (c != 5)
+                EXPECT_EQ(sweep.band[8 * r + c], 0);
+    }
+    EXPECT_EQ(sweep.band[8 * 5 + 5], 0);
 }
 
 TEST_F(RasterTest, ImageStripSpanningTwoBandsWritesBothInOrder)
