@@ -56,12 +56,13 @@ int pen_dots(double extra, int dpi)
     return std::max(1, std::min(pen_scan_limit, guarded_int(extra * dpi + 1)));
 }
 
+// The footprint is built in ascending (dx, dy) order, so it can be searched.
 bool in_footprint(int dx, int dy)
 {
-    for (int i = 0; i < pen.footprint_count; ++i)
-        if (pen.footprint[i].dx == dx && pen.footprint[i].dy == dy)
-            return true;
-    return false;
+    const auto before = [](const pen_offset& a, const pen_offset& b) {
+        return a.dx != b.dx ? a.dx < b.dx : a.dy < b.dy;
+    };
+    return std::binary_search(pen.footprint, pen.footprint + pen.footprint_count, pen_offset{dx, dy}, before);
 }
 
 void build_footprint(double w)
