@@ -187,9 +187,11 @@ TEST_F(RasterTest, ImageColumnWritesItsBandColumnOnly)
     for (int r = 0; r < 5; ++r) {
         const int level = expected[r];
         EXPECT_EQ(sweep.band[8 * r + 5], (254 * level + 128) / 256 + 1) << "row " << r;
-        for (int c = 0; c < 8; ++c)
-            if (c != 5)
+        for (int c = 0; c < 8; ++c) {
+            if (c != 5) {
                 EXPECT_EQ(sweep.band[8 * r + c], 0);
+            }
+        }
     }
     EXPECT_EQ(sweep.band[8 * 5 + 5], 0);
 }
