@@ -1,5 +1,6 @@
 // The device record, the table of initialisations by device kind, the
 // conversions to dots and the tone curve.
+#include "device_list.h"
 #include "devices/devices.h"
 #include "plot_core.h"
 
@@ -13,18 +14,18 @@ using device_init = void (*)();
 
 // Indexed by device kind (run_settings.device_kind).
 constexpr device_init device_inits[] = {
-    screen_init,
-    emf_init,
-    laserjet_init,
-    impress_init,
-    postscript_init,
+#define MIRANO_KIND_INIT(kind) kind##_init,
+    MIRANO_DEVICE_KINDS(MIRANO_KIND_INIT)
+#undef MIRANO_KIND_INIT
 #ifdef MIRANO_SKELETON_DEVICE
     skeleton_init,  // HACKING.md's skeleton, in the test build of this table only
 #endif
 };
-constexpr int device_kind_count = sizeof device_inits / sizeof device_inits[0];
+constexpr int device_init_count = sizeof device_inits / sizeof device_inits[0];
 #ifdef MIRANO_SKELETON_DEVICE
-static_assert(device_inits[device_skeleton] == skeleton_init, "the skeleton's kind is its row");
+static_assert(device_init_count == device_kind_count + 1 && device_inits[device_skeleton] == skeleton_init);
+#else
+static_assert(device_init_count == device_kind_count);
 #endif
 
 struct tone_curve_t {
@@ -39,8 +40,11 @@ tone_curve_t tone;
 // Runs the initialisation of kind; false for a kind outside the table.
 bool init_device_kind(int kind)
 {
-    if (kind < 0 || kind >= device_kind_count)
+    if (kind < 0 || kind >= device_init_count)
         return false;
+    // Each device starts from the identity curve; one that prints darker or
+    // lighter sets its own, so no curve outlives its device.
+    tone = {};
     device_inits[kind]();
     return true;
 }

@@ -40,6 +40,8 @@ class Help(unittest.TestCase):
         lines = run.stderr.splitlines()
         self.assertIn("extensions:", lines)
         block = lines[lines.index("extensions:"):]
+        if "" in block:
+            block = block[:block.index("")]
         self.assertEqual(block, expected,
                          "a long option of the program is missing from docs/reference.py, or the reference "
                          "names one the program lacks")

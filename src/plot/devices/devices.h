@@ -8,8 +8,10 @@ void impress_init();
 void postscript_init();
 
 #ifdef MIRANO_SKELETON_DEVICE
+#include "device_list.h"
+
 // HACKING.md's skeleton device, in the test build of the device table only;
 // its kind follows the shipped kinds.
-constexpr int device_skeleton = 5;
+constexpr int device_skeleton = device_kind_count;
 void skeleton_init();
 #endif
