@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "base.h"
 #include "devices/devices.h"
 #include "engine.h"
@@ -21,7 +23,8 @@ protected:
     void SetUp() override
     {
         engine_reset();
-        path_ = ::testing::TempDir() + "skeleton-device.txt";
+        // The process id keeps runs of this test in other builds apart.
+        path_ = ::testing::TempDir() + "skeleton-device-" + std::to_string(getpid()) + ".txt";
         ASSERT_TRUE(open_output(path_.c_str()));
         run_settings.device_kind = device_skeleton;
     }
