@@ -159,7 +159,9 @@ extern spectrograph_state_t spectrograph;
 // Draws the FFT spectrogram panel of the page window starting at setup.t_start.
 void fft_spectrograph();
 
-// Draws the cochlear spectrogram panel of a time-step data file.
+// Draws the cochlear spectrogram panel of a time-step data file for the page
+// window starting at setup.t_start; the stimulus recording feeds the
+// waveform panel.
 void cochlear_spectrograph();
 
 // Fills the frame for the first column of a panel: half a window before
@@ -179,6 +181,32 @@ void map_to_grey();
 // The date (and with mode 2 or more the file name) at the foot of the page.
 void draw_date_stamp(int mode);
 
-// Third-octave band levels as text: the header, then one line per frame.
+// Brings grey_column up to date for the time step under the column at x
+// seconds past t_start and registers its image strip; reads a record only
+// when the time step changes.
+void cochlear_column(double x);
+
+// The cochlear spectrograph's own state: the time step whose levels
+// grey_column holds (-1 for none), kept across pages and plots of a run.
+struct cochlear_state_t {
+    int cached_step = -1;
+    int trace_row = 0;        // row above energy_bottom reached by the stimulus trace
+    float trace_value = 0;    // the last finite stimulus value the trace took
+};
+extern cochlear_state_t cochlear;
+
+// Third-octave band levels: the header once per panel, then one line per
+// frame, as text on message_stream, or as CSV rows when a band file is open.
 void write_band_header();
 void write_band_line();
+
+// Sends the band lines to a CSV file of their own (created or emptied);
+// false when it cannot be created.
+bool open_band_file(const char* path);
+// Closes the band file, if open; false (with a message) when a write failed.
+bool close_band_file();
+
+// Puts the analysis state that must not carry from one run to the next back
+// to its start: the cochlear time step, the stimulus trace range and the
+// band file.
+void reset_analysis_run_state();

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "analysis.h"
 #include "engine.h"
 #include "plot.h"
 
@@ -51,16 +52,30 @@ void set_positive(float& parameter, const char* text)
         parameter = static_cast<float>(std::strtod(text, nullptr));
 }
 
+// A file that cannot be created is fatal: the message and status 1.
+bool refuse_output(const char* path)
+{
+    std::fprintf(run_settings.message_stream, "can't open output file %s\n", path);
+    engine_fail(exit_fatal);
+    return false;
+}
+
 bool open_output_file(const char* path)
 {
     close_output();
     run_settings.output_file = std::fopen(path, "wb");
-    if (run_settings.output_file == nullptr) {
-        std::fprintf(run_settings.message_stream, "can't open output file %s\n", path);
-        engine_fail(exit_fatal);
-        return false;
-    }
-    return true;
+    return run_settings.output_file != nullptr || refuse_output(path);
+}
+
+// --bands=FILE: the third-octave band lines go to FILE as CSV. Other long
+// options are left alone here.
+bool long_option(const char* element)
+{
+    constexpr const char bands[] = "--bands=";
+    if (std::strncmp(element, bands, sizeof bands - 1) != 0)
+        return true;
+    const char* path = element + sizeof bands - 1;
+    return open_band_file(path) || refuse_output(path);
 }
 
 }  // namespace
@@ -110,6 +125,10 @@ bool parse_arguments(int argc, const char* const* argv)
             case 't':
                 if (has_next)
                     set_positive(fpar[fp::tail], argv[++i]);
+                break;
+            case '-':
+                if (!long_option(element))
+                    return false;
                 break;
             default:
                 break;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis.h"
 #include "engine.h"
 #include "plot.h"
 
@@ -97,18 +98,23 @@ int run_engine(int argc, const char* const* argv)
     run_settings.device_kind = device_screen;
     run_settings.debug_level = 0;
     run_settings.verbose = 1;
+    reset_analysis_run_state();
 
     if (!apply_environment() || !parse_arguments(argc, argv)) {
         close_plot(false);
+        close_band_file();
         return engine_status();
     }
     if (arg_count == 0) {
         print_usage();
         close_plot(false);
+        close_band_file();
         return exit_ok;
     }
     discard_plot_records();
     run_parameter_file(arg_words[0]);
     close_plot(engine_status() != 0);
+    if (!close_band_file())
+        engine_fail(exit_fatal);
     return engine_status();
 }
