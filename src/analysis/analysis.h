@@ -186,6 +186,11 @@ void draw_date_stamp(int mode);
 // when the time step changes.
 void cochlear_column(double x);
 
+// The stimulus trace of column c in the energy panel: the vertical segment
+// from the previous value's row to the row of the stimulus value of the
+// record read last, so the bars join into a trace; column 0 starts at row 0.
+void stimulus_trace_column(int c);
+
 // The cochlear spectrograph's own state: the time step whose levels
 // grey_column holds (-1 for none), kept across pages and plots of a run.
 struct cochlear_state_t {

@@ -17,7 +17,8 @@ namespace {
 
 constexpr double default_floor = 100.0;
 
-bool subnormal(double v) { return std::fpclassify(v) == FP_SUBNORMAL; }
+// Subnormal as a single-precision value.
+bool subnormal(float v) { return std::fpclassify(v) == FP_SUBNORMAL; }
 
 void write_summary(int w, float fs)
 {
@@ -76,31 +77,6 @@ void map_record(const float* record, int n)
     }
 }
 
-// The stimulus trace of column c: the vertical segment from the previous
-// value's row to the current one's, so the bars join into a trace.
-void stimulus_trace_column(int c)
-{
-    if (c == 0) {
-        cochlear.trace_row = 0;
-        cochlear.trace_value = 0.0f;
-    }
-    float f = tsd_state.first_value;
-    if (!std::isfinite(f))
-        f = cochlear.trace_value;  // the trace holds its last finite value
-    else if (subnormal(f) || std::fabs(f) > 1e30f)
-        f = 0.0f;
-    tsd_state.first_value = f;
-    cochlear.trace_value = f;
-    const int y = dots_trunc((f - stimulus.trace_low) * static_cast<float>(setup.energy_height) / stimulus.trace_range);
-    const int row = cochlear.trace_row;
-    const int x = setup.panel_left + c;
-    if (y > row)
-        plot_rect(x, setup.energy_bottom + row, 1, y - row + 1);
-    else
-        plot_rect(x, setup.energy_bottom + y, 1, row - y + 1);
-    cochlear.trace_row = y;
-}
-
 }  // namespace
 
 void cochlear_column(double x)
@@ -122,6 +98,29 @@ void cochlear_column(double x)
     }
     if (bpar[bp::prspec] != 0)
         plot_image(grey, n, setup.spec_bottom, setup.spec_height, 1);
+}
+
+void stimulus_trace_column(int c)
+{
+    if (c == 0) {
+        cochlear.trace_row = 0;
+        cochlear.trace_value = 0.0f;
+    }
+    float f = tsd_state.first_value;
+    if (!std::isfinite(f))
+        f = cochlear.trace_value;  // the trace holds its last finite value
+    else if (subnormal(f) || std::fabs(f) > 1e30f)
+        f = 0.0f;
+    tsd_state.first_value = f;
+    cochlear.trace_value = f;
+    const int y = dots_trunc((f - stimulus.trace_low) * static_cast<float>(setup.energy_height) / stimulus.trace_range);
+    const int row = cochlear.trace_row;
+    const int x = setup.panel_left + c;
+    if (y > row)
+        plot_rect(x, setup.energy_bottom + row, 1, y - row + 1);
+    else
+        plot_rect(x, setup.energy_bottom + y, 1, row - y + 1);
+    cochlear.trace_row = y;
 }
 
 void cochlear_spectrograph()
