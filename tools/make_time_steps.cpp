@@ -1,6 +1,7 @@
 // make-time-steps: writes a time-step data file from a simple cochlear model
 // run on a stimulus WAV file: a bank of second-order band-pass resonators,
-// one channel per place, each reduced to its RMS output over every time step.
+// one channel per place, each reduced to its mean output power over every
+// time step.
 //
 //   make-time-steps [--channels=M] [--step=SAMPLES] [--q=Q] [--map=A,B,C]
 //                   [--stimulus=NAME] [--big-endian] STIMULUS.wav OUT.tsd
@@ -29,7 +30,7 @@ namespace {
 struct options {
     int channels = 64;
     int step = 32;  // stimulus samples per time step
-    double q = 5.0;
+    double q = 8.0;
     float map[3] = {0.1654f, 0.021f, 0.88f};
     bool big_endian = false;
     std::string stimulus_name;
@@ -213,7 +214,7 @@ int main(int argc, char** argv)
         const std::size_t at = w.bytes.size();
         w.put_float(at, static_cast<float>(rec.samples[first]));
         for (int c = 0; c < m; ++c)
-            w.put_float(at + 4 * (c + 1), static_cast<float>(std::sqrt(energy[c] / o.step)));
+            w.put_float(at + 4 * (c + 1), static_cast<float>(energy[c] / o.step));
     }
     std::ofstream out(o.out_path, std::ios::binary);
     out.write(w.bytes.data(), static_cast<std::streamsize>(w.bytes.size()));
