@@ -117,14 +117,16 @@ double darkest_dot(const grey_image& g, int x)
 
 TEST_F(CochlearPage, ToneDarkensTheChannelsAtItsPlace)
 {
-    // 64 channels over the cochlea: 65 levels of about 21 dots each.
+    // 64 channels over the cochlea: 65 levels of about 21 dots each. With a
+    // low contrast (little saturation) the darkest run lies within half a
+    // level of the tone's place, so a shift by one channel shows.
     for (double f : {300.0, 1000.0, 2500.0, 5000.0}) {
         SCOPED_TRACE(f);
         model(sweep_signal(0.5, rate, [f](double) { return f; }, 12000), "--channels=64 --step=40");
-        const grey_image g = render(plot("grid=0"));
+        const grey_image g = render(plot("grid=0 contrast=0.3"));
         const double expected = place_of(f) / 10000 * h;
         for (int c : {300, 1200, 2200})
-            EXPECT_NEAR(darkest_dot(g, x0 + c), expected, 25) << "column " << c;
+            EXPECT_NEAR(darkest_dot(g, x0 + c), expected, 10.5) << "column " << c;
     }
 }
 
