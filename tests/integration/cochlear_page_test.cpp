@@ -255,8 +255,9 @@ TEST_F(CochlearPage, SummaryAndRefusedPanels)
         "FFT width     =      256 samples =   16.000 msec\n"
         "frequency range from 100 to 7000 Hz\n";
     EXPECT_NE(log.find(expected), std::string::npos) << log;
-    plot("-q");
+    plot("-q wrfile=1");
     EXPECT_EQ(log.find("Cochlear spectrograph"), std::string::npos) << log;
+    EXPECT_EQ(log.find("third-octave"), std::string::npos) << "no band lines for time-step data";
     plot("xllc=-1");
     EXPECT_NE(log.find("ERROR(stim.wav): x=0.0 and xllc=-1.0\n"), std::string::npos) << log;
     plot("bandwidth=1e9");
