@@ -113,9 +113,8 @@ void choose_settings(std::uint8_t a, std::uint8_t b)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static memory_file tsd("time-steps");
+    engine_reset();
     fuzz::reset();
-    engine_clear_status();
-    reset_analysis_run_state();
     run_settings.device_kind = device_postscript;  // a plot reopened after an error writes nowhere
     run_settings.output_file = nullptr;
 

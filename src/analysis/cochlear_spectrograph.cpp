@@ -7,7 +7,7 @@
 
 #include "analysis.h"
 #include "convert.h"
-#include "engine.h"
+#include "base.h"
 #include "plot.h"
 #include "sdf.h"
 
@@ -123,24 +123,22 @@ void stimulus_trace_column(int c)
     cochlear.trace_row = y;
 }
 
-void cochlear_spectrograph()
+bool cochlear_spectrograph()
 {
     if (setup.panel_offset < 0) {
         std::fprintf(run_settings.message_stream, "ERROR(%s): x=%.1f and xllc=%.1f\n", interp.sdf_path.c_str(),
                      page_x, fpar[fp::xllc]);
-        close_plot(false);
-        return;
+        return false;
     }
     const int w = analysis.window_width;
     if (w <= 0) {
         std::fprintf(run_settings.message_stream, "invalid window width %d\n", w);
-        close_plot(false);
-        return;
+        return false;
     }
     const float fs = sdf_state.sample_rate;
     const double xdpi = setup.dx;
     if (!(xdpi > 0))
-        return;
+        return true;
     if (run_settings.verbose != 0)
         write_summary(w, fs);
     if (bpar[bp::date] != 0 && page_x == 0.0)
@@ -153,7 +151,6 @@ void cochlear_spectrograph()
     int step = trunc_to_int(fs * setup.column_seconds + 0.5);
     const int columns = setup.column_count;
     for (int c = 0; c < columns && engine_status() == 0; ++c) {
-        set_record_peak(analysis.max_bin_power);
         cochlear_column(used);
         if (bpar[bp::taxis] != 0)
             time_ticks(c);
@@ -176,12 +173,5 @@ void cochlear_spectrograph()
     draw_axes(1);
     draw_axes(2);
     page_x += std::trunc(0.5 * fpar[fp::ticsiz] * xdpi + 0.5) / xdpi;
-}
-
-void reset_analysis_run_state()
-{
-    cochlear = {};
-    stimulus.trace_low = 0.0f;
-    stimulus.trace_high = 0.0f;
-    close_band_file();
+    return true;
 }

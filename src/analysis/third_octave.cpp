@@ -8,7 +8,7 @@
 #include <string>
 
 #include "analysis.h"
-#include "engine.h"
+#include "base.h"
 #include "parameters.h"
 #include "sdf.h"
 

@@ -52,30 +52,20 @@ void set_positive(float& parameter, const char* text)
         parameter = static_cast<float>(std::strtod(text, nullptr));
 }
 
-// A file that cannot be created is fatal: the message and status 1.
-bool refuse_output(const char* path)
-{
-    std::fprintf(run_settings.message_stream, "can't open output file %s\n", path);
-    engine_fail(exit_fatal);
-    return false;
-}
-
-bool open_output_file(const char* path)
-{
-    close_output();
-    run_settings.output_file = std::fopen(path, "wb");
-    return run_settings.output_file != nullptr || refuse_output(path);
-}
-
-// --bands=FILE: the third-octave band lines go to FILE as CSV. Other long
-// options are left alone here.
+// --bands=FILE: the third-octave band lines go to FILE as CSV. A FILE that
+// cannot be created is fatal, as the output file is. Other long options are
+// left alone here.
 bool long_option(const char* element)
 {
     constexpr const char bands[] = "--bands=";
     if (std::strncmp(element, bands, sizeof bands - 1) != 0)
         return true;
     const char* path = element + sizeof bands - 1;
-    return open_band_file(path) || refuse_output(path);
+    if (open_band_file(path))
+        return true;
+    std::fprintf(run_settings.message_stream, "can't open output file %s\n", path);
+    engine_fail(exit_fatal);
+    return false;
 }
 
 }  // namespace
@@ -112,7 +102,7 @@ bool parse_arguments(int argc, const char* const* argv)
                     ++run_settings.network_printer;
                 break;
             case 'o':
-                if (has_next && !open_output_file(argv[++i]))
+                if (has_next && !open_output(argv[++i]))
                     return false;
                 break;
             case 'q':

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "analysis.h"
 #include "engine.h"
 #include "plot.h"
 #include "sdf.h"
@@ -105,6 +106,7 @@ void run_parameter_file(const std::string& path)
     interp.date_text = current_date_text() + "\n";
     interp.given_path = path;
     trim_line_end(interp.given_path);
+    interp.title = interp.given_path;
     interp.work_path = path;
 
     if (!file_exists(interp.work_path)) {
@@ -133,7 +135,9 @@ void run_parameter_file(const std::string& path)
         }
     }
 
-    if (interp.work_path.find('.') == std::string::npos)
+    // A name without a full stop is tried with ".mrp" only when the file as
+    // named does not exist.
+    if (interp.work_path.find('.') == std::string::npos && !file_exists(interp.work_path))
         interp.work_path += ".mrp";
 
     std::ifstream file(interp.work_path, std::ios::binary);

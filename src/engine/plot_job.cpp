@@ -10,9 +10,6 @@
 #include "plot.h"
 #include "sdf.h"
 
-double page_x = 0.0;
-freq_axis_t freq_axis;
-float freq_positions[freq_position_capacity];
 std::vector<plot_record> plot_records;
 
 namespace {
@@ -141,13 +138,12 @@ void sampled_data_axis()
     }
 }
 
-// Opens the inputs; false when the job cannot go on.
+// Opens the inputs; false, after its message, when the job cannot go on.
 bool open_inputs(int type)
 {
     if (type == type_time_step) {
         if (open_tsd() == 0) {
             std::fprintf(run_settings.message_stream, "ERROR :  can't open %s\n", interp.sdf_path.c_str());
-            close_plot(true);
             return false;
         }
         interp.sdf_path = tsd_state.header.stimulus_path;
@@ -155,15 +151,18 @@ bool open_inputs(int type)
         if (open_sdf() == 0) {
             std::fprintf(run_settings.message_stream, "ERROR : can't open stimulus file %s\n",
                          interp.sdf_path.c_str());
-            close_plot(true);
             close_tsd();
             return false;
         }
         return true;
     }
-    // A recording that cannot be opened still gets its empty page.
-    if (open_sdf() == 0)
+    // A recording that cannot be opened still gets its empty page, of no
+    // length: nothing of the recording opened before it is kept.
+    if (open_sdf() == 0) {
+        std::fprintf(run_settings.message_stream, "can't open file %s\n", interp.sdf_path.c_str());
+        sdf_state.sample_count = 0;
         sdf_state.sample_rate = 2.0f * fpar[fp::fmax];
+    }
     return true;
 }
 
@@ -183,10 +182,11 @@ void page_loop(int type)
             page_x = 0.0;
             page_ended = false;
         }
-        if (type == type_time_step)
-            cochlear_spectrograph();
-        else
-            fft_spectrograph();
+        const bool drawn = type == type_time_step ? cochlear_spectrograph() : fft_spectrograph();
+        set_record_peak(analysis.max_bin_power);
+        // A refused panel would be refused again on every page.
+        if (!drawn)
+            break;
         if (bpar[bp::newpage] != 0) {
             plot_end_page();
             page_ended = true;
@@ -213,6 +213,8 @@ void run_plot_job(int type)
     page_ended = false;
     if (!open_inputs(type))
         return;
+    // A job the set-up refuses draws nothing; the plot and its output stay
+    // open for the jobs after it.
     if (!analysis_setup()) {
         close_inputs(type);
         return;

@@ -8,6 +8,7 @@
 #include "analysis.h"
 #include "engine.h"
 #include "plot.h"
+#include "sdf.h"
 
 namespace {
 
@@ -90,15 +91,24 @@ void close_plot(bool interrupted)
     close_output();
 }
 
+void engine_reset()
+{
+    engine_clear_status();
+    reset_parameters();
+    interp = interpreter_state_t{};
+    discard_plot_records();
+    reset_sdf_state();
+    reset_analysis();
+    reset_plot();
+}
+
 int run_engine(int argc, const char* const* argv)
 {
     run_settings.message_stream = stderr;
-    engine_clear_status();
-    reset_parameters();
+    engine_reset();
     run_settings.device_kind = device_screen;
     run_settings.debug_level = 0;
     run_settings.verbose = 1;
-    reset_analysis_run_state();
 
     if (!apply_environment() || !parse_arguments(argc, argv)) {
         close_plot(false);
@@ -111,7 +121,6 @@ int run_engine(int argc, const char* const* argv)
         close_band_file();
         return exit_ok;
     }
-    discard_plot_records();
     run_parameter_file(arg_words[0]);
     close_plot(engine_status() != 0);
     if (!close_band_file())

@@ -2,7 +2,7 @@
 // sampled-data kinds found by the probes of the format table.
 #include <cstdint>
 
-#include "engine.h"
+#include "base.h"
 #include "formats.h"
 #include "sdf.h"
 

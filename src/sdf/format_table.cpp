@@ -1,6 +1,6 @@
 // Every sampled-data kind with its probe, reader and fetch, in probe order:
 // strong magic words first, text and headerless data last.
-#include "engine.h"
+#include "base.h"
 #include "formats.h"
 #include "sdf.h"
 

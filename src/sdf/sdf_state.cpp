@@ -4,11 +4,12 @@
 #include <climits>
 #include <cstring>
 
-#include "analysis.h"
 #include "bytes.h"
-#include "engine.h"
+#include "base.h"
 #include "formats.h"
 #include "sdf.h"
+
+int dc_nominal = 0;
 
 using namespace sdf_bytes;
 
@@ -226,6 +227,8 @@ void close_sdf()
 void reset_sdf_state()
 {
     sdf_state = sdf_state_t{};
+    tsd_state = tsd_state_t{};
+    dc_nominal = 0;
 }
 
 int mulaw_decode(std::uint8_t byte)

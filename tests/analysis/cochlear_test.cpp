@@ -84,7 +84,7 @@ protected:
         d.dev_fill_rect = analysis_test::log_rect;
         plot_open_device(d);
         plot_is_open = true;
-        reset_analysis_run_state();
+        reset_analysis();
         setup.t_start = 0;
         setup.spec_bottom = 300;
         setup.spec_height = 400;
@@ -177,7 +177,7 @@ TEST_F(Cochlear, ChosenLevelsForUnusableSettingsAndValues)
         stimulus.channel_high = c.high;
         fpar[fp::floor] = c.floor;
         EXPECT_EQ(column(0.0), c.levels) << c.what;
-        reset_analysis_run_state();
+        cochlear = cochlear_state_t{};
     }
 }
 

@@ -168,8 +168,8 @@ TEST_F(Interpreter, MissingFilesAndExtensions)
         {"talk", "MRP file: talk.mrp\n", 3000.0f},
         {"nothing", "can't open file nothing\n", 8000.0f},
         {"nothing.wav", "can't open file nothing.wav\n", 8000.0f},
-        // The type comes from "prose", but the file read is prose.mrp.
-        {"prose", "can't open parameter file prose.mrp\n", 8000.0f},
+        // A name without a full stop that exists is read as named.
+        {"prose", "MRP file: prose\n", 2000.0f},
     };
     for (const auto& c : cases) {
         const EngineRun run = run_words({c.word});
