@@ -113,6 +113,7 @@ void run_parameter_file(const std::string& path)
         replace_extension(interp.work_path, ".mrp");
         if (!file_exists(interp.work_path)) {
             std::fprintf(run_settings.message_stream, "can't open file %s\n", path.c_str());
+            engine_note_unreadable();
             return;
         }
     }
@@ -144,6 +145,7 @@ void run_parameter_file(const std::string& path)
     if (!file) {
         std::fprintf(run_settings.message_stream, "can't open parameter file %s\n",
                      interp.work_path.c_str());
+        engine_note_unreadable();
         return;
     }
     // Lines are read whole, whatever their length.

@@ -144,6 +144,7 @@ bool open_inputs(int type)
     if (type == type_time_step) {
         if (open_tsd() == 0) {
             std::fprintf(run_settings.message_stream, "ERROR :  can't open %s\n", interp.sdf_path.c_str());
+            engine_note_unreadable();
             return false;
         }
         interp.sdf_path = tsd_state.header.stimulus_path;
@@ -151,6 +152,7 @@ bool open_inputs(int type)
         if (open_sdf() == 0) {
             std::fprintf(run_settings.message_stream, "ERROR : can't open stimulus file %s\n",
                          interp.sdf_path.c_str());
+            engine_note_unreadable();
             close_tsd();
             return false;
         }
@@ -160,6 +162,7 @@ bool open_inputs(int type)
     // length: nothing of the recording opened before it is kept.
     if (open_sdf() == 0) {
         std::fprintf(run_settings.message_stream, "can't open file %s\n", interp.sdf_path.c_str());
+        engine_note_unreadable();
         sdf_state.sample_count = 0;
         sdf_state.sample_rate = 2.0f * fpar[fp::fmax];
     }

@@ -10,10 +10,14 @@
 #include "plot.h"
 #include "sdf.h"
 
+#ifndef MIRANO_VERSION
+#error "MIRANO_VERSION comes from the VERSION of project() in CMakeLists.txt"
+#endif
+
 namespace {
 
 const char* const usage_lines[] = {
-    "MIRANO version 2.54                          November 2023",
+    "MIRANO version " MIRANO_VERSION "                          November 2023",
     "",
     "usage: mirano [-options] [param=value] mrp_file [arg1 arg2 ...]",
     "   or: mirano [-options] [param=value] sd_file",
@@ -113,7 +117,7 @@ int run_engine(int argc, const char* const* argv)
     if (!apply_environment() || !parse_arguments(argc, argv)) {
         close_plot(false);
         close_band_file();
-        return engine_status();
+        return engine_exit_status();
     }
     if (arg_count == 0) {
         print_usage();
@@ -125,5 +129,5 @@ int run_engine(int argc, const char* const* argv)
     close_plot(engine_status() != 0);
     if (!close_band_file())
         engine_fail(exit_fatal);
-    return engine_status();
+    return engine_exit_status();
 }

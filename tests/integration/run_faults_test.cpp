@@ -65,6 +65,7 @@ TEST_F(RunFaults, RunawayPanelsAndPageTimesAreRefusedWithOneLine)
     for (const auto& c : cases) {
         const std::string eps = run_eps({"-q", c.setting, "a.wav"});
         EXPECT_EQ(count_of(last.messages, c.message), 1) << c.setting << "\n" << last.messages;
+        EXPECT_EQ(last.status, 2) << c.setting;
         EXPECT_EQ(count_of(last.messages, "Overlay limit"), 0) << c.setting;
         EXPECT_LT(eps.size(), 10000u) << c.setting << ": nothing is drawn";
         grey_image page;
@@ -77,6 +78,7 @@ TEST_F(RunFaults, ShortPageTimesStayAsTheyWere)
     // 20 ms at 1 ms a page: twenty pages, as before.
     const std::string eps = run_eps({"-q", "tpage=0.001", "short.wav"});
     EXPECT_EQ(count_of(eps, "showpage"), 20);
+    EXPECT_EQ(last.status, 0);
     EXPECT_EQ(last.messages.find("invalid"), std::string::npos) << last.messages;
 }
 
@@ -224,6 +226,7 @@ TEST_F(RunFaults, ARefusedJobLeavesTheOtherJobsOfTheRunDrawn)
         dir.write("jobs.mrp", c.file);
         const std::string eps = run_eps({"-q", "jobs.mrp"});
         EXPECT_EQ(count_of(last.messages, c.message), 1) << c.name << "\n" << last.messages;
+        EXPECT_EQ(last.status, 2) << c.name;
         EXPECT_EQ(count_of(eps, "showpage\n"), c.pages) << c.name;
         EXPECT_EQ(count_of(eps, "%!PS-Adobe"), 1) << c.name;
         EXPECT_EQ(count_of(eps, "%%EOF"), 1) << c.name;
