@@ -246,7 +246,8 @@ void write_band_line();
 // Sends the band lines to a CSV file of their own (created or emptied);
 // false when it cannot be created.
 bool open_band_file(const char* path);
-// Closes the band file, if open; false (with a message) when a write failed.
+// Closes the band file, if open. When a write failed: "error writing band
+// file", the fatal status, and false.
 bool close_band_file();
 
 // ------------------------------------------------------------ axes

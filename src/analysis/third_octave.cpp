@@ -2,9 +2,11 @@
 // 5000 Hz, summed from FFT bin powers between fixed edges. The lines go to
 // message_stream as text, or, with a band file open, to that file as CSV.
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "analysis.h"
@@ -37,8 +39,17 @@ struct band_file_t {
     std::FILE* file = nullptr;
     std::string path;
     int header_set = -1;  // toba of the last header row: 0 EQUAL, 1 ANSI; -1 none
+    int error = 0;        // errno of the first failed write, reported at close
 };
 band_file_t band_file;
+
+// Writes formatted text to the band file, remembering the first failure.
+template <typename... Args>
+void csv(const char* format, Args... args)
+{
+    if (std::fprintf(band_file.file, format, args...) < 0 && band_file.error == 0)
+        band_file.error = errno != 0 ? errno : EIO;
+}
 
 // The levels of one frame: the bands written, in order from band 0.
 struct band_line {
@@ -113,14 +124,14 @@ void write_csv_row(const band_line& line)
 {
     const double fs = sdf_state.sample_rate;
     const double centre = 0.5 * (static_cast<double>(line.i1) + line.i2);
-    std::fprintf(band_file.file, "%.6f", fs > 0 ? centre / fs : 0.0);
+    csv("%.6f", fs > 0 ? centre / fs : 0.0);
     for (int k = 0; k < band_count; ++k) {
         if (k < line.count)
-            std::fprintf(band_file.file, ",%.2f", line.level[k]);
+            csv(",%.2f", line.level[k]);
         else
-            std::fputc(',', band_file.file);
+            csv(",");
     }
-    std::fputc('\n', band_file.file);
+    csv("\n");
 }
 
 }  // namespace
@@ -139,12 +150,16 @@ bool close_band_file()
 {
     if (band_file.file == nullptr)
         return true;
-    const bool failed = std::ferror(band_file.file) != 0;
-    const bool closed = std::fclose(band_file.file) == 0;
-    band_file.file = nullptr;
-    band_file.header_set = -1;
-    if (failed || !closed) {
-        std::fprintf(run_settings.message_stream, "can't write band file %s\n", band_file.path.c_str());
+    errno = 0;
+    if (std::fclose(band_file.file) != 0 && band_file.error == 0)
+        band_file.error = errno != 0 ? errno : EIO;
+    const int error = band_file.error;
+    const std::string path = band_file.path;
+    band_file = band_file_t{};
+    if (error != 0) {
+        std::fprintf(run_settings.message_stream, "error writing band file %s: %s\n", path.c_str(),
+                     std::strerror(error));
+        engine_fail(exit_fatal);
         return false;
     }
     return true;
@@ -158,10 +173,10 @@ void write_band_header()
         if (band_file.header_set == set)
             return;
         band_file.header_set = set;
-        std::fputs("time_s", band_file.file);
+        csv("time_s");
         for (int k = 0; k < band_count; ++k)
-            std::fprintf(band_file.file, ",%.1f", band_centre(k));
-        std::fputc('\n', band_file.file);
+            csv(",%.1f", band_centre(k));
+        csv("\n");
         return;
     }
     std::FILE* out = run_settings.message_stream;

@@ -127,7 +127,6 @@ int run_engine(int argc, const char* const* argv)
     }
     run_parameter_file(arg_words[0]);
     close_plot(engine_status() != 0);
-    if (!close_band_file())
-        engine_fail(exit_fatal);
+    close_band_file();
     return engine_exit_status();
 }

@@ -131,6 +131,14 @@ TEST_F(Bands, BandFileThatCannotBeCreatedIsFatal)
     EXPECT_EQ(read_file("page.eps").find("showpage"), std::string::npos) << "nothing is plotted";
 }
 
+TEST_F(Bands, BandFileThatCannotBeWrittenIsFatal)
+{
+    const EngineRun r = run({"--bands=/dev/full", "a.wav"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.messages.find("error writing band file /dev/full: No space left on device\n"), std::string::npos)
+        << r.messages;
+}
+
 TEST_F(Bands, EachRunChoosesAgain)
 {
     run({"--bands=bands.csv", "a.wav"});

@@ -232,13 +232,20 @@ TEST_F(CochlearPage, PageBoundaryInsideATimeStepLeavesTheFirstColumnsWhite)
 
 TEST_F(CochlearPage, BothByteOrdersGiveTheSamePage)
 {
+    // The pages agree but for the creation date of the EPS header.
+    auto undated = [](std::string eps) {
+        for (std::size_t at = eps.find("%%CreationDate:"); at != std::string::npos;
+             at = eps.find("%%CreationDate:", at + 1))
+            eps.erase(at, eps.find('\n', at) - at);
+        return eps;
+    };
     const auto s = sweep_signal(0.3, rate, [](double t) { return 300 + 4000 * t; }, 10000);
     model(s, "--channels=48");
-    const std::string little = plot("");
+    const std::string little = undated(plot(""));
     model(s, "--channels=48 --big-endian");
-    const std::string big = plot("");
+    const std::string big = undated(plot(""));
     EXPECT_GT(little.size(), 10000u);
-    EXPECT_EQ(little, big);
+    EXPECT_TRUE(little == big) << "the pages differ";
 }
 
 TEST_F(CochlearPage, SummaryAndRefusedPanels)
