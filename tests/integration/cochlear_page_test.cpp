@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "../plot/plot_fixture.h"
+#include "base.h"
 #include "recording.h"
+#include "sdf.h"
 
 namespace {
 
@@ -246,6 +248,50 @@ TEST_F(CochlearPage, BothByteOrdersGiveTheSamePage)
     const std::string big = undated(plot(""));
     EXPECT_GT(little.size(), 10000u);
     EXPECT_TRUE(little == big) << "the pages differ";
+}
+
+TEST_F(CochlearPage, GeneratorWritesTheHeaderAndTheModelInBothByteOrders)
+{
+    // A 2 kHz tone through 10 channels on a map of our own; record value r
+    // sits at place (10 - r - 0.5) * 10000 / 11.
+    const float a = 0.2f, b = 0.03f, c = 0.9f;
+    auto centre = [&](int r) { return 1000.0 * a * (std::pow(10.0, (10 - r - 0.5) * 10000 / 11 * b / 100) - c); };
+    int nearest = 1;
+    for (int r = 1; r <= 10; ++r)
+        if (std::fabs(std::log(centre(r) / 2000)) < std::fabs(std::log(centre(nearest) / 2000)))
+            nearest = r;
+    std::vector<std::vector<float>> orders[2];
+    for (int big = 0; big < 2; ++big) {
+        model(sweep_signal(0.1, rate, [](double) { return 2000.0; }, 16000),
+              std::string("--channels=10 --step=20 --map=0.2,0.03,0.9 --stimulus=named.wav") +
+                  (big ? " --big-endian" : ""));
+        interp.sdf_path = dir + "/model.tsd";
+        ASSERT_EQ(open_tsd(), 1);
+        EXPECT_EQ(tsd_state.tsd_big_endian, big);
+        EXPECT_EQ(tsd_state.header.stimulus_path, "named.wav");
+        EXPECT_FLOAT_EQ(tsd_state.header.map_constants[0], a);
+        EXPECT_FLOAT_EQ(tsd_state.header.map_constants[1], b);
+        EXPECT_FLOAT_EQ(tsd_state.header.map_constants[2], c);
+        EXPECT_EQ(tsd_state.values_per_step, 11);
+        EXPECT_EQ(tsd_state.step_count, 80);  // 1600 samples in steps of 20
+        EXPECT_FLOAT_EQ(tsd_state.step_seconds, 20.0f / rate);
+        for (int s = 0; s < tsd_state.step_count; ++s) {
+            const float* record = read_step(s);
+            orders[big].emplace_back(record, record + 11);
+            orders[big].back()[0] = tsd_state.first_value;
+        }
+        close_tsd();
+    }
+    EXPECT_EQ(orders[0], orders[1]);
+    // The first value of each step is the stimulus sample; once the
+    // resonators have settled, the channel nearest the tone is the loudest.
+    EXPECT_NEAR(orders[0][5][0], 16000 * std::sin(2 * M_PI * 2000 * 100.0 / rate) / 32768, 1e-4);
+    const auto& settled = orders[0][60];
+    for (int r = 1; r <= 10; ++r) {
+        if (r != nearest) {
+            EXPECT_LT(settled[r], settled[nearest]) << "channel " << r << " against " << nearest;
+        }
+    }
 }
 
 TEST_F(CochlearPage, SummaryAndRefusedPanels)
