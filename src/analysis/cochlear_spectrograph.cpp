@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "analysis.h"
-#include "convert.h"
 #include "base.h"
+#include "convert.h"
 #include "plot.h"
 #include "sdf.h"
 

@@ -43,12 +43,17 @@ struct band_file_t {
 };
 band_file_t band_file;
 
-// Writes formatted text to the band file, remembering the first failure.
-template <typename... Args>
-void csv(const char* format, Args... args)
+// Writes to the band file, remembering the first failure.
+void note_result(int result)
 {
-    if (std::fprintf(band_file.file, format, args...) < 0 && band_file.error == 0)
+    if (result < 0 && band_file.error == 0)
         band_file.error = errno != 0 ? errno : EIO;
+}
+void csv_text(const char* text) { note_result(std::fputs(text, band_file.file)); }
+// A field: a comma unless it is the first, then the number to so many decimals.
+void csv_number(double v, int decimals, bool first = false)
+{
+    note_result(std::fprintf(band_file.file, "%s%.*f", first ? "" : ",", decimals, v));
 }
 
 // The levels of one frame: the bands written, in order from band 0.
@@ -124,14 +129,14 @@ void write_csv_row(const band_line& line)
 {
     const double fs = sdf_state.sample_rate;
     const double centre = 0.5 * (static_cast<double>(line.i1) + line.i2);
-    csv("%.6f", fs > 0 ? centre / fs : 0.0);
+    csv_number(fs > 0 ? centre / fs : 0.0, 6, true);
     for (int k = 0; k < band_count; ++k) {
         if (k < line.count)
-            csv(",%.2f", line.level[k]);
+            csv_number(line.level[k], 2);
         else
-            csv(",");
+            csv_text(",");
     }
-    csv("\n");
+    csv_text("\n");
 }
 
 }  // namespace
@@ -173,10 +178,10 @@ void write_band_header()
         if (band_file.header_set == set)
             return;
         band_file.header_set = set;
-        csv("time_s");
+        csv_text("time_s");
         for (int k = 0; k < band_count; ++k)
-            csv(",%.1f", band_centre(k));
-        csv("\n");
+            csv_number(band_centre(k), 1);
+        csv_text("\n");
         return;
     }
     std::FILE* out = run_settings.message_stream;
