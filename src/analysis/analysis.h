@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base.h"
 #include "sdf.h"
@@ -243,6 +244,11 @@ extern cochlear_state_t cochlear;
 void write_band_header();
 void write_band_line();
 
+// --bands=FILE: notes the path of a CSV file for the band lines, to open
+// when the run starts; the last one given wins. reset_analysis forgets it.
+void request_band_file(const char* path);
+// The path requested; empty when none.
+const std::string& requested_band_file();
 // Sends the band lines to a CSV file of their own (created or emptied);
 // false when it cannot be created.
 bool open_band_file(const char* path);

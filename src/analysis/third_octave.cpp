@@ -141,6 +141,20 @@ void write_csv_row(const band_line& line)
 
 }  // namespace
 
+namespace {
+std::string band_request;
+}
+
+void request_band_file(const char* path)
+{
+    band_request = path;
+}
+
+const std::string& requested_band_file()
+{
+    return band_request;
+}
+
 bool open_band_file(const char* path)
 {
     close_band_file();
@@ -153,6 +167,7 @@ bool open_band_file(const char* path)
 
 bool close_band_file()
 {
+    band_request.clear();
     if (band_file.file == nullptr)
         return true;
     errno = 0;

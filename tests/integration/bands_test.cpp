@@ -131,6 +131,25 @@ TEST_F(Bands, BandFileThatCannotBeCreatedIsFatal)
     EXPECT_EQ(read_file("page.eps").find("showpage"), std::string::npos) << "nothing is plotted";
 }
 
+TEST_F(Bands, BandFileThatTheRunReadsOrWritesIsRefused)
+{
+    dir.write("p.mrp", "file a.wav\n");
+    const std::string mrp = read_file("p.mrp");
+    const struct {
+        std::vector<std::string> words;
+        const char* message;
+    } cases[] = {
+        {{"--bands=p.mrp", "p.mrp"}, "output file p.mrp is the input file p.mrp\n"},
+        {{"--bands=page.eps", "p.mrp"}, "band file page.eps is the output file page.eps\n"},
+    };
+    for (const auto& c : cases) {
+        const EngineRun r = run(c.words);
+        EXPECT_EQ(r.status, 1) << c.message;
+        EXPECT_NE(r.messages.find(c.message), std::string::npos) << r.messages;
+    }
+    EXPECT_EQ(read_file("p.mrp"), mrp) << "the parameter file is left as it was";
+}
+
 TEST_F(Bands, BandFileThatCannotBeWrittenIsFatal)
 {
     const EngineRun r = run({"--bands=/dev/full", "a.wav"});

@@ -137,6 +137,7 @@ TEST(Console, HelpListsTheExtensionsAfterTheUsageText)
               "extensions:\n"
               "   --help        print this text\n"
               "   --version     print the version\n"
+              "   --size=WxH    the screen page (PNG) in pixels, 16 to 10000 a side; default 1050x800\n"
               "   --bands=FILE  write the third-octave band lines (wrfile=1) to FILE as CSV\n");
 }
 
