@@ -78,6 +78,12 @@ LONG_OPTIONS = [
               "with status 0."),
     dict(name="version", value=None, help="print the version",
          text="Print the version and exit with status 0."),
+    dict(name="bands", value="FILE", help="write the third-octave band lines (wrfile=1) to FILE as CSV",
+         text="Write the third-octave band levels that `wrfile=1` lists to *FILE* instead of standard error, "
+              "as CSV and only them: a header row of the band centre frequencies in Hz, then one row per "
+              "analysis frame with the time of the frame's centre in seconds and the levels to 0.01 dB "
+              "(empty above half the sample rate, -400 for a silent frame). A *FILE* that cannot be created, "
+              "or that the run reads or writes its page to, ends the run before it starts with status 1."),
     dict(name="size", value="WxH", help="the screen page (PNG) in pixels, 16 to 10000 a side; default 1050x800",
          text="The screen page (the PNG page) in pixels, *W* by *H*, each from 16 to 10000; the dots per inch "
               "follow from it (*W* / 10.5 and *H* / 8). The default is 1050x800, 100 dots per inch. A bad value "
@@ -352,6 +358,10 @@ EXAMPLES = [
      "mirano -q -Pps -o first.eps tmax=1 speech.wav"),
     ("Write the page as a PNG picture, speech.png, at twice the resolution:",
      "mirano -q --size=2100x1600 speech.wav"),
+    ("The third-octave band levels of every frame as CSV, beside the page:",
+     "mirano -q -Pps -o speech.eps --bands=speech-bands.csv wrfile=1 speech.wav"),
+    ("The cochlear-model page of a time-step file, which names its stimulus recording:",
+     "mirano -q -Pps -o cochlear.eps cochlear.mrp"),
     ("An Enhanced Metafile page at 300 dpi, for a word processor:",
      "mirano -q -Pemf3 -o speech.emf speech.wav"),
     ("PostScript on standard output, into a pipe or file:",
@@ -361,8 +371,9 @@ EXAMPLES = [
 FILES = [
     ("template.mrp", "in the current directory: the settings for a recording named directly"),
     ("/usr/share/doc/mirano/examples/", "the example gallery: parameter files for wideband, narrowband and "
-     "LPC spectrograms, octave and cochlear-place axes, several plots on a page, multi-page jobs and "
-     "annotation, with the recording speech.wav they plot (under /usr/local when installed from source)"),
+     "LPC spectrograms, octave and cochlear-place axes, several plots on a page, multi-page jobs, "
+     "annotation, third-octave band levels and a cochlear-model page, with the recording speech.wav and "
+     "the time-step file speech.tsd they plot (under /usr/local when installed from source)"),
 ]
 
 SEE_ALSO = ["wmirano(1)", "gs(1)", "parallel(1)"]

@@ -10,6 +10,7 @@ what the gallery gives or a picture is missing.
 """
 import html
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
@@ -44,14 +45,16 @@ def title_and_text(mrp):
 
 
 def pictures(root, name):
-    return sorted((root / "docs" / "gallery").glob(f"{name}-*.png"),
-                  key=lambda p: int(p.stem.rsplit("-", 1)[1]))
+    """The pictures of name's pages, NAME-1.png, NAME-2.png, ... in order."""
+    found = [p for p in (root / "docs" / "gallery").glob(f"{name}-*.png")
+             if re.fullmatch(re.escape(name) + r"-[0-9]+", p.stem)]
+    return sorted(found, key=lambda p: int(p.stem.rsplit("-", 1)[1]))
 
 
 def page(root):
     out = ["# The gallery", "",
-           "Each example parameter file in `examples/`, plotted from that directory "
-           "by `make demo` (which writes `build/demo/NAME.eps` and its pages as "
+           "Each example parameter file in `examples/`, plotted in a copy of that "
+           "directory by `make demo` (which writes `build/demo/NAME.eps` and its pages as "
            "`build/demo/NAME-1.png`, ...). The pictures are the pages at 60 dpi; "
            "`make gallery` makes them and this page again.", ""]
     for name, words in gallery(root):
@@ -62,6 +65,10 @@ def page(root):
                 f"    {command}", "", "<table><tr><td>"]
         out += [f'<img src="gallery/{p.name}" width="420" alt="{html.escape(name)}, page {i + 1}">'
                 for i, p in enumerate(pictures(root, name))]
+        table = root / "docs" / "gallery" / f"{name}.csv"
+        if table.exists():
+            out += ["", f"The first rows of `{name}.csv`:", "",
+                    f"<pre>{html.escape(table.read_text())}</pre>", ""]
         out += ["</td><td>", "", f"<pre>{html.escape(mrp)}</pre>", "", "</td></tr></table>", ""]
     return "\n".join(out)
 
@@ -69,7 +76,7 @@ def page(root):
 def make_pictures(root, demo):
     target = root / "docs" / "gallery"
     target.mkdir(exist_ok=True)
-    for old in target.glob("*.png"):
+    for old in list(target.glob("*.png")) + list(target.glob("*.csv")):
         old.unlink()
     for name, _ in gallery(root):
         with tempfile.TemporaryDirectory() as work:
@@ -77,6 +84,14 @@ def make_pictures(root, demo):
                             f"{work}/{name}", DPI], check=True, stdout=subprocess.DEVNULL)
             for png in pathlib.Path(work).glob("*.png"):
                 shutil.move(str(png), target / png.name)
+        table = pathlib.Path(demo) / f"{name}.csv"
+        if table.exists():
+            # The header row and three rows from a third of the way in, past
+            # the silence a recording starts with.
+            rows = table.read_text().splitlines()
+            middle = max(1, len(rows) // 3)
+            rows = rows[:1] + rows[middle:middle + 3]
+            (target / table.name).write_text("\n".join(rows) + "\n")
 
 
 def main(argv):

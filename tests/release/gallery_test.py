@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """The gallery: every example parameter file is listed in examples/gallery.list
 and nothing else is; each runs cleanly from the examples directory (status 0,
-no error or warning, a page Ghostscript accepts) and has as many pages as the
-gallery shows pictures; docs/gallery.md is what the gallery gives.
+no error or warning, a page Ghostscript accepts, the band file it is asked
+for) and has as many pages as the gallery shows pictures; docs/gallery.md is
+what the gallery gives.
 
 Usage: gallery_test.py MIRANO SOURCE_DIR
 """
+import glob
 import os
 import pathlib
+import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -41,11 +45,14 @@ class Gallery(unittest.TestCase):
     def test_each_example_plots_cleanly_with_the_pages_shown(self):
         env = {k: v for k, v in os.environ.items() if k != "MIRANO"}
         with tempfile.TemporaryDirectory() as work:
+            for pattern in ("*.mrp", "*.wav", "*.tsd"):
+                for f in glob.glob(str(EXAMPLES / pattern)):
+                    shutil.copy(f, work)
             for name, words in gallery():
                 with self.subTest(name):
                     eps = os.path.join(work, f"{name}.eps")
                     run = subprocess.run([MIRANO, "-q", "-Pps", "-o", eps, f"{name}.mrp"] + words,
-                                         cwd=EXAMPLES, env=env, capture_output=True, text=True,
+                                         cwd=work, env=env, capture_output=True, text=True,
                                          stdin=subprocess.DEVNULL, timeout=120)
                     self.assertEqual(run.returncode, 0, run.stderr)
                     for line in run.stderr.splitlines():
@@ -54,8 +61,14 @@ class Gallery(unittest.TestCase):
                                         capture_output=True, text=True)
                     self.assertEqual(gs.returncode, 0, gs.stderr)
                     pages = gs.stderr.count("%%BoundingBox")
-                    shown = len(list((ROOT / "docs" / "gallery").glob(f"{name}-*.png")))
+                    shown = len([p for p in (ROOT / "docs" / "gallery").glob(f"{name}-*.png")
+                                 if re.fullmatch(re.escape(name) + r"-[0-9]+", p.stem)])
                     self.assertEqual(pages, shown, f"{name}: {pages} pages, the gallery shows {shown}")
+                    for word in words:
+                        if word.startswith("--bands="):
+                            rows = pathlib.Path(work, word.split("=", 1)[1]).read_text().splitlines()
+                            self.assertTrue(rows[0].startswith("time_s,"), rows[:1])
+                            self.assertGreater(len(rows), 100, "a row per analysis frame")
 
 
 if __name__ == "__main__":

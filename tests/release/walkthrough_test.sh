@@ -6,7 +6,8 @@
 # <!-- walkthrough in examples --> (run in a copy of examples/ with mirano on
 # PATH), then every example of the manual page. Each file they write is
 # checked by its consumer: Ghostscript for EPS, pngcheck for PNG, qpdf for
-# PDF, emf2svg-conv for EMF, rsvg-convert for SVG.
+# PDF, emf2svg-conv for EMF, rsvg-convert for SVG, and the band levels' CSV
+# by its columns.
 #
 # Usage: walkthrough_test.sh SOURCE_DIR [JOBS]
 set -eu
@@ -65,7 +66,8 @@ check() {
         *.pdf) qpdf --check "$1" >/dev/null ;;
         *.emf) emf2svg-conv -i "$1" -o "$work/check.svg" ;;
         *.svg) rsvg-convert -f png -o "$work/check.png" "$1" ;;
-        *.log) return 0 ;;
+        *.csv) awk -F, 'NR == 1 { n = NF; ok = ($1 == "time_s") } NF != n { ok = 0 } END { exit !(ok && NR > 1) }' "$1" ;;
+        *.log | *.mrp | *.wav | *.tsd) return 0 ;;
         *) echo "walkthrough: $1: no consumer checks this kind of file" >&2; return 1 ;;
     esac
 }
