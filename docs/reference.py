@@ -69,7 +69,8 @@ OPTIONS_NOTE = ("Single-letter options that are not listed are ignored, and the 
                 "rest of an option word after its letter is ignored except after "
                 "`-P`; an option that takes a value consumes the next word.")
 
-# Long options: our extensions, which the single-letter parser would ignore, so
+# Long options, in the order of the program's table (--help lists them so): our
+# extensions, which the single-letter parser would ignore, so
 # no older command line changes meaning. name, value placeholder (None: takes
 # none), the line --help prints, a longer text for the manual and the README.
 LONG_OPTIONS = [
@@ -78,16 +79,16 @@ LONG_OPTIONS = [
               "with status 0."),
     dict(name="version", value=None, help="print the version",
          text="Print the version and exit with status 0."),
+    dict(name="size", value="WxH", help="the screen page (PNG) in pixels, 16 to 10000 a side; default 1050x800",
+         text="The screen page (the PNG page) in pixels, *W* by *H*, each from 16 to 10000; the dots per inch "
+              "follow from it (*W* / 10.5 and *H* / 8). The default is 1050x800, 100 dots per inch. A bad value "
+              "is refused with one line and exit status 2."),
     dict(name="bands", value="FILE", help="write the third-octave band lines (wrfile=1) to FILE as CSV",
          text="Write the third-octave band levels that `wrfile=1` lists to *FILE* instead of standard error, "
               "as CSV and only them: a header row of the band centre frequencies in Hz, then one row per "
               "analysis frame with the time of the frame's centre in seconds and the levels to 0.01 dB "
               "(empty above half the sample rate, -400 for a silent frame). A *FILE* that cannot be created, "
               "or that the run reads or writes its page to, ends the run before it starts with status 1."),
-    dict(name="size", value="WxH", help="the screen page (PNG) in pixels, 16 to 10000 a side; default 1050x800",
-         text="The screen page (the PNG page) in pixels, *W* by *H*, each from 16 to 10000; the dots per inch "
-              "follow from it (*W* / 10.5 and *H* / 8). The default is 1050x800, 100 dots per inch. A bad value "
-              "is refused with one line and exit status 2."),
 ]
 
 LONG_OPTIONS_NOTE = ("A long option that is unknown, lacks its value or has one "
