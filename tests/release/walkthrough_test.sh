@@ -35,7 +35,7 @@ awk -v dir="$work/blocks" '
 [ -n "$(ls "$work/blocks")" ] || fail "the README marks no command block"
 
 mkdir -p "$work/examples"
-cp examples/*.mrp examples/*.wav "$work/examples/"
+cp examples/*.mrp examples/*.wav examples/*.tsd "$work/examples/"
 PATH_WITH_MIRANO="$clone/build/src/cli:$PATH"
 for block in "$work"/blocks/*.sh; do
     case "$block" in
