@@ -2,7 +2,7 @@
 # The README's GNU parallel recipe on a corpus of 200 short recordings with a
 # corrupt one among them: every other page is written and sound, the run's
 # status counts the one failure, and the job log names the corrupt recording
-# with its exit status 2.
+# with its exit status 2. Then the xargs recipe, which reports it too.
 #
 # Usage: corpus_test.sh MIRANO SOURCE_DIR
 set -eu
@@ -46,4 +46,16 @@ done
 for page in pages/rec0001.eps pages/rec0099.eps pages/rec0101.eps pages/rec0200.eps; do
     gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage "$page" || fail "Ghostscript rejects $page"
 done
-echo "corpus_test: 199 pages, rec0100.wav reported with status 2"
+
+# The xargs recipe, as the README gives it: xargs says 123 (some run failed),
+# and each failed run names itself with its status.
+rm -rf pages && mkdir -p pages
+status=0
+find corpus -name '*.wav' -print0 |
+    xargs -0 -P "$(nproc)" -I{} sh -c 'mirano -q -Pps -o "pages/$(basename "$1" .wav).eps" "$1" ||
+        { s=$?; echo "status $s: $1" >&2; exit $s; }' sh {} 2>xargs.log || status=$?
+[ "$status" -eq 123 ] || fail "xargs's status is $status, not 123"
+[ "$(grep '^status ' xargs.log)" = "status 2: corpus/rec0100.wav" ] ||
+    fail "xargs's failures are: $(grep '^status ' xargs.log)"
+[ "$(ls pages | wc -l)" -eq 200 ] || fail "xargs wrote $(ls pages | wc -l) page files, not 200"
+echo "corpus_test: 199 pages, rec0100.wav reported with status 2, by parallel and by xargs"
