@@ -99,7 +99,13 @@ constexpr char rate_prefix[] = "; rate=";
 
 }  // namespace
 
-int lst_probe(const char* path) { return is_text_file(path) ? kind_lst : -1; }
+int lst_probe(const probe_input& in)
+{
+    const std::size_t n = std::min<std::size_t>(in.size, block_bytes);
+    for (std::size_t i = 0; i < n; ++i)
+        if (in.head[i] < 1 || in.head[i] > 127) return -1;
+    return kind_lst;
+}
 
 int read_lst()
 {

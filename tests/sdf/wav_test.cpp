@@ -125,7 +125,7 @@ TEST_P(WavLayout, FindsTheDataChunk)
 
 INSTANTIATE_TEST_SUITE_P(Headers, WavLayout, ::testing::Range(0, static_cast<int>(layout_cases().size())));
 
-TEST_F(SdfTest, WavRejectsReversedAndBrokenHeaders)
+TEST_F(SdfTest, WavFilesThatCannotBeReadSaySo)
 {
     const bytes data = ramp16(10);
     bytes reversed = wav_file(16, 8000, {}, data, 20);
@@ -135,21 +135,37 @@ TEST_F(SdfTest, WavRejectsReversedAndBrokenHeaders)
     std::memcpy(no_fmt.data() + 12, "junk", 4);
     bytes no_data = wav_file(16, 8000, {}, data, 20);
     no_data.resize(40);
+    bytes half_id = wav_file(16, 8000, {}, data, 20);
+    half_id.resize(38);
     bytes short_fmt = wav_file(16, 8000, {}, data, 20);
     set32(short_fmt, 16, 8);
-    bytes float16 = wav_file(16, 8000, {}, data, 20, 16, 3);
-    const bytes cases[] = {reversed, no_fmt, no_data, short_fmt, float16, bytes(30, 0)};
-    int n = 0;
-    for (const bytes& b : cases) {
-        const std::string p = write("bad" + std::to_string(n++) + ".wav", b);
-        interp.sdf_path = p;
-        interp.file_kind = kind_wav;
-        EXPECT_EQ(open_sdf(), 0) << n;
-        EXPECT_FALSE(sdf_state.descriptor) << n;
+    bytes adpcm = wav_file(4, 8000, {}, data, 20, 16, 2);
+    const struct {
+        const char* what;
+        bytes file;
+        const char* reason;
+    } cases[] = {
+        {"byte-reversed words", reversed, "byte-reversed RIFF words"},
+        {"no format chunk", no_fmt, "no format chunk"},
+        {"cut off before the data chunk", no_data, "no data chunk"},
+        {"cut off in a chunk id", half_id, "no data chunk"},
+        {"format chunk of 8 bytes", short_fmt, "format chunk too short"},
+        {"16-bit float", wav_file(16, 8000, {}, data, 20, 16, 3), "floating-point samples of this size are not read"},
+        {"mu-law in 2 bytes", wav_file(16, 8000, {}, data, 20, 16, 7), "G.711 samples must be single bytes"},
+        {"ADPCM", adpcm, "the format tag is not PCM, float, A-law or mu-law"},
+        {"no sample size", wav_file(0, 8000, {}, data, 20), "the sample size is missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string p = write("bad.wav", c.file);
+        EXPECT_EQ(detect(p), 1);
+        EXPECT_EQ(interp.file_kind, kind_wav);
+        const std::string before = messages();
+        EXPECT_EQ(open_sdf(), 0);
+        EXPECT_FALSE(sdf_state.descriptor);
+        EXPECT_EQ(sdf_state.sample_count, 0);
+        EXPECT_EQ(messages().substr(before.size()), "can't read WAV file " + p + ": " + c.reason + "\n");
     }
-    EXPECT_EQ(detect(write("rev.wav", reversed)), 1);
-    EXPECT_EQ(interp.file_kind, kind_wav);
-    EXPECT_EQ(messages(), "");
 }
 
 TEST_F(SdfTest, WavRateRule)
