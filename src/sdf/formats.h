@@ -69,8 +69,6 @@ double read_mat_value(std::FILE* f, int precision, int swap);
 // WAV, RIFX, RF64 and BW64.
 int wav_probe(const probe_input& in);
 int read_wav();
-// The 16-bit value of a G.711 A-law byte (-32256 .. 32256).
-int alaw_decode(std::uint8_t byte);
 
 // SND: the header of six 32-bit words.
 struct snd_header {

@@ -175,6 +175,8 @@ float choose_sample_rate(double header_rate);
 
 // The 16-bit value of a G.711 mu-law byte (-32124 .. 32124).
 int mulaw_decode(std::uint8_t byte);
+// The 16-bit value of a G.711 A-law byte (-32256 .. 32256).
+int alaw_decode(std::uint8_t byte);
 
 // Byte order: swap the bytes of each 16-bit word, or reverse those of each
 // 4-byte or 8-byte word, of the count words at data.

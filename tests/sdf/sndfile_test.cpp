@@ -1,0 +1,168 @@
+// Recordings that the codec library reads: files written by sox, flac,
+// oggenc and lame, found by content with no hints and read back against the
+// signal they hold; and the order of the probes around them.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <random>
+
+#include "formats.h"
+#include "sdf_test_support.h"
+
+namespace {
+
+struct lossless_case {
+    const char* file;
+    const char* producer;
+};
+
+class Lossless : public SdfTest, public ::testing::WithParamInterface<lossless_case> {};
+
+TEST_P(Lossless, ReadsTheSignalExactlyInAnyOrder)
+{
+    const lossless_case& c = GetParam();
+    SCOPED_TRACE(c.producer);
+    ASSERT_EQ(open(fixture(c.file)), 1);
+    EXPECT_EQ(interp.file_kind, kind_sndfile);
+    EXPECT_STREQ(file_kind_name(interp.file_kind), "SNDFILE");
+    EXPECT_EQ(sdf_state.sample_count, fixture_samples);
+    EXPECT_EQ(sdf_state.sample_rate, 8000.0f);
+    EXPECT_EQ(sdf_state.sample_type, sample_int16);
+    for (int i = 0; i < fixture_samples; ++i) ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
+    for (int i = fixture_samples - 1; i >= 0; --i) ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
+    std::vector<int> order(fixture_samples);
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), std::mt19937(3));
+    for (int i : order) ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
+    // Outside the recording: silence, or the other end when periodic.
+    dc_nominal = 5;
+    EXPECT_EQ(read_sample(fixture_samples), 5);
+    bpar[bp::periodic] = 1;
+    EXPECT_EQ(read_sample(-1), fixture_signal(fixture_samples - 1));
+    close_sdf();
+    EXPECT_FALSE(sdf_state.decoder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Lossless,
+                         ::testing::Values(lossless_case{"flac-s16.flac", "flac"},
+                                           lossless_case{"flac-s16-stereo.flac", "flac, stereo"},
+                                           lossless_case{"aiff-s16.aiff", "sox AIFF"},
+                                           lossless_case{"aifc-s16.aifc", "sox AIFC"},
+                                           lossless_case{"aiff-s24-stereo.aiff", "sox AIFF, 24-bit stereo"},
+                                           lossless_case{"w64-s16.w64", "sox W64"},
+                                           lossless_case{"caf-s16.caf", "sox CAF"}),
+                         [](const auto& info) {
+                             std::string n = info.param.file;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+
+// The two tones the lossy fixtures hold.
+double tones(int i)
+{
+    return std::trunc(12000 * std::sin(2 * M_PI * 440 * i / 8000.0) + 6000 * std::sin(2 * M_PI * 1250 * i / 8000.0));
+}
+
+struct lossy_case {
+    const char* file;
+    double min_snr_db;  // what the codec keeps at its setting
+};
+
+class Lossy : public SdfTest, public ::testing::WithParamInterface<lossy_case> {};
+
+TEST_P(Lossy, ReadsTheTonesWithinTheCodecsLoss)
+{
+    const lossy_case& c = GetParam();
+    ASSERT_EQ(open(fixture(c.file)), 1);
+    EXPECT_EQ(interp.file_kind, kind_sndfile);
+    EXPECT_EQ(sdf_state.sample_rate, 8000.0f);
+    const int n = sdf_state.sample_count;
+    ASSERT_GE(n, 8000);
+    ASSERT_LE(n, 8000 + 2400);
+    std::vector<double> got(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) got[static_cast<std::size_t>(i)] = read_sample(i);
+    // The decoder may delay the signal: take the best lag, then the ratio of
+    // signal to error over the middle of the second.
+    double best = -1e9;
+    for (int lag = 0; lag <= 2400 && lag + 7000 <= n; ++lag) {
+        double signal = 0, error = 0;
+        for (int i = 1000; i < 7000; ++i) {
+            const double e = got[static_cast<std::size_t>(i + lag)] - tones(i);
+            signal += tones(i) * tones(i);
+            error += e * e;
+        }
+        best = std::max(best, 10 * std::log10(signal / std::max(error, 1.0)));
+    }
+    EXPECT_GE(best, c.min_snr_db);
+    // Random access agrees with the sequential reading.
+    for (int i : {n - 1, 0, n / 2, 17, n - 300, 4000}) EXPECT_EQ(read_sample(i), got[static_cast<std::size_t>(i)]) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Lossy,
+                         ::testing::Values(lossy_case{"ogg-tones.ogg", 20}, lossy_case{"mp3-tones.mp3", 20}),
+                         [](const auto& info) { return std::string(info.param.file[0] == 'o' ? "ogg" : "mp3"); });
+
+TEST_F(SdfTest, TheSpecifiedProbesKeepTheirFilesAndHeaderlessStaysLast)
+{
+    // The codec library would read these too; our own readers keep them.
+    const struct {
+        const char* file;
+        int kind;
+    } ours[] = {{"wav-s16.wav", kind_wav}, {"wav-s16-rf64.wav", kind_wav}, {"au-s16.au", kind_snd}, {"mat-f64.mat", kind_mat}};
+    for (const auto& c : ours) {
+        detect(fixture(c.file));
+        EXPECT_EQ(interp.file_kind, c.kind) << c.file;
+    }
+    // -nh takes a FLAC file as headerless data.
+    run_settings.no_header = 1;
+    EXPECT_EQ(detect(fixture("flac-s16.flac")), 7);
+    EXPECT_EQ(interp.file_kind, kind_noh);
+    run_settings.no_header = 0;
+    // Data that only looks like the start of an MP3 frame, or of nothing the
+    // library knows, stays headerless, and the decoder's notes stay off
+    // standard error.
+    bytes sync = {0xFF, 0xFB, 0x90, 0x64};
+    sync.resize(4000, 0);
+    for (const bytes& b : {sync, ramp16(2000, -1000), bytes(3000, 0xFF)}) {
+        detect(write("raw", b));
+        EXPECT_EQ(interp.file_kind, kind_noh);
+        EXPECT_EQ(last_stderr_.find("Note"), std::string::npos) << last_stderr_;
+    }
+}
+
+TEST_F(SdfTest, TheCodecProbeReadsPastTheHeadWhenItMust)
+{
+    // The flac tool leaves 8 KB of padding before the audio, so the head
+    // alone does not hold the first frame; with the file, the probe finds it.
+    const std::string p = fixture("flac-s16.flac");
+    std::FILE* f = std::fopen(p.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::uint8_t buf[probe_head_bytes];
+    probe_input in;
+    ASSERT_TRUE(read_probe_input(f, buf, in));
+    ASSERT_GT(in.file_size, static_cast<std::int64_t>(probe_head_bytes));
+    EXPECT_EQ(probe_head(in), kind_sndfile);
+    std::fclose(f);
+}
+
+TEST_F(SdfTest, ACodecFileCutShortReadsWhatItHolds)
+{
+    // A W64 file that lost its last 200 samples: what is left reads as the
+    // signal.
+    bytes whole;
+    {
+        std::FILE* f = std::fopen(fixture("w64-s16.w64").c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        for (int c; (c = std::fgetc(f)) != EOF;) whole.push_back(static_cast<std::uint8_t>(c));
+        std::fclose(f);
+    }
+    whole.resize(whole.size() - 400);  // 200 samples fewer
+    ASSERT_EQ(open(write("cut.w64", whole)), 1);
+    EXPECT_EQ(interp.file_kind, kind_sndfile);
+    ASSERT_GE(sdf_state.sample_count, 400);
+    for (int i = 0; i < 400; ++i) ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
+    for (int i = 400; i < fixture_samples + 10; ++i) (void)read_sample(i);
+}
+
+}  // namespace
