@@ -3,6 +3,40 @@
 
 #include <cstdint>
 
+#include "base.h"
+#include "sdf.h"
+
+// ------------------------------------------------------------ page and frequency axis
+
+// Set by the plot job driver, read by the set-up, the spectrographs and the axes.
+
+// Page position in inches: 0 when a job starts and after each page end inside
+// a job; above 0 once an analysis has drawn on the current page.
+extern double page_x;
+
+enum freq_axis_kinds : int {
+    axis_linear = 0,
+    axis_octave = 1,
+    axis_place = 2,
+};
+
+// The frequency axis of the current plot, read by the axes and the read-outs.
+struct freq_axis_t {
+    int freq_axis_kind = axis_linear;
+    int freq_label_code = 0;  // precision code of the axis numbers, 0..3
+    float axis_low = 0;       // axis range in axis units: Hz, thousandths of an
+    float axis_high = 0;      // octave above f_low, or place units
+    float map_a = 0;          // place p = log10(f / map_a + map_c) / map_b
+    float map_b = 0;
+    float map_c = 0;
+};
+extern freq_axis_t freq_axis;
+
+// Normalised position (0 bottom, 1 top) of each shown bin or channel plus one;
+// a fixed array, so strips still pending keep a valid pointer.
+constexpr int freq_position_capacity = 8194;
+extern float freq_positions[freq_position_capacity];
+
 // ------------------------------------------------------------ buffers and kernel
 
 constexpr int frame_capacity = 8192;     // samples in frame_buffer, entries in window_table
@@ -102,14 +136,10 @@ extern setup_results_t setup;
 
 // Derives setup from the parameters, the open recording and the device.
 // Returns false after "invalid time range" or "window width is greater than
-// FFT width" (the plot closed as interrupted) or an allocation failure.
+// FFT width", or after an allocation failure (fatal status recorded).
 bool analysis_setup();
 
 // ------------------------------------------------------------ waveform and energy
-
-// The value that stands for silence in the current recording: 0 for signed,
-// 2^(bits - 1) for unsigned samples; 0 until the first waveform scan.
-extern int dc_nominal;
 
 // Results of the waveform scan, valid until the next scan.
 struct wave_scan_t {
@@ -157,7 +187,9 @@ struct spectrograph_state_t {
 extern spectrograph_state_t spectrograph;
 
 // Draws the FFT spectrogram panel of the page window starting at setup.t_start.
-void fft_spectrograph();
+// Returns false, after its message, when the panel cannot be drawn (it starts
+// left of the page position, or the window width is not positive).
+bool fft_spectrograph();
 
 // Draws the cochlear spectrogram panel of a time-step data file.
 void cochlear_spectrograph();
@@ -182,3 +214,17 @@ void draw_date_stamp(int mode);
 // Third-octave band levels as text: the header, then one line per frame.
 void write_band_header();
 void write_band_line();
+
+// ------------------------------------------------------------ axes
+
+// Mode 1: registers the panel's frames, scales and titles and advances the
+// sweep to the panel's left edge. Any mode recomputes the axis line widths.
+void draw_axes(int mode);
+// Registers the next time tick and number when column i is the next tick column.
+void time_ticks(int i);
+// Registers one column of grid dots when column i is the next grid column.
+void grid_dots(int i);
+// Registers the time number for t seconds under the panel.
+void time_number(double t);
+// Puts the tick counter, tick and grid columns and times back to 0.
+void reset_axis_state();

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "analysis.h"
-#include "engine.h"
+#include "base.h"
 
 analysis_state_t analysis;
 

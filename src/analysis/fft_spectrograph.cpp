@@ -7,7 +7,7 @@
 
 #include "analysis.h"
 #include "convert.h"
-#include "engine.h"
+#include "base.h"
 #include "plot.h"
 #include "sdf.h"
 
@@ -165,24 +165,22 @@ void draw_date_stamp(int mode)
     plot_text(10.4, 0.1, interp.date_text.c_str());
 }
 
-void fft_spectrograph()
+bool fft_spectrograph()
 {
     if (setup.panel_offset < 0) {
         std::fprintf(run_settings.message_stream, "ERROR(%s): x=%.1f and xllc=%.1f\n", interp.sdf_path.c_str(),
                      page_x, fpar[fp::xllc]);
-        close_plot(false);
-        return;
+        return false;
     }
     const int w = analysis.window_width;
     if (w <= 0) {
         std::fprintf(run_settings.message_stream, "invalid window width %d\n", w);
-        close_plot(false);
-        return;
+        return false;
     }
     const float fs = sdf_state.sample_rate;
     const double xdpi = setup.dx;
     if (!(xdpi > 0))
-        return;
+        return true;
     if (run_settings.verbose != 0)
         write_summary(w, fs);
     if (bpar[bp::date] != 0 && page_x == 0.0)
@@ -199,7 +197,6 @@ void fft_spectrograph()
     const int frame_step = setup.frame_step > 0 ? setup.frame_step : 1;
     const int bins = shown_bin_count();
     for (int c = 0; c < columns && engine_status() == 0; ++c) {
-        set_record_peak(analysis.max_bin_power);
         const bool frame_column = c % frame_step == 0;
         if (bpar[bp::prspec] != 0 && frame_column) {
             frame_spectrum();
@@ -230,4 +227,5 @@ void fft_spectrograph()
     draw_axes(1);
     draw_axes(2);
     page_x += std::trunc(0.5 * fpar[fp::ticsiz] * xdpi + 0.5) / xdpi;
+    return true;
 }

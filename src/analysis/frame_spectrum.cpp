@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "analysis.h"
+#include "sdf.h"
 #include "parameters.h"
 
 namespace {

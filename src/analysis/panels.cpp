@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "analysis.h"
+#include "sdf.h"
 #include "convert.h"
 #include "parameters.h"
 #include "plot.h"

@@ -5,7 +5,7 @@
 
 #include "analysis.h"
 #include "convert.h"
-#include "engine.h"
+#include "base.h"
 #include "sdf.h"
 
 stimulus_scan_t stimulus;

@@ -4,11 +4,10 @@
 
 #include "analysis.h"
 #include "convert.h"
-#include "engine.h"
+#include "base.h"
 #include "parameters.h"
 #include "sdf.h"
 
-int dc_nominal = 0;
 wave_scan_t wave;
 
 namespace {

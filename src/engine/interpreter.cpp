@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "analysis.h"
 #include "engine.h"
 #include "plot.h"
 #include "sdf.h"
@@ -96,6 +97,7 @@ void run_parameter_file(const std::string& path)
     interp.date_text = current_date_text() + "\n";
     interp.given_path = path;
     trim_line_end(interp.given_path);
+    interp.title = interp.given_path;
     interp.work_path = path;
 
     if (!file_exists(interp.work_path)) {

@@ -10,9 +10,6 @@
 #include "plot.h"
 #include "sdf.h"
 
-double page_x = 0.0;
-freq_axis_t freq_axis;
-float freq_positions[freq_position_capacity];
 std::vector<plot_record> plot_records;
 
 namespace {
@@ -183,10 +180,14 @@ void page_loop(int type)
             page_x = 0.0;
             page_ended = false;
         }
-        if (type == type_time_step)
+        if (type == type_time_step) {
             cochlear_spectrograph();
-        else
-            fft_spectrograph();
+        } else {
+            const bool drawn = fft_spectrograph();
+            set_record_peak(analysis.max_bin_power);
+            if (!drawn)
+                close_plot(false);
+        }
         if (bpar[bp::newpage] != 0) {
             plot_end_page();
             page_ended = true;
@@ -214,6 +215,8 @@ void run_plot_job(int type)
     if (!open_inputs(type))
         return;
     if (!analysis_setup()) {
+        if (engine_status() == 0)
+            close_plot(true);
         close_inputs(type);
         return;
     }

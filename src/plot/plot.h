@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // ---------------------------------------------------------------- device
 
@@ -141,19 +142,14 @@ void write_text(const char* text);
 void flush_output();
 // Moves the output back to offset 0.
 void rewind_output();
-// Drains and closes run_settings.output_file, if open, and forgets it.
+// The text with every control character (below 0x20, and 0x7F) replaced by
+// '?': names written into file headers can then never end a header line.
+std::string header_text(const std::string& text);
+// Opens path as run_settings.output_file, replacing any open one. On failure
+// writes "can't open output file %s", records the fatal status and returns
+// false.
+bool open_output(const char* path);
+// Drains and closes run_settings.output_file, if open, and forgets it. When a
+// write, flush, seek or the close itself failed, writes "error writing output
+// file %s: %s" with the system's reason and records the fatal status.
 void close_output();
-
-// ---------------------------------------------------------------- axes
-
-// Mode 1: registers the panel's frames, scales and titles and advances the
-// sweep to the panel's left edge. Any mode recomputes the axis line widths.
-void draw_axes(int mode);
-// Registers the next time tick and number when column i is the next tick column.
-void time_ticks(int i);
-// Registers one column of grid dots when column i is the next grid column.
-void grid_dots(int i);
-// Registers the time number for t seconds under the panel.
-void time_number(double t);
-// Puts the tick counter, tick and grid columns and times back to 0.
-void reset_axis_state();

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine.h"
+#include "base.h"
 #include "font.h"
 #include "plot_core.h"
 #include "raster.h"

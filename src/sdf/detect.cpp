@@ -3,8 +3,8 @@
 // file is read once and every test looks at those bytes.
 #include <cstdint>
 
+#include "base.h"
 #include "bytes.h"
-#include "engine.h"
 #include "formats.h"
 #include "sdf.h"
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <iterator>
 
-#include "engine.h"
+#include "base.h"
 #include "formats.h"
 #include "sdf.h"
 

@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "bytes.h"
-#include "engine.h"
+#include "base.h"
 #include "formats.h"
 #include "sdf.h"
 

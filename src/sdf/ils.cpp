@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "bytes.h"
-#include "engine.h"
+#include "base.h"
 #include "formats.h"
 #include "sdf.h"
 

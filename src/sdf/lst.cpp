@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bytes.h"
-#include "engine.h"
+#include "base.h"
 #include "formats.h"
 #include "sdf.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine.h"
+#include "base.h"
 #include "sdf.h"
 
 std::FILE* sample_rate_input = stdin;

@@ -38,6 +38,13 @@ bool is_text_file(const char* path);
 // sets interp.file_kind. When none accepts, file_kind is left as it was.
 void probe_sampled_data(const char* path);
 
+// ------------------------------------------------------------ silence
+
+// The value that stands for silence in the current recording: 0 for signed,
+// 2^(bits - 1) for unsigned samples. The waveform scan sets it; 0 until the
+// first scan. Positions outside the recording read as this value.
+extern int dc_nominal;
+
 // ------------------------------------------------------------ the open recording
 
 // How samples are stored on disk; fixes the bytes per sample, the block

@@ -5,11 +5,12 @@
 #include <climits>
 #include <cstring>
 
-#include "analysis.h"
 #include "bytes.h"
-#include "engine.h"
+#include "base.h"
 #include "formats.h"
 #include "sdf.h"
+
+int dc_nominal = 0;
 
 using namespace sdf_bytes;
 

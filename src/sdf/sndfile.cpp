@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bytes.h"
-#include "engine.h"
+#include "base.h"
 #include "formats.h"
 #include "sdf.h"
 

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "bytes.h"
-#include "engine.h"
+#include "base.h"
 #include "sdf.h"
 
 using namespace sdf_bytes;
@@ -128,7 +128,6 @@ int open_tsd()
     } catch (const std::bad_alloc&) {
         std::fprintf(run_settings.message_stream, "ERROR:  can't allocate buffer for %s file\n",
                      interp.sdf_path.c_str());
-        close_plot(true);
         close_tsd();
         return 0;
     }

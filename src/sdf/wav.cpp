@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "bytes.h"
-#include "engine.h"
+#include "base.h"
 #include "formats.h"
 #include "sdf.h"
 

@@ -57,7 +57,7 @@ TEST_F(SetupTest, DifferentResolutionsAlongXAndY)
     EXPECT_EQ(setup.tick_y_half, 8);  // 7.5
     EXPECT_EQ(setup.tick_x_half, 15);
 
-    fpar[fp::xllc] = 200.0f;  // beyond 32000 dots
+    fpar[fp::xllc] = 107.0f;  // beyond 32000 dots, within ten pages
     ASSERT_TRUE(analysis_setup());
     EXPECT_EQ(setup.panel_left, 32000);
     EXPECT_EQ(setup.panel_offset, 32000);
@@ -145,7 +145,7 @@ TEST_F(SetupTest, TimeRangeAndPrintRate)
     }
 }
 
-TEST_F(SetupTest, InvalidTimeRangeEndsTheJob)
+TEST_F(SetupTest, InvalidTimeRangeRefusesTheJob)
 {
     struct bad_case {
         double seconds;
@@ -169,8 +169,7 @@ TEST_F(SetupTest, InvalidTimeRangeEndsTheJob)
             continue;
         }
         EXPECT_FALSE(ok) << c.tmin << " " << c.tmax;
-        EXPECT_FALSE(plot_is_open);
-        EXPECT_EQ(close_flags, std::vector<int>{0});  // abandoned, not finished
+        EXPECT_TRUE(close_flags.empty());  // the job driver decides what follows
     }
     EXPECT_EQ(messages(), "invalid time range\ninvalid time range\ninvalid time range\n"
                           "invalid time range\n");
@@ -199,15 +198,14 @@ TEST_F(SetupTest, WindowFftAndRewrittenParameters)
     EXPECT_FLOAT_EQ(fpar[fp::eeps], 10.0f);
 }
 
-TEST_F(SetupTest, WindowWiderThanTheFftEndsTheJob)
+TEST_F(SetupTest, WindowWiderThanTheFftRefusesTheJob)
 {
     recording_of(2.0, 10000);
     bpar[bp::mfft] = 8;
     fpar[fp::windwidth] = 0.03f;  // 300 samples
     EXPECT_FALSE(analysis_setup());
     EXPECT_EQ(messages(), "window width is greater than FFT width\n");
-    EXPECT_FALSE(plot_is_open);
-    EXPECT_EQ(close_flags, std::vector<int>{0});
+    EXPECT_TRUE(close_flags.empty());
 }
 
 TEST_F(SetupTest, ShownBins)

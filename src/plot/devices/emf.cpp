@@ -2,7 +2,7 @@
 // The operations are placeholders that write nothing until the EMF writer
 // lands.
 #include "devices.h"
-#include "engine.h"
+#include "base.h"
 #include "plot.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // operations: the core rasterises everything. The band, page and close
 // operations are placeholders that write nothing until the PCL driver lands.
 #include "devices.h"
-#include "engine.h"
+#include "base.h"
 #include "plot.h"
 
 namespace {

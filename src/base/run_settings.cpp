@@ -1,5 +1,5 @@
 // The run settings, the argument words and the fatal status of a run.
-#include "engine.h"
+#include "base.h"
 
 run_settings_t run_settings;
 std::vector<std::string> arg_words(max_arg_words);

@@ -1,4 +1,4 @@
-// Guarded float-to-integer conversions for the analysis: NaN gives 0 and
+// Guarded float-to-integer conversions: NaN gives 0 and
 // values beyond the int range saturate, so no conversion is undefined.
 #pragma once
 

@@ -5,8 +5,9 @@
 #include <cstdio>
 
 #include "analysis.h"
+#include "sdf.h"
 #include "convert.h"
-#include "engine.h"
+#include "base.h"
 #include "plot.h"
 
 namespace {

@@ -1,0 +1,84 @@
+// What every subsystem reads: the run settings and the argument words, the
+// fatal status of a run, the device kinds, the file types (the kinds are the
+// sampled-data subsystem's, sdf.h) and the interpreter's current paths.
+// The parameter store comes with it.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "parameters.h"
+
+// ---------------------------------------------------------------- run settings
+
+// Device kinds selected with -P.
+enum device_kinds : int {
+    device_screen = 0,
+    device_emf = 1,
+    device_laserjet = 2,
+    device_impress = 3,
+    device_postscript = 4,
+};
+
+// One instance for the process. The counters (ascii_input, use_color,
+// no_header, network_printer) and device_variant survive from run to run.
+struct run_settings_t {
+    std::FILE* message_stream = stderr;  // every engine message goes here
+    int device_kind = device_screen;     // 0..4, reset at each run
+    int device_variant = 0;              // set together with device_kind by -P
+    std::FILE* output_file = nullptr;    // -o; closed at the end of each run
+    signed char debug_level = 0;         // -d, one count per occurrence
+    signed char verbose = 1;             // cleared by -q
+    int ascii_input = 0;                 // -a
+    int use_color = 0;                   // -c
+    int no_header = 0;                   // -nh
+    int network_printer = 0;             // -n; counted, nothing acts on it
+};
+extern run_settings_t run_settings;
+
+// Argument words: word 0 is the file to run, words 1.. are %1 .. %9.
+constexpr int max_arg_words = 16;
+extern std::vector<std::string> arg_words;  // always max_arg_words entries
+extern int arg_count;
+
+struct printer_entry {
+    const char* name;
+    int kind;
+    int variant;
+};
+constexpr int printer_table_size = 16;
+extern const printer_entry printer_table[printer_table_size];
+
+// Exit statuses a run can end with.
+constexpr int exit_ok = 0;
+constexpr int exit_fatal = 1;
+
+// Fatal conditions deep inside a run (invalid device kind, allocation failure)
+// record their exit status here; the interpreter then stops reading and
+// run_engine returns the status. engine_status() is 0 while the run is sound.
+void engine_fail(int status);
+int engine_status();
+// Clears the fatal status; run_engine does so at the start of every run.
+void engine_clear_status();
+
+// ------------------------------------------------------------ files and paths
+
+enum file_types : int {
+    type_parameter_file = 0,
+    type_sampled_data = 1,
+    type_time_step = 2,
+    type_headerless = 7,
+};
+
+struct interpreter_state_t {
+    std::string date_text;   // 24-character local date and time plus '\n'
+    std::string given_path;  // word 0 as received, trailing blanks/CR/LF removed
+    std::string title;       // word 0 as given_path first held it: the page title
+    std::string work_path;   // the path actually opened
+    std::string sdf_path;    // the sampled-data file of the current or last plot
+    int file_type = 0;       // type of the current file (file_types)
+    int word0_type = 0;      // type guess_file_type gave for word 0
+    int file_kind = 0;       // detailed kind (file_kinds, sdf.h)
+};
+extern interpreter_state_t interp;
