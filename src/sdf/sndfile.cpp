@@ -151,6 +151,80 @@ struct sdf_decoder {
         if (sf) sf_close(sf);
     }
 
+    // Opens the library on the source from its start; false when it fails.
+    bool open()
+    {
+        if (sf) sf_close(sf);
+        source.pos = 0;
+        source.file_pos = -1;
+        info = {};
+        sf = sf_open_virtual(&source_io, SFM_READ, &info, &source);
+        position = 0;
+        if (!usable(sf, info)) return false;
+        // Float data beyond full scale clips instead of wrapping round.
+        sf_command(sf, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+        return true;
+    }
+
+    // True when frame i can be decoded; leaves the position after it. A
+    // decoder that failed to seek may refuse every later seek, so it is
+    // opened afresh then.
+    bool readable(std::int64_t i)
+    {
+        std::int16_t one[1];
+        position = -1;
+        if (sf_seek(sf, i, SEEK_SET) == i) {
+            position = i;
+            if (read_frames(one, 1) == 1) return true;
+        }
+        open();
+        return false;
+    }
+
+    // Sets frames to the frames the file holds, at most claimed: a header
+    // may claim more than the file has, and the recording is never longer
+    // than its file. False when not even the first frame can be read.
+    bool find_end(std::int64_t claimed)
+    {
+        if (claimed <= 0 || !readable(0)) return false;
+        std::int64_t good = 0, bad = claimed;  // frame good reads, frame bad does not
+        if (readable(claimed - 1)) good = claimed - 1;
+        while (bad - good > 1) {
+            const std::int64_t mid = good + (bad - good) / 2;
+            if (readable(mid)) good = mid;
+            else bad = mid;
+        }
+        frames = good + 1;
+        return true;
+    }
+
+    // Decodes every frame into samples, up to the bound; false when nothing
+    // can be kept, with too_long set when the bound is the reason.
+    bool decode_all(bool& too_long)
+    {
+        constexpr std::int64_t chunk = 65536;
+        std::int64_t done = 0;
+        for (;;) {
+            if (done >= memory_bound) {
+                too_long = true;
+                return false;
+            }
+            try {
+                samples.resize(static_cast<std::size_t>(done + chunk));
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+            const std::int64_t got = read_frames(samples.data() + done, chunk);
+            done += got;
+            if (got < chunk) break;
+        }
+        samples.resize(static_cast<std::size_t>(done));
+        samples.shrink_to_fit();
+        frames = done;
+        in_memory = true;
+        return done > 0;
+    }
+
     // Reads up to count frames at the current position, keeping channel 0
     // at out; returns the frames read.
     std::int64_t read_frames(std::int16_t* out, std::int64_t count)
@@ -185,7 +259,9 @@ int decode_block(sdf_decoder& d, int n, std::int16_t* out, int length)
             const std::int64_t start = first;
             if (d.position != start) {
                 if (sf_seek(d.sf, start, SEEK_SET) != start) {
-                    d.position = -1;
+                    // Start afresh for the next block: a failed seek may
+                    // leave the decoder refusing every later one.
+                    d.open();
                     d.window_first = -1;
                     return 0;
                 }
@@ -234,32 +310,17 @@ int read_sndfile()
     d->source.file = d->file.get();
     d->source.size = file_size(d->file.get());
     if (d->source.size < 0) return 0;
+    bool ok = false, too_long = false;
     {
         quiet_stderr quiet;
-        d->sf = sf_open_virtual(&source_io, SFM_READ, &d->info, &d->source);
+        if (d->open())
+            ok = seeks_cheaply(d->info) ? d->find_end(std::min<std::int64_t>(d->info.frames, INT_MAX))
+                                        : d->decode_all(too_long);
     }
-    if (!usable(d->sf, d->info)) return 0;
-    // Float data beyond full scale clips instead of wrapping round.
-    sf_command(d->sf, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    d->frames = std::min<std::int64_t>(d->info.frames, INT_MAX);
-    d->position = 0;
-    if (!seeks_cheaply(d->info)) {
-        if (d->frames > memory_bound) {
-            std::fprintf(run_settings.message_stream,
-                         "can't read %s: more than %lld samples to decode into memory\n",
-                         interp.sdf_path.c_str(), static_cast<long long>(memory_bound));
-            return 0;
-        }
-        try {
-            d->samples.resize(static_cast<std::size_t>(d->frames));
-        } catch (const std::bad_alloc&) {
-            return 0;
-        }
-        d->frames = d->read_frames(d->samples.data(), d->frames);
-        d->samples.resize(static_cast<std::size_t>(d->frames));
-        d->in_memory = true;
-    }
-
+    if (too_long)
+        std::fprintf(run_settings.message_stream, "can't read %s: more than %lld samples to decode into memory\n",
+                     interp.sdf_path.c_str(), static_cast<long long>(memory_bound));
+    if (!ok) return 0;
     sdf_state_t& s = sdf_state;
     s.sample_type = sample_int16;
     s.channels = 1;

@@ -146,6 +146,27 @@ TEST_F(SdfTest, TheCodecProbeReadsPastTheHeadWhenItMust)
     std::fclose(f);
 }
 
+TEST_F(SdfTest, ACodecHeaderClaimingMoreThanTheFileHoldsCountsWhatItHolds)
+{
+    // The FLAC stream information claims a million times the 600 samples
+    // (36 bits from the low half of byte 21 on).
+    bytes b;
+    {
+        std::FILE* f = std::fopen(fixture("flac-s16.flac").c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        for (int c; (c = std::fgetc(f)) != EOF;) b.push_back(static_cast<std::uint8_t>(c));
+        std::fclose(f);
+    }
+    ASSERT_EQ(std::memcmp(b.data(), "fLaC", 4), 0);
+    const std::uint64_t claimed = 600000000;
+    b[21] = static_cast<std::uint8_t>((b[21] & 0xF0) | ((claimed >> 32) & 0x0F));
+    for (int k = 0; k < 4; ++k) b[22 + k] = static_cast<std::uint8_t>(claimed >> (24 - 8 * k));
+    ASSERT_EQ(open(write("long.flac", b)), 1);
+    EXPECT_EQ(interp.file_kind, kind_sndfile);
+    EXPECT_EQ(sdf_state.sample_count, fixture_samples);
+    for (int i = 0; i < fixture_samples; ++i) ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
+}
+
 TEST_F(SdfTest, ACodecFileCutShortReadsWhatItHolds)
 {
     // A W64 file that lost its last 200 samples: what is left reads as the
