@@ -147,8 +147,9 @@ int open_sdf();
 // read_sample alone.
 void close_sdf();
 
-// Closes any open file and puts sdf_state back to its initial values (tests,
-// and a fresh start).
+// The reset of the whole subsystem: closes the recording and the time-step
+// file and puts sdf_state, tsd_state and dc_nominal back to their initial
+// values (the start of a run, tests).
 void reset_sdf_state();
 
 // ------------------------------------------------------------ helpers for the readers

@@ -250,6 +250,9 @@ void close_sdf()
 void reset_sdf_state()
 {
     sdf_state = sdf_state_t{};
+    close_tsd();
+    tsd_state = tsd_state_t{};
+    dc_nominal = 0;
 }
 
 int alaw_decode(std::uint8_t byte)
