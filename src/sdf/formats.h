@@ -88,6 +88,11 @@ int read_snd();
 // Everything the codec library opens (FLAC, Ogg, MP3, AIFF, CAF, ...).
 int sndfile_probe(const probe_input& in);
 int read_sndfile();
+// The most samples of the first channel that read_sndfile decodes into
+// memory: 2^26 (128 MiB, 23 minutes at 48 kHz). Longer recordings are
+// decoded block by block when their codec seeks cheaply and refused
+// otherwise. Tests lower it.
+extern std::int64_t sndfile_memory_bound;
 
 // Fills out with the working values of block n (length values) of the
 // decoded file; returns how many it holds, 0 past the end or on an error.

@@ -1,9 +1,14 @@
 // Recordings in the formats of the codec library (libsndfile): FLAC, Ogg
 // Vorbis and Opus, MP3, AIFF and AIFC, CAF, W64 and the rest. Tried after
 // every format of our own and before headerless data. The first channel is
-// read at 16 bits. Codecs that seek cheaply are decoded window by window
-// around the block asked for; the others are decoded once into memory, up
-// to a bound.
+// read at 16 bits.
+//
+// A page reads every sample at least once, so a recording whose first
+// channel fits the memory bound is decoded once into memory when it is
+// opened: a codec that seeks cheaply (FLAC, PCM in AIFF and the like) in a
+// few parts at once, one thread each, the others (Ogg, MP3) from start to
+// end. A longer recording is decoded window by window around the block
+// asked for when its codec seeks cheaply, and refused otherwise.
 #include <sndfile.h>
 #include <unistd.h>
 
@@ -11,6 +16,8 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "bytes.h"
@@ -20,13 +27,15 @@
 
 using namespace sdf_bytes;
 
+std::int64_t sndfile_memory_bound = std::int64_t{1} << 26;
+
 namespace {
 
 // Frames decoded at a time around a block, for codecs that seek.
 constexpr int window_frames = 8192;
-// The most samples of the first channel decoded into memory for a codec
-// that cannot seek cheaply: 2^26, 128 MiB, 23 minutes at 48 kHz.
-constexpr std::int64_t memory_bound = std::int64_t{1} << 26;
+// Parts decoded at once, and the shortest part worth a thread of its own.
+constexpr int most_parts = 4;
+constexpr std::int64_t shortest_part = 1 << 19;
 
 // The bytes libsndfile reads: the probe's head and then the file, or the
 // file alone. Detection is by content only, never by a file name.
@@ -204,26 +213,80 @@ struct sdf_decoder {
     {
         constexpr std::int64_t chunk = 65536;
         std::int64_t done = 0;
+        // Room for what the header claims (only touched as it fills).
+        try {
+            samples.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(info.frames, 0, sndfile_memory_bound) + chunk));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
         for (;;) {
-            if (done >= memory_bound) {
-                too_long = true;
-                return false;
-            }
+            // One frame past the bound shows that the recording is longer.
+            const std::int64_t want = std::min<std::int64_t>(chunk, sndfile_memory_bound + 1 - done);
             try {
-                samples.resize(static_cast<std::size_t>(done + chunk));
+                samples.resize(static_cast<std::size_t>(done + want));
             } catch (const std::bad_alloc&) {
                 return false;
             }
-            const std::int64_t got = read_frames(samples.data() + done, chunk);
+            const std::int64_t got = read_frames(samples.data() + done, want);
             done += got;
-            if (got < chunk) break;
+            if (done > sndfile_memory_bound) {
+                too_long = true;
+                return false;
+            }
+            if (got < want) break;
         }
         samples.resize(static_cast<std::size_t>(done));
-        samples.shrink_to_fit();
         frames = done;
         in_memory = true;
         return done > 0;
     }
+
+    // Decodes count frames from frame first on into out; true when all of
+    // them could be read.
+    bool decode_part(std::int64_t first, std::int64_t count, std::int16_t* out)
+    {
+        if (sf_seek(sf, first, SEEK_SET) != first) return false;
+        position = first;
+        return read_frames(out, count) == count;
+    }
+
+    // Decodes the frames (counted by find_end) into samples, in parts that
+    // decoders of their own read at the same time; false when they cannot
+    // be held or read.
+    bool decode_seekable(const char* path)
+    {
+        try {
+            samples.resize(static_cast<std::size_t>(frames));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const int parts = static_cast<int>(std::clamp<std::int64_t>(
+            std::min<std::int64_t>(frames / shortest_part, cores), 1, most_parts));
+        const std::int64_t step = (frames + parts - 1) / parts;
+        std::vector<char> ok(static_cast<std::size_t>(parts), 0);
+        std::vector<std::thread> workers;
+        for (int p = 1; p < parts; ++p) {
+            const std::int64_t first = p * step;
+            const std::int64_t count = std::min(step, frames - first);
+            auto work = [this, path, first, count, &ok, p] {
+                ok[static_cast<std::size_t>(p)] = decode_other_part(path, first, count, samples.data() + first);
+            };
+            try {
+                workers.emplace_back(work);
+            } catch (const std::system_error&) {
+                work();  // no thread to be had: this one decodes the part
+            }
+        }
+        ok[0] = decode_part(0, std::min(step, frames), samples.data());
+        for (std::thread& t : workers) t.join();
+        in_memory = true;
+        if (std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; })) return true;
+        // A part that failed: the whole file once more, by this decoder.
+        return decode_part(0, frames, samples.data());
+    }
+
+    static bool decode_other_part(const char* path, std::int64_t first, std::int64_t count, std::int16_t* out);
 
     // Reads up to count frames at the current position, keeping channel 0
     // at out; returns the frames read.
@@ -246,6 +309,17 @@ struct sdf_decoder {
 };
 
 void decoder_closer::operator()(sdf_decoder* d) const { delete d; }
+
+bool sdf_decoder::decode_other_part(const char* path, std::int64_t first, std::int64_t count,
+                                    std::int16_t* out)
+{
+    sdf_decoder d;
+    d.file.reset(std::fopen(path, "rb"));
+    if (!d.file) return false;
+    d.source.file = d.file.get();
+    d.source.size = file_size(d.file.get());
+    return d.source.size >= 0 && d.open() && d.decode_part(first, count, out);
+}
 
 int decode_block(sdf_decoder& d, int n, std::int16_t* out, int length)
 {
@@ -313,13 +387,19 @@ int read_sndfile()
     bool ok = false, too_long = false;
     {
         quiet_stderr quiet;
-        if (d->open())
-            ok = seeks_cheaply(d->info) ? d->find_end(std::min<std::int64_t>(d->info.frames, INT_MAX))
-                                        : d->decode_all(too_long);
+        if (!d->open()) {
+            ok = false;
+        } else if (!seeks_cheaply(d->info)) {
+            ok = d->decode_all(too_long);
+        } else {
+            ok = d->find_end(std::min<std::int64_t>(d->info.frames, INT_MAX));
+            // Within the bound: all of it now. Beyond: window by window.
+            if (ok && d->frames <= sndfile_memory_bound) ok = d->decode_seekable(interp.sdf_path.c_str());
+        }
     }
     if (too_long)
         std::fprintf(run_settings.message_stream, "can't read %s: more than %lld samples to decode into memory\n",
-                     interp.sdf_path.c_str(), static_cast<long long>(memory_bound));
+                     interp.sdf_path.c_str(), static_cast<long long>(sndfile_memory_bound));
     if (!ok) return 0;
     sdf_state_t& s = sdf_state;
     s.sample_type = sample_int16;

@@ -6,10 +6,22 @@
 #include <numeric>
 #include <random>
 
+#include <sndfile.h>
+
 #include "formats.h"
 #include "sdf_test_support.h"
 
 namespace {
+
+// Lowers the bound of what is decoded into memory for one test.
+class memory_bound_of {
+public:
+    explicit memory_bound_of(std::int64_t bound) { sndfile_memory_bound = bound; }
+    ~memory_bound_of() { sndfile_memory_bound = saved_; }
+
+private:
+    std::int64_t saved_ = sndfile_memory_bound;
+};
 
 struct lossless_case {
     const char* file;
@@ -18,11 +30,11 @@ struct lossless_case {
 
 class Lossless : public SdfTest, public ::testing::WithParamInterface<lossless_case> {};
 
-TEST_P(Lossless, ReadsTheSignalExactlyInAnyOrder)
+// Read whole into memory, and block by block as a recording longer than the
+// memory bound is.
+void read_in_any_order(const std::string& path)
 {
-    const lossless_case& c = GetParam();
-    SCOPED_TRACE(c.producer);
-    ASSERT_EQ(open(fixture(c.file)), 1);
+    ASSERT_EQ(open_sdf(), 1) << path;
     EXPECT_EQ(interp.file_kind, kind_sndfile);
     EXPECT_STREQ(file_kind_name(interp.file_kind), "SNDFILE");
     EXPECT_EQ(sdf_state.sample_count, fixture_samples);
@@ -39,8 +51,21 @@ TEST_P(Lossless, ReadsTheSignalExactlyInAnyOrder)
     EXPECT_EQ(read_sample(fixture_samples), 5);
     bpar[bp::periodic] = 1;
     EXPECT_EQ(read_sample(-1), fixture_signal(fixture_samples - 1));
+    bpar[bp::periodic] = 0;
+    dc_nominal = 0;
     close_sdf();
     EXPECT_FALSE(sdf_state.decoder);
+}
+
+TEST_P(Lossless, ReadsTheSignalExactlyInAnyOrder)
+{
+    const lossless_case& c = GetParam();
+    SCOPED_TRACE(c.producer);
+    const std::string p = fixture(c.file);
+    detect(p);
+    read_in_any_order(p);
+    memory_bound_of small(100);
+    read_in_any_order(p);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Lossless,
@@ -144,6 +169,49 @@ TEST_F(SdfTest, TheCodecProbeReadsPastTheHeadWhenItMust)
     ASSERT_GT(in.file_size, static_cast<std::int64_t>(probe_head_bytes));
     EXPECT_EQ(probe_head(in), kind_sndfile);
     std::fclose(f);
+}
+
+TEST_F(SdfTest, ALongRecordingIsDecodedInPartsThatJoinExactly)
+{
+    // 1.5 million stereo frames written by the codec library's own FLAC
+    // encoder: enough for several parts decoded at once.
+    const int frames = 1500000;
+    auto value = [](int i) { return (i * 13) % 20011 - 10005; };
+    const std::string p = path("long.flac");
+    SF_INFO info = {};
+    info.samplerate = 16000;
+    info.channels = 2;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SNDFILE* out = sf_open(p.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(out, nullptr);
+    std::vector<short> block(2 * 10000);
+    for (int first = 0; first < frames; first += 10000) {
+        for (int i = 0; i < 10000; ++i) {
+            block[2 * i] = static_cast<short>(value(first + i));
+            block[2 * i + 1] = static_cast<short>(-value(first + i));
+        }
+        ASSERT_EQ(sf_writef_short(out, block.data(), 10000), 10000);
+    }
+    sf_close(out);
+    ASSERT_EQ(open(p), 1);
+    EXPECT_EQ(interp.file_kind, kind_sndfile);
+    ASSERT_EQ(sdf_state.sample_count, frames);
+    EXPECT_EQ(sdf_state.sample_rate, 16000.0f);
+    for (int i = 0; i < frames; ++i) ASSERT_EQ(read_sample(i), value(i)) << i;
+}
+
+TEST_F(SdfTest, ACodecThatCannotSeekIsRefusedBeyondTheMemoryBound)
+{
+    memory_bound_of small(5000);
+    for (const char* f : {"ogg-tones.ogg", "mp3-tones.mp3"}) {
+        const std::string p = fixture(f);
+        const std::string before = messages();
+        EXPECT_EQ(open(p), 0) << f;
+        EXPECT_EQ(interp.file_kind, kind_sndfile);
+        EXPECT_EQ(messages().substr(before.size()), "can't read " + p + ": more than 5000 samples to decode into memory\n");
+        EXPECT_FALSE(sdf_state.decoder);
+        EXPECT_EQ(sdf_state.sample_count, 0);
+    }
 }
 
 TEST_F(SdfTest, ACodecHeaderClaimingMoreThanTheFileHoldsCountsWhatItHolds)
