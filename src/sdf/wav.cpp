@@ -2,7 +2,7 @@
 // throughout) and RF64 or BW64 (sizes past 4 GB in a ds64 chunk). The chunks
 // before the data chunk are walked for the format (and ds64) chunk. Integer
 // PCM in containers of 1 to 8 bytes, IEEE float, A-law and mu-law; the first
-// channel is read.
+// channel is read. Compressed formats go to the codec library's reader.
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -151,7 +151,7 @@ int wav_sample_type(const wav_format& w, const char*& why)
         return sample_none;
     }
     if (w.tag != tag_pcm) {
-        why = "the format tag is not PCM, float, A-law or mu-law";
+        why = "a compressed format that the codec library cannot read either";
         return sample_none;
     }
     // WAV left-justifies the valid bits, so the upper 16 bits of a wider
@@ -196,7 +196,13 @@ int read_wav()
     if (const char* why = walk_chunks(f.get(), n, l)) return refuse(why);
     const char* why = "";
     const int type = wav_sample_type(l.format, why);
-    if (type == sample_none) return refuse(why);
+    if (type == sample_none) {
+        // Compressed formats (ADPCM, GSM, ...) are the codec library's.
+        const int tag = l.format.tag;
+        const bool ours = tag == tag_pcm || tag == tag_float || tag == tag_alaw || tag == tag_mulaw;
+        f.reset();
+        return !ours && read_sndfile() ? 1 : refuse(why);
+    }
 
     sdf_state_t& s = sdf_state;
     s.data_offset = l.data_offset;

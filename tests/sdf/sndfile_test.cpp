@@ -91,6 +91,7 @@ double tones(int i)
 
 struct lossy_case {
     const char* file;
+    int kind;
     double min_snr_db;  // what the codec keeps at its setting
 };
 
@@ -100,7 +101,7 @@ TEST_P(Lossy, ReadsTheTonesWithinTheCodecsLoss)
 {
     const lossy_case& c = GetParam();
     ASSERT_EQ(open(fixture(c.file)), 1);
-    EXPECT_EQ(interp.file_kind, kind_sndfile);
+    EXPECT_EQ(interp.file_kind, c.kind);
     EXPECT_EQ(sdf_state.sample_rate, 8000.0f);
     const int n = sdf_state.sample_count;
     ASSERT_GE(n, 8000);
@@ -125,8 +126,18 @@ TEST_P(Lossy, ReadsTheTonesWithinTheCodecsLoss)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Lossy,
-                         ::testing::Values(lossy_case{"ogg-tones.ogg", 20}, lossy_case{"mp3-tones.mp3", 20}),
-                         [](const auto& info) { return std::string(info.param.file[0] == 'o' ? "ogg" : "mp3"); });
+                         ::testing::Values(lossy_case{"ogg-tones.ogg", kind_sndfile, 20},
+                                           lossy_case{"mp3-tones.mp3", kind_sndfile, 20},
+                                           // Compressed WAV: typed WAV, decoded by the library.
+                                           lossy_case{"wav-ima-tones.wav", kind_wav, 20},
+                                           lossy_case{"wav-ms-tones.wav", kind_wav, 20},
+                                           lossy_case{"wav-gsm-tones.wav", kind_wav, 3}),
+                         [](const auto& info) {
+                             std::string n = info.param.file;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
 
 TEST_F(SdfTest, TheSpecifiedProbesKeepTheirFilesAndHeaderlessStaysLast)
 {

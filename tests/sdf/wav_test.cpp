@@ -168,7 +168,7 @@ TEST_F(SdfTest, WavFilesThatCannotBeReadSaySo)
         {"format chunk of 8 bytes", short_fmt, "format chunk too short"},
         {"16-bit float", wav_file(16, 8000, {}, data, 20, 16, 3), "floating-point samples of this size are not read"},
         {"mu-law in 2 bytes", wav_file(16, 8000, {}, data, 20, 16, 7), "G.711 samples must be single bytes"},
-        {"ADPCM", adpcm, "the format tag is not PCM, float, A-law or mu-law"},
+        {"ADPCM without its coefficients", adpcm, "a compressed format that the codec library cannot read either"},
         {"no sample size", wav_file(0, 8000, {}, data, 20), "the sample size is missing"},
     };
     for (const auto& c : cases) {
