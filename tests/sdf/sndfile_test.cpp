@@ -266,3 +266,47 @@ TEST_F(SdfTest, ACodecFileCutShortReadsWhatItHolds)
 }
 
 }  // namespace
+
+namespace {
+
+// Runs the console program in dir; returns its messages (stderr and stdout).
+std::string run_mirano(const std::string& dir, const std::string& arguments)
+{
+    const std::string command = "cd '" + dir + "' && env -u MIRANO " + MIRANO_BINARY + " " + arguments + " 2>&1 </dev/null";
+    std::string out;
+    if (std::FILE* p = popen(command.c_str(), "r")) {
+        for (int c; (c = std::fgetc(p)) != EOF;) out += static_cast<char>(c);
+        pclose(p);
+    }
+    return out;
+}
+
+// An EPS file without the comment that names its recording.
+std::string page_without_title(const std::string& path)
+{
+    std::string page, line;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return "";
+    for (int c; (c = std::fgetc(f)) != EOF;) {
+        line += static_cast<char>(c);
+        if (c != '\n') continue;
+        if (line.rfind("%%Title", 0) != 0) page += line;
+        line.clear();
+    }
+    std::fclose(f);
+    return page + line;
+}
+
+TEST_F(SdfTest, AFlacRecordingDrawsThePageOfTheWavItHolds)
+{
+    const std::string dir = path("");
+    const std::string wav = run_mirano(dir, "-q -Pps -o wav.eps " + fixture("wav-s16.wav"));
+    const std::string flac = run_mirano(dir, "-q -Pps -o flac.eps " + fixture("flac-s16.flac"));
+    EXPECT_NE(wav.find("WAV file: " + fixture("wav-s16.wav")), std::string::npos) << wav;
+    EXPECT_NE(flac.find("SNDFILE file: " + fixture("flac-s16.flac")), std::string::npos) << flac;
+    const std::string page = page_without_title(path("wav.eps"));
+    ASSERT_GT(page.size(), 1000u);
+    EXPECT_EQ(page_without_title(path("flac.eps")), page);
+}
+
+}  // namespace
