@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // ---------------------------------------------------------------- device
 
@@ -58,6 +59,9 @@ extern bool plot_is_open;
 // outside 0..4 writes "Invalid printer selection: %d" and records the fatal
 // status; every later drawing call then does nothing until the next open.
 void plot_open();
+// Forgets any open plot, its overlays and the device record, and puts the text
+// settings and the tone curve back to their start: the start of every run.
+void reset_plot();
 // As plot_open, with the given record in place of a kind's initialisation.
 void plot_open_device(const plot_device_t& device);
 // Opens the plot if none is open, records begin_xdpi and begin_ydpi, and
@@ -149,6 +153,17 @@ std::string header_text(const std::string& text);
 // writes "can't open output file %s", records the fatal status and returns
 // false.
 bool open_output(const char* path);
+// -o: notes a path to open when the run starts, after every argument is known.
+void request_output(const char* path);
+// The paths requested so far, in order.
+const std::vector<std::string>& requested_outputs();
+// Opens the requested paths in order, each replacing the one before (which is
+// left empty), and forgets them. False after the first that cannot be created.
+bool open_requested_outputs();
+// Forgets the requested paths without opening them.
+void forget_requested_outputs();
+// True when path names the same file as the open output file.
+bool is_output_file(const char* path);
 // Drains and closes run_settings.output_file, if open, and forgets it. When a
 // write, flush, seek or the close itself failed, writes "error writing output
 // file %s: %s" with the system's reason and records the fatal status.
