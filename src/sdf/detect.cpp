@@ -10,9 +10,6 @@
 
 using namespace sdf_bytes;
 
-namespace {
-
-// The first 512 bytes (or all of a shorter head) are in 1..127.
 bool text_head(const std::uint8_t* head, std::size_t size)
 {
     const std::size_t n = size < block_bytes ? size : block_bytes;
@@ -20,8 +17,6 @@ bool text_head(const std::uint8_t* head, std::size_t size)
         if (head[i] < 1 || head[i] > 127) return false;
     return true;
 }
-
-}  // namespace
 
 bool read_probe_input(std::FILE* f, std::uint8_t* buf, probe_input& in)
 {

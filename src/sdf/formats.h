@@ -37,6 +37,10 @@ extern const int sdf_format_count;
 // The row of a kind, or nullptr.
 const sdf_format* find_format(int kind);
 
+// The text test on the first bytes of a file: the first 512 (or all of a
+// shorter head) are in 1..127.
+bool text_head(const std::uint8_t* head, std::size_t size);
+
 // Runs every probe in order on the head; the kind of the first that accepts,
 // or -1.
 int probe_head(const probe_input& in);

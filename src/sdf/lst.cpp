@@ -99,13 +99,7 @@ constexpr char rate_prefix[] = "; rate=";
 
 }  // namespace
 
-int lst_probe(const probe_input& in)
-{
-    const std::size_t n = std::min<std::size_t>(in.size, block_bytes);
-    for (std::size_t i = 0; i < n; ++i)
-        if (in.head[i] < 1 || in.head[i] > 127) return -1;
-    return kind_lst;
-}
+int lst_probe(const probe_input& in) { return text_head(in.head, in.size) ? kind_lst : -1; }
 
 int read_lst()
 {
