@@ -9,7 +9,7 @@ Usage: flac_vs_wav_page.py MIRANO_BINARY [ROUNDS]
 Needs sox, flac, vorbis-tools, lame and GNU time (Debian packages sox, flac,
 vorbis-tools, lame, time). Reports the median wall time and the peak memory of
 each run, the ratio to the WAV page, and whether the WAV and FLAC pages are
-the same drawing (their EPS files equal but for the title comment).
+the same drawing (their EPS files equal but for the title and date comments).
 """
 import os
 import statistics
@@ -36,9 +36,9 @@ def run(argv, cwd):
 
 
 def page_body(path):
-    """The EPS without the comments that name the file."""
+    """The EPS without the comments that name the file and the time."""
     with open(path, "rb") as f:
-        return [line for line in f if not line.startswith(b"%%Title")]
+        return [line for line in f if not line.startswith((b"%%Title", b"%%CreationDate"))]
 
 
 def main():

@@ -281,7 +281,7 @@ std::string run_mirano(const std::string& dir, const std::string& arguments)
     return out;
 }
 
-// An EPS file without the comment that names its recording.
+// An EPS file without the comments that name its recording and its time.
 std::string page_without_title(const std::string& path)
 {
     std::string page, line;
@@ -290,7 +290,7 @@ std::string page_without_title(const std::string& path)
     for (int c; (c = std::fgetc(f)) != EOF;) {
         line += static_cast<char>(c);
         if (c != '\n') continue;
-        if (line.rfind("%%Title", 0) != 0) page += line;
+        if (line.rfind("%%Title", 0) != 0 && line.rfind("%%CreationDate", 0) != 0) page += line;
         line.clear();
     }
     std::fclose(f);
@@ -306,7 +306,7 @@ TEST_F(SdfTest, AFlacRecordingDrawsThePageOfTheWavItHolds)
     EXPECT_NE(flac.find("SNDFILE file: " + fixture("flac-s16.flac")), std::string::npos) << flac;
     const std::string page = page_without_title(path("wav.eps"));
     ASSERT_GT(page.size(), 1000u);
-    EXPECT_EQ(page_without_title(path("flac.eps")), page);
+    EXPECT_TRUE(page_without_title(path("flac.eps")) == page) << "the FLAC page differs";
 }
 
 }  // namespace
