@@ -2,8 +2,8 @@
 // value of interp.file_kind, fixed: parameter files print it), the name the
 // interpreter prints and, for a kind read as sampled data, its probe, its
 // reader and its fetch. The sampled-data rows stand in the order the probes
-// run: strong magic words first, the codec library after every format of our
-// own, text and headerless data last.
+// run: strong magic words first, then text, then whatever the codec library
+// opens, headerless data last.
 //
 // MIRANO_FILE_KINDS(KIND, FORMAT) expands KIND(id, number, name) for the
 // kinds that are not sampled data and FORMAT(id, number, name, probe, reader,
@@ -21,8 +21,8 @@
     FORMAT(mat, 6, "MAT", mat_probe, read_mat, block_fetch)                  \
     FORMAT(wav, 8, "WAV", wav_probe, read_wav, block_fetch)                  \
     FORMAT(snd, 4, "SND", snd_probe, read_snd, block_fetch)                  \
-    FORMAT(sndfile, 11, "SNDFILE", sndfile_probe, read_sndfile, block_fetch) \
     FORMAT(lst, 5, "LST", lst_probe, read_lst, memory_fetch)                 \
+    FORMAT(sndfile, 11, "SNDFILE", sndfile_probe, read_sndfile, block_fetch) \
     FORMAT(noh, 7, "NOH", noh_probe, read_headerless, block_fetch)
 
 #define MIRANO_KIND_ENUM(id, number, ...) kind_##id = number,

@@ -263,7 +263,7 @@ TEST(FileKinds, NamesByNumber)
 
 TEST(FileKinds, EveryReadableKindHasOneRowInProbeOrder)
 {
-    const int order[] = {kind_ils, kind_tok, kind_csre, kind_mat, kind_wav, kind_snd, kind_sndfile, kind_lst, kind_noh};
+    const int order[] = {kind_ils, kind_tok, kind_csre, kind_mat, kind_wav, kind_snd, kind_lst, kind_sndfile, kind_noh};
     ASSERT_EQ(sdf_format_count, static_cast<int>(std::size(order)));
     for (int i = 0; i < sdf_format_count; ++i) {
         EXPECT_EQ(sdf_formats[i].kind, order[i]);
