@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Files, Lossy,
                              return n;
                          });
 
-TEST_F(SdfTest, TheSpecifiedProbesKeepTheirFilesAndHeaderlessStaysLast)
+TEST_F(SdfTest, OurOwnProbesKeepTheirFilesAndHeaderlessStaysLast)
 {
     // The codec library would read these too; our own readers keep them.
     const struct {
