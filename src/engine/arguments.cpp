@@ -1,20 +1,12 @@
 // Command-line parsing: options, assignments and argument words.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "engine.h"
 #include "plot.h"
-
-const printer_entry printer_table[printer_table_size] = {
-    {"co", device_screen, 0},     {"emf1", device_emf, 1},     {"emf2", device_emf, 2},
-    {"emf3", device_emf, 3},      {"emf", device_emf, 0},      {"ljd", device_laserjet, 0},
-    {"lj1", device_laserjet, 1},  {"lj3", device_laserjet, 3}, {"ljq", device_laserjet, 3},
-    {"lj", device_laserjet, 1},   {"ip", device_impress, 0},   {"ps1", device_postscript, 1},
-    {"ps2", device_postscript, 2}, {"ps3", device_postscript, 3}, {"ps4", device_postscript, 4},
-    {"ps", device_postscript, 3},
-};
 
 namespace {
 
@@ -52,6 +44,37 @@ void set_positive(float& parameter, const char* text)
         parameter = static_cast<float>(std::strtod(text, nullptr));
 }
 
+// Reads up to five decimal digits at p; -1 when there are none or more.
+int read_digits(const char*& p)
+{
+    int value = 0, digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if (++digits <= 5)
+            value = value * 10 + (*p - '0');
+    return digits >= 1 && digits <= 5 ? value : -1;
+}
+
+// --size=WxH: the screen page in pixels, for this run.
+bool set_page_size(const char* value)
+{
+    constexpr int least = 16, most = 10000;
+    const char* p = value;
+    const int w = read_digits(p);
+    const bool by = *p == 'x' || *p == 'X';
+    if (by)
+        ++p;
+    const int h = by ? read_digits(p) : -1;
+    if (*p != '\0' || w < least || w > most || h < least || h > most) {
+        std::fprintf(run_settings.message_stream,
+                     "--size=%s: give WIDTHxHEIGHT in pixels, each from %d to %d\n", value, least, most);
+        engine_fail(exit_incomplete);
+        return false;
+    }
+    plot_width = w;
+    plot_height = h;
+    return true;
+}
+
 // ---------------------------------------------------------- long options
 // Our extensions to the specified command line are long options, --name or
 // --name=value, which the specified parser would ignore, so no specified
@@ -72,6 +95,10 @@ struct long_option {
 const long_option long_options[] = {
     {.name = "help", .value = nullptr, .meaning = "print this text", .apply = show_help},
     {.name = "version", .value = nullptr, .meaning = "print the version", .apply = show_version},
+    {.name = "size",
+     .value = "WxH",
+     .meaning = "the screen page (PNG) in pixels, 16 to 10000 a side; default 1050x800",
+     .apply = set_page_size},
 };
 
 std::string long_option_form(const long_option& row)
@@ -89,6 +116,10 @@ bool show_help(const char*)
     std::fprintf(out, "\nextensions:\n");
     for (const long_option& row : long_options)
         std::fprintf(out, "   %-*s  %s\n", static_cast<int>(width), long_option_form(row).c_str(), row.meaning);
+    // Every name -P knows, from the device list.
+    std::fprintf(out, "\ndevices:\n");
+    for (const printer_entry& row : printer_table)
+        std::fprintf(out, "   -P%-6s %s\n", row.name, row.description);
     return false;
 }
 

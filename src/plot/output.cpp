@@ -92,14 +92,17 @@ void flush_output()
         remember_error(errno);
 }
 
-void rewind_output()
+bool rewind_output()
 {
     std::FILE* file = run_settings.output_file;
     if (file == nullptr)
-        return;
+        return false;
     flush_output();
-    if (::lseek(fileno(file), 0, SEEK_SET) < 0)
+    if (::lseek(fileno(file), 0, SEEK_SET) < 0) {
         remember_error(errno);
+        return false;
+    }
+    return true;
 }
 
 std::string header_text(const std::string& text)
@@ -124,6 +127,18 @@ bool open_output(const char* path)
     }
     output_state = {path, 0};
     return true;
+}
+
+void adopt_output(std::FILE* file, const char* name)
+{
+    close_output();
+    run_settings.output_file = file;
+    output_state = {name, 0};
+}
+
+const std::string& output_path()
+{
+    return output_state.path;
 }
 
 void request_output(const char* path)

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "screen.h"
+
 // ---------------------------------------------------------------- device
 
 // The selected output device. Filled by the device's initialisation at
@@ -144,8 +146,9 @@ void write_bytes(const void* bytes, std::size_t count);
 void write_text(const char* text);
 // Drains the output buffer and flushes the output stream.
 void flush_output();
-// Moves the output back to offset 0.
-void rewind_output();
+// Moves the output back to offset 0; false without an output file or when it
+// cannot seek (a pipe, whose failure is remembered as a write error).
+bool rewind_output();
 // The text with every control character (below 0x20, and 0x7F) replaced by
 // '?': names written into file headers can then never end a header line.
 std::string header_text(const std::string& text);
@@ -153,6 +156,11 @@ std::string header_text(const std::string& text);
 // writes "can't open output file %s", records the fatal status and returns
 // false.
 bool open_output(const char* path);
+// Makes an open stream (standard output) the output file, under a name for
+// the messages.
+void adopt_output(std::FILE* file, const char* name);
+// The name of the open output file; empty when none is open.
+const std::string& output_path();
 // -o: notes a path to open when the run starts, after every argument is known.
 void request_output(const char* path);
 // The paths requested so far, in order.
