@@ -125,9 +125,13 @@ private:
 };
 
 // A file the library opened: something to read, with a rate and a channel.
+// Sound Designer II is refused: the library finds it through a resource fork
+// in another file, and with no file name it looks for that in the current
+// directory ("._", ".AppleDouble/"), which has nothing to do with the file.
 bool usable(SNDFILE* sf, const SF_INFO& info)
 {
-    return sf && info.channels >= 1 && info.samplerate > 0 && info.frames > 0;
+    return sf && info.channels >= 1 && info.samplerate > 0 && info.frames > 0 &&
+           (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_SD2;
 }
 
 // Codecs that decode from a seek point only at a high cost.
