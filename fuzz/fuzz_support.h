@@ -14,6 +14,7 @@
 
 #include "analysis.h"
 #include "base.h"
+#include "engine.h"
 #include "formats.h"
 #include "parameters.h"
 #include "sdf.h"
