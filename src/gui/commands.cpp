@@ -1,0 +1,259 @@
+// The commands of the menu and the accelerators, the read-outs and playback
+// on mouse clicks, and the standard dialogs.
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QVBoxLayout>
+
+#include "base.h"
+#include "editor.h"
+#include "engine.h"
+#include "engine_run.h"
+#include "front_state.h"
+#include "playback.h"
+#include "plot.h"
+#include "plot_view.h"
+#include "plot_window.h"
+#include "readout.h"
+
+namespace {
+
+constexpr int unreadable_file_status = 2;
+
+std::string current_directory()
+{
+    return QDir::currentPath().toStdString();
+}
+
+// Keeps the window painting while playback blocks input.
+void repaint_during_playback()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+QString open_dialog(QWidget* owner)
+{
+    static QString chosen_filter;
+    return QFileDialog::getOpenFileName(
+        owner, "MIRANO files", QString(),
+        "MRP Files (*.mrp);;WAV Files (*.wav);;ILS Files (*.ils);;TSD Files (*.tsd);;All Files (*.*)",
+        &chosen_filter);
+}
+
+bool save_dialog(QWidget* owner, QString& name, int& filter)
+{
+    const QStringList filters{"PostScript (ps) (*.ps)", "Enhanced Metafile (emf) (*.emf)",
+                              "All Files (*.*)"};
+    QFileDialog dialog(owner, "PLT Save As...");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilters(filters);
+    const int first = filter >= export_postscript && filter <= export_all_files ? filter : 1;
+    dialog.selectNameFilter(filters[first - 1]);
+    dialog.setDefaultSuffix(QString::fromStdString(export_extension(first)));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& f) {
+        dialog.setDefaultSuffix(QString::fromStdString(export_extension(filters.indexOf(f) + 1)));
+    });
+    const QFileInfo proposal(name);
+    if (!proposal.path().isEmpty())
+        dialog.setDirectory(proposal.absolutePath());
+    dialog.selectFile(proposal.fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    name = dialog.selectedFiles().first();
+    filter = filters.indexOf(dialog.selectedNameFilter()) + 1;
+    return true;
+}
+
+bool print_dialog(QWidget* owner, QPrinter& printer)
+{
+    printer.setFromTo(1, 1);
+    printer.setCopyCount(1);
+    QPrintDialog dialog(&printer, owner);
+    dialog.setMinMax(1, 1);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void about_box(QWidget* owner)
+{
+    QDialog box(owner);
+    box.setWindowTitle("About MIRANO");
+    auto* layout = new QVBoxLayout(&box);
+    layout->addWidget(new QLabel("MIRANO version 2.54\nNovember 2023\n\n"
+                                 "Speech spectrograms of sampled-data files",
+                                 &box));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::clicked, &box, &QDialog::accept);
+    box.exec();
+}
+
+void message_box(QWidget* owner, const QString& text)
+{
+    QMessageBox::warning(owner, "Mirano", text);
+}
+
+}  // namespace
+
+window_dialogs standard_dialogs()
+{
+    return {
+        .open_file = open_dialog,
+        .save_file = save_dialog,
+        .print_setup = print_dialog,
+        .message = message_box,
+        .about = about_box,
+    };
+}
+
+void plot_window::run_command(int command)
+{
+    switch (command) {
+    case cmd_open: open_command(); break;
+    case cmd_replot: replot(); break;
+    case cmd_edit: edit_command(); break;
+    case cmd_print: print_command(); break;
+    case cmd_exit: close(); break;
+    case cmd_about: dialogs.about(this); break;
+    case cmd_copy: copy_command(); break;
+    case cmd_colour: colour_command(); break;
+    case cmd_export: export_command(); break;
+    default: break;  // Enter, and anything else, does nothing
+    }
+}
+
+// One run for the window: a run that could not read its file shows the
+// engine's last message; whatever was drawn is shown.
+void plot_window::run_and_show(const std::vector<std::string>& words)
+{
+    const engine_result result = run_vector(words);
+    plot->update();
+    if (result.status == unreadable_file_status)
+        plot->show_status(QString::fromStdString(status_line(" " + result.last_message + " ")));
+}
+
+void plot_window::replot()
+{
+    if (front.run_words.size() > 1)
+        run_and_show(front.run_words);
+}
+
+void plot_window::start(const std::vector<std::string>& words)
+{
+    front.saved_dir = current_directory();
+    if (words.size() <= 1)
+        return;
+    front.run_words = words;
+    run_and_show(front.run_words);
+}
+
+void plot_window::open_path(const QString& path)
+{
+    const QFileInfo chosen(path);
+    if (!chosen.isFile())
+        return;
+    QDir::setCurrent(chosen.absolutePath());
+    front.run_words = open_vector(chosen.absoluteFilePath().toStdString());
+    front.saved_dir = current_directory();
+    run_and_show(front.run_words);
+}
+
+void plot_window::open_command()
+{
+    const QString path = dialogs.open_file(this);
+    if (!path.isEmpty())
+        open_path(path);
+}
+
+void plot_window::edit_command()
+{
+    program_call call;
+    if (!edit_call(call))
+        return;
+    if (!start_program(call))
+        dialogs.message(this, QString("Cannot start the editor \"%1\".")
+                                  .arg(QString::fromStdString(call.program.front())));
+}
+
+void plot_window::print_command()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName("WMIRANO");
+    if (!dialogs.print_setup(this, printer))
+        return;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return;
+    // Until the page can be drawn at the printer's resolution, the window's
+    // picture goes onto the paper, turned.
+    const QImage page = plot_view_image();
+    const QRect paper = painter.viewport();
+    painter.translate(paper.width(), 0);
+    painter.rotate(90);
+    painter.drawImage(QRect(0, 0, paper.height(), paper.height() * page.height() / page.width()), page);
+    painter.end();
+    replot();
+}
+
+void plot_window::export_command()
+{
+    QString name = QString::fromStdString(export_proposal());
+    int filter = front.export_filter;
+    if (!dialogs.save_file(this, name, filter))
+        return;
+    front.export_filter = filter;
+    front.export_name = name.toStdString();
+    QDir::setCurrent(QString::fromStdString(front.saved_dir));
+    run_and_show(export_vector(filter, front.export_name));
+    // The export run replaced the plot records; the screen's come back.
+    replot();
+}
+
+void plot_window::copy_command()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard)
+        clipboard->setImage(plot_view_image());
+}
+
+void plot_window::colour_command()
+{
+    run_settings.use_color = run_settings.use_color == 0 ? 1 : 0;
+    colour_item->setChecked(run_settings.use_color != 0);
+    plot_view_palette();
+    replot();
+}
+
+void plot_window::show_readout(int px, int py)
+{
+    const std::string text = readout_text(px, plot_height - py);
+    if (!readout_ready())
+        return;
+    plot->show_status(QString::fromStdString(status_line(text)));
+}
+
+void plot_window::play_under_pointer(int px, int)
+{
+    if (!readout_ready())
+        return;
+    std::string text;
+    if (const plot_record* r = record_at(px)) {
+        text = playback_text(r->sdf_name);
+        const std::string path = r->sdf_name;
+        play_recording(path, repaint_during_playback);
+    }
+    plot->show_status(QString::fromStdString(status_line(text)));
+}
