@@ -91,6 +91,7 @@ const char* file_kind_name(int kind);
 struct interpreter_state_t {
     std::string date_text;   // 24-character local date and time plus '\n'
     std::string given_path;  // word 0 as received, trailing blanks/CR/LF removed
+    std::string title;       // word 0 as given_path first held it: the page title
     std::string work_path;   // the path actually opened
     std::string sdf_path;    // the sampled-data file of the current or last plot
     int file_type = 0;       // type of the current file (file_types)

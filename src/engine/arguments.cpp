@@ -51,18 +51,6 @@ void set_positive(float& parameter, const char* text)
         parameter = static_cast<float>(std::strtod(text, nullptr));
 }
 
-bool open_output_file(const char* path)
-{
-    close_output();
-    run_settings.output_file = std::fopen(path, "wb");
-    if (run_settings.output_file == nullptr) {
-        std::fprintf(run_settings.message_stream, "can't open output file %s\n", path);
-        engine_fail(exit_fatal);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool parse_arguments(int argc, const char* const* argv)
@@ -97,7 +85,7 @@ bool parse_arguments(int argc, const char* const* argv)
                     ++run_settings.network_printer;
                 break;
             case 'o':
-                if (has_next && !open_output_file(argv[++i]))
+                if (has_next && !open_output(argv[++i]))
                     return false;
                 break;
             case 'q':

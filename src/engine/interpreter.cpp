@@ -106,6 +106,7 @@ void run_parameter_file(const std::string& path)
     interp.date_text = current_date_text() + "\n";
     interp.given_path = path;
     trim_line_end(interp.given_path);
+    interp.title = interp.given_path;
     interp.work_path = path;
 
     if (!file_exists(interp.work_path)) {

@@ -2,6 +2,8 @@
 // output file through a buffer of our own rather than the stream's, so a
 // driver that rewinds the file (to rewrite a header) always sees its own
 // bytes in place; the buffer is drained before every flush, rewind and close.
+// The first failed write, flush, seek or close is remembered and reported once
+// when the file is closed, so a full disk never passes for a finished page.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,8 +24,20 @@ struct pending_output {
 };
 pending_output pending;
 
-// Writes the held bytes to their file. Write errors are ignored; a short
-// write is continued.
+struct output_state_t {
+    std::string path;  // as named with -o; empty for a file opened elsewhere
+    int error = 0;     // errno of the first failure, 0 while all is well
+};
+output_state_t output_state;
+
+void remember_error(int code)
+{
+    if (output_state.error == 0)
+        output_state.error = code != 0 ? code : EIO;
+}
+
+// Writes the held bytes to their file; a short write is continued, and a
+// failure is remembered.
 void drain()
 {
     if (pending.file != nullptr && !pending.bytes.empty()) {
@@ -34,8 +48,10 @@ void drain()
             const ssize_t written = ::write(fd, p, count);
             if (written < 0 && errno == EINTR)
                 continue;
-            if (written <= 0)
+            if (written <= 0) {
+                remember_error(written < 0 ? errno : ENOSPC);
                 break;
+            }
             p += written;
             count -= static_cast<std::size_t>(written);
         }
@@ -67,8 +83,8 @@ void write_text(const char* text)
 void flush_output()
 {
     drain();
-    if (run_settings.output_file != nullptr)
-        std::fflush(run_settings.output_file);
+    if (run_settings.output_file != nullptr && std::fflush(run_settings.output_file) != 0)
+        remember_error(errno);
 }
 
 void rewind_output()
@@ -77,14 +93,47 @@ void rewind_output()
     if (file == nullptr)
         return;
     flush_output();
-    ::lseek(fileno(file), 0, SEEK_SET);
+    if (::lseek(fileno(file), 0, SEEK_SET) < 0)
+        remember_error(errno);
+}
+
+std::string header_text(const std::string& text)
+{
+    std::string safe = text;
+    for (char& c : safe) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F)
+            c = '?';
+    }
+    return safe;
+}
+
+bool open_output(const char* path)
+{
+    close_output();
+    run_settings.output_file = std::fopen(path, "wb");
+    if (run_settings.output_file == nullptr) {
+        std::fprintf(run_settings.message_stream, "can't open output file %s\n", path);
+        engine_fail(exit_fatal);
+        return false;
+    }
+    output_state = {path, 0};
+    return true;
 }
 
 void close_output()
 {
     flush_output();
     pending.file = nullptr;
-    if (run_settings.output_file != nullptr)
-        std::fclose(run_settings.output_file);
-    run_settings.output_file = nullptr;
+    if (run_settings.output_file != nullptr) {
+        if (std::fclose(run_settings.output_file) != 0)
+            remember_error(errno);
+        run_settings.output_file = nullptr;
+        if (output_state.error != 0) {
+            std::fprintf(run_settings.message_stream, "error writing output file %s: %s\n",
+                         output_state.path.c_str(), std::strerror(output_state.error));
+            engine_fail(exit_fatal);
+        }
+    }
+    output_state = {};
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // ---------------------------------------------------------------- device
 
@@ -141,5 +142,14 @@ void write_text(const char* text);
 void flush_output();
 // Moves the output back to offset 0.
 void rewind_output();
-// Drains and closes run_settings.output_file, if open, and forgets it.
+// The text with every control character (below 0x20, and 0x7F) replaced by
+// '?': names written into file headers can then never end a header line.
+std::string header_text(const std::string& text);
+// Opens path as run_settings.output_file, replacing any open one. On failure
+// writes "can't open output file %s", records the fatal status and returns
+// false.
+bool open_output(const char* path);
+// Drains and closes run_settings.output_file, if open, and forgets it. When a
+// write, flush, seek or the close itself failed, writes "error writing output
+// file %s: %s" with the system's reason and records the fatal status.
 void close_output();

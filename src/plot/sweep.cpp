@@ -176,6 +176,7 @@ void start_sweep()
     sweep.column = 0;
     sweep.band_column = 0;
     sweep.page = 1;
+    sweep.limit_warned_page = 0;
     fill_dither_row();
     sweep.ready = true;
 }
@@ -197,7 +198,11 @@ overlay_t* get_overlay()
     if (!drawing_accepted())
         return nullptr;
     if (sweep.live >= overlay_limit) {
-        message("Overlay limit exceeded: %d\n", sweep.live);
+        // Once a page: a runaway drawing would repeat it millions of times.
+        if (sweep.limit_warned_page != sweep.page) {
+            message("Overlay limit exceeded: %d\n", sweep.live);
+            sweep.limit_warned_page = sweep.page;
+        }
         return nullptr;
     }
     std::unique_ptr<overlay_t>& slot = sweep.slots[sweep.live];

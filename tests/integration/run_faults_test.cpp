@@ -1,0 +1,130 @@
+// Runs that once lost work, filled the disk or reported a failure as success,
+// each run in-process through run_engine as the console program runs it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../engine/engine_test_support.h"
+#include "../plot/plot_fixture.h"
+#include "engine.h"
+#include "recording.h"
+
+namespace {
+
+constexpr int rate = 16000;
+
+int count_of(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+class RunFaults : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        write_wav("a.wav", sweep_signal(1.0, rate, [](double) { return 1000.0; }), rate);
+        write_wav("quiet.wav", sweep_signal(1.0, rate, [](double) { return 1000.0; }, 100.0), rate);
+        write_wav("short.wav", sweep_signal(0.02, rate, [](double) { return 2000.0; }), rate);
+    }
+    std::string run_eps(std::vector<std::string> words)
+    {
+        words.insert(words.begin(), {"-Pps", "-o", "page.eps"});
+        last = run_words(words);
+        return read_file("page.eps");
+    }
+    EngineRun last{};
+};
+
+TEST_F(RunFaults, AFailedWriteIsReportedAtCloseAsFatal)
+{
+    last = run_words({"-q", "-Pps", "-o", "/dev/full", "a.wav"});
+    EXPECT_EQ(last.status, 1);
+    EXPECT_NE(last.messages.find("error writing output file /dev/full: No space left on device\n"),
+              std::string::npos)
+        << last.messages;
+}
+
+TEST_F(RunFaults, RunawayPanelsAndPageTimesAreRefusedWithOneLine)
+{
+    const struct {
+        const char* setting;
+        const char* message;
+    } cases[] = {
+        {"ylen=1e30", "invalid ylen=1e+30: beyond ten times the page\n"},
+        {"ylen=1000", "invalid ylen=1000: beyond ten times the page\n"},
+        {"xlen=1e10", "invalid xlen=1e+10: beyond ten times the page\n"},
+        {"xllc=-1e6", "invalid xllc=-1e+06: beyond ten times the page\n"},
+        {"elen=-1000", "invalid elen=-1000: beyond ten times the page\n"},
+        {"tpage=1e-30", "invalid tpage=1e-30: shorter than one column of the panel\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string eps = run_eps({"-q", c.setting, "a.wav"});
+        EXPECT_EQ(count_of(last.messages, c.message), 1) << c.setting << "\n" << last.messages;
+        EXPECT_EQ(count_of(last.messages, "Overlay limit"), 0) << c.setting;
+        EXPECT_LT(eps.size(), 10000u) << c.setting << ": nothing is drawn";
+        grey_image page;
+        EXPECT_TRUE(render_eps(eps, page) || count_of(eps, "showpage") == 0) << c.setting;
+    }
+}
+
+TEST_F(RunFaults, ShortPageTimesStayAsTheyWere)
+{
+    // 20 ms at 1 ms a page: twenty pages, as before.
+    const std::string eps = run_eps({"-q", "tpage=0.001", "short.wav"});
+    EXPECT_EQ(count_of(eps, "showpage"), 20);
+    EXPECT_EQ(last.messages.find("invalid"), std::string::npos) << last.messages;
+}
+
+TEST_F(RunFaults, TheOverlayLimitIsReportedOncePerPage)
+{
+    std::string lines;
+    for (int i = 0; i < 600; ++i)
+        lines += "plot 1 1 2 2\n";
+    dir.write("many.mrp", lines + "file short.wav\n" + lines);
+    run_eps({"-q", "many.mrp"});
+    EXPECT_EQ(count_of(last.messages, "Overlay limit exceeded: 512\n"), 2) << last.messages.substr(0, 2000);
+}
+
+TEST_F(RunFaults, ControlCharactersInNamesStayOutOfTheHeader)
+{
+    const std::string wav = read_file("a.wav");
+    const struct {
+        const char* name;
+        const char* title;
+    } cases[] = {
+        {"cr\rname.wav", "%%Title: cr?name.wav\n"},
+        {"lf\nshowpage quit\n%%EOF.wav", "%%Title: lf?showpage quit?%%EOF.wav\n"},
+        {"del\x7f.wav", "%%Title: del?.wav\n"},
+    };
+    for (const auto& c : cases) {
+        dir.write(c.name, wav);
+        const std::string eps = run_eps({"-q", c.name});
+        EXPECT_NE(eps.find(c.title), std::string::npos) << eps.substr(0, 200);
+        EXPECT_EQ(count_of(eps, "\n%%EOF"), 1);
+        grey_image page;
+        std::string log;
+        EXPECT_TRUE(render_eps(eps, page, &log)) << log;
+    }
+}
+
+TEST_F(RunFaults, ThePeakPowerBelongsToEachPlot)
+{
+    // A loud recording and then a quiet one, in one run and in two runs: the
+    // quiet one's peak is its own, not the loud one's.
+    dir.write("two.mrp", "newpage=0\nxlen=4\nfile a.wav\nxllc=6\nfile quiet.wav\n");
+    run_eps({"-q", "two.mrp"});
+    ASSERT_EQ(plot_records.size(), 2u);
+    const float loud = plot_records[0].peak_power, quiet = plot_records[1].peak_power;
+    EXPECT_GT(quiet, 0.0f);
+    EXPECT_LT(quiet, loud / 1000.0f);
+    run_eps({"-q", "quiet.wav"});
+    ASSERT_EQ(plot_records.size(), 1u);
+    EXPECT_FLOAT_EQ(plot_records[0].peak_power, quiet);
+}
+
+}  // namespace
