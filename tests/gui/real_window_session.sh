@@ -1,0 +1,93 @@
+#!/bin/sh
+# The session inside Xvfb for real_window_test.sh; runs in $WORK.
+set -e
+fail() { echo "FAIL: $*"; cat err.txt 2>/dev/null | tail -20; exit 1; }
+find_window() { timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -1; }
+focus() { xdotool windowfocus --sync "$wid"; }
+# Waits until file $1 exists and is not empty.
+wait_file() {
+    n=0
+    while [ ! -s "$1" ]; do
+        n=$((n + 1)); [ $n -gt 100 ] && return 1; sleep 0.1
+    done
+}
+
+"$WMIRANO" speech.wav > out.txt 2> err.txt &
+app=$!
+wid=$(find_window '^Mirano$')
+[ -n "$wid" ] || fail "no main window"
+sleep 1
+eval "$(xwininfo -id "$wid" | awk '/Width:/ {print "width=" $2} /Height:/ {print "height=" $2}')"
+[ "$width" -eq 1120 ] || fail "window width $width, not 7/8 of 1280"
+
+# The spectrogram on the screen.
+import -window "$wid" shot.png
+cp shot.png "$SHOTS/wmirano.png"
+/usr/bin/python3 "$MEASURE" plot shot.png || fail "the screenshot shows no spectrogram"
+
+# A click on the spectrogram's middle reads time, frequency and level; the
+# status line covers the top of the plot.
+focus
+xdotool mousemove --window "$wid" 560 300 click 1
+sleep 0.5
+grep -Eq '^ \(t,f,v\) = \( *[0-9.]+ (ms|s), +[0-9.]+ (Hz|kHz), -?[0-9.]+ dB\) +$' out.txt ||
+    fail "read-out: $(cat out.txt)"
+import -window "$wid" status.png
+/usr/bin/python3 "$MEASURE" status status.png || fail "no status line on the window"
+# A right click plays the recording into the capture file and names it.
+xdotool mousemove --window "$wid" 560 300 click 3
+wait_file capture.raw || fail "nothing played"
+grep -q '^sdf = speech.wav  *$' out.txt || fail "playback status: $(tail -1 out.txt)"
+
+# Enter does nothing; F1 opens the About box, which OK closes.
+focus
+xdotool key Return
+sleep 0.3
+kill -0 "$app" || fail "Enter ended the application"
+xdotool key F1
+about=$(find_window '^About MIRANO$')
+[ -n "$about" ] || fail "F1 opened no About box"
+xdotool windowfocus --sync "$about" key Return
+sleep 0.5
+! xdotool search --onlyvisible --name '^About MIRANO$' > /dev/null || fail "About box stayed open"
+
+# Copy: the clipboard holds the plot as a picture of the plot area's size.
+focus
+xdotool key ctrl+c
+sleep 0.5
+xclip -selection clipboard -t image/png -o > clip.png
+/usr/bin/python3 "$MEASURE" clipboard clip.png || fail "clipboard picture"
+
+# Print: the dialog's default printer writes a PDF file; its page is a plot.
+focus
+xdotool key ctrl+p
+dialog=$(find_window '^Print$')
+[ -n "$dialog" ] || fail "no print dialog"
+xdotool windowfocus --sync "$dialog" key Return
+wait_file WMIRANO.pdf || fail "no PDF printed"
+sleep 0.5
+pdftoppm -png -r 50 WMIRANO.pdf page
+/usr/bin/python3 "$MEASURE" page page-1.png || fail "printed page"
+
+# Export: the save dialog proposes the recording's name and adds ".ps".
+focus
+xdotool key ctrl+s
+save=$(find_window '^PLT Save As...$')
+[ -n "$save" ] || fail "no export dialog"
+xdotool windowfocus --sync "$save" type "$WORK/exported"
+xdotool key Return
+wait_file exported.ps || fail "no export written"
+sleep 0.5
+gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage exported.ps || fail "exported PostScript"
+gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=pnggray -r50 -o exported.png exported.ps
+/usr/bin/python3 "$MEASURE" page exported.png || fail "exported page"
+
+# Exit from the menu ends the process with status 0.
+focus
+xdotool key alt+f
+sleep 0.3
+xdotool key x
+status=0
+wait "$app" || status=$?
+[ "$status" -eq 0 ] || fail "exit status $status"
+echo "real window: all checks passed"
