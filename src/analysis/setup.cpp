@@ -26,6 +26,7 @@ void debug_line(const char* format, auto... values)
 bool fail(const char* message)
 {
     std::fputs(message, run_settings.message_stream);
+    engine_note_refused();
     return false;
 }
 
@@ -53,6 +54,7 @@ bool panels_within_reach()
         if (!(std::fabs(v) <= limit)) {
             std::fprintf(run_settings.message_stream, "invalid %s=%g: beyond ten times the page\n",
                          fpar_names[r.index], v);
+            engine_note_refused();
             return false;
         }
     }
@@ -70,6 +72,7 @@ bool page_time_sound()
         return true;
     std::fprintf(run_settings.message_stream, "invalid tpage=%g: shorter than one column of the panel\n",
                  fpar[fp::tpage]);
+    engine_note_refused();
     return false;
 }
 

@@ -52,13 +52,23 @@ extern const printer_entry printer_table[printer_table_size];
 // Exit statuses a run can end with.
 constexpr int exit_ok = 0;
 constexpr int exit_fatal = 1;
+constexpr int exit_incomplete = 2;
 
-// Fatal conditions deep inside a run (invalid device kind, allocation failure)
-// record their exit status here; the interpreter then stops reading and
-// run_engine returns the status. engine_status() is 0 while the run is sound.
+// Conditions that stop a run (invalid device kind, allocation failure: 1; an
+// unknown long option: 2) record their exit status here; the interpreter then
+// stops reading and run_engine returns the status. engine_status() is 0 while
+// the run may go on.
 void engine_fail(int status);
 int engine_status();
-// Clears the fatal status; run_engine does so at the start of every run.
+// A parameter file or recording that could not be opened or read, and a plot
+// that the analysis set-up refused, are noted where their message is written;
+// the run goes on, and ends with status 2 unless a fatal status was recorded.
+void engine_note_unreadable();
+void engine_note_refused();
+// The status the run ends with: the fatal status, else 2 after a note, else 0.
+int engine_exit_status();
+// Clears the fatal status and the notes; run_engine does so at the start of
+// every run.
 void engine_clear_status();
 
 // ------------------------------------------------------------ files and paths

@@ -5,13 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "analysis.h"
 #include "engine.h"
 #include "plot.h"
+#include "sdf.h"
+
+#ifndef MIRANO_VERSION
+#error "MIRANO_VERSION comes from the VERSION of project() in CMakeLists.txt"
+#endif
 
 namespace {
 
 const char* const usage_lines[] = {
-    "MIRANO version 2.54                          November 2023",
+    "MIRANO version " MIRANO_VERSION "                          November 2023",
     "",
     "usage: mirano [-options] [param=value] mrp_file [arg1 arg2 ...]",
     "   or: mirano [-options] [param=value] sd_file",
@@ -89,26 +95,35 @@ void close_plot(bool interrupted)
     close_output();
 }
 
+void engine_reset()
+{
+    engine_clear_status();
+    reset_parameters();
+    interp = interpreter_state_t{};
+    discard_plot_records();
+    reset_sdf_state();
+    reset_analysis();
+    reset_plot();
+}
+
 int run_engine(int argc, const char* const* argv)
 {
     run_settings.message_stream = stderr;
-    engine_clear_status();
-    reset_parameters();
+    engine_reset();
     run_settings.device_kind = device_screen;
     run_settings.debug_level = 0;
     run_settings.verbose = 1;
 
     if (!apply_environment() || !parse_arguments(argc, argv)) {
         close_plot(false);
-        return engine_status();
+        return engine_exit_status();
     }
     if (arg_count == 0) {
         print_usage();
         close_plot(false);
         return exit_ok;
     }
-    discard_plot_records();
     run_parameter_file(arg_words[0]);
     close_plot(engine_status() != 0);
-    return engine_status();
+    return engine_exit_status();
 }

@@ -58,6 +58,9 @@ extern bool plot_is_open;
 // outside 0..4 writes "Invalid printer selection: %d" and records the fatal
 // status; every later drawing call then does nothing until the next open.
 void plot_open();
+// Forgets any open plot, its overlays and the device record, and puts the text
+// settings and the tone curve back to their start: the start of every run.
+void reset_plot();
 // As plot_open, with the given record in place of a kind's initialisation.
 void plot_open_device(const plot_device_t& device);
 // Opens the plot if none is open, records begin_xdpi and begin_ydpi, and

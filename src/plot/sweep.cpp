@@ -239,6 +239,22 @@ void plot_open()
     start_sweep();
 }
 
+void reset_plot()
+{
+    clear_overlays();
+    sweep.ready = false;
+    sweep.column = sweep.band_column = 0;
+    sweep.final_sweep = false;
+    sweep.page = 1;
+    sweep.limit_warned_page = 0;
+    sweep.image_positions = nullptr;
+    plot_device = {};
+    plot_is_open = false;
+    begin_xdpi = begin_ydpi = 0;
+    reset_text_settings();
+    set_tone_curve(1.0f, 0.0f, 0.0f);
+}
+
 void plot_open_device(const plot_device_t& device)
 {
     plot_device = device;

@@ -24,7 +24,7 @@ struct postscript_state_t {
 };
 postscript_state_t ps;
 
-constexpr const char* version_text = "MIRANO version 2.54                          November 2023";
+constexpr const char* version_text = "MIRANO version " MIRANO_VERSION "                          November 2023";
 constexpr int version_length = 20;
 constexpr int max_line = 64;
 
