@@ -197,6 +197,13 @@ TEST_F(Window, ACommandLineWithoutAFileLeavesTheWindowAsItIs)
     EXPECT_EQ(front.run_words, (words{"wmirano", at("s.wav")}));
 }
 
+TEST_F(Window, AnUnreadableFileShowsTheEnginesLastMessage)
+{
+    window->start({"wmirano", at("missing.wav")});
+    EXPECT_EQ(window->area()->status().toStdString(), status_line(" can't open file " + at("missing.wav") + " "));
+    EXPECT_TRUE(window->isVisible());
+}
+
 TEST_F(Window, ReadoutsAndPlaybackShowTheirStatusLine)
 {
     window->show_readout(10, 10);
