@@ -1,0 +1,92 @@
+// The window with the 30-second speech page on Qt's offscreen platform:
+// a Replot until the plot area has repainted, a repaint alone, and the
+// start-up of the window with its first plot shown.
+// Run: QT_QPA_PLATFORM=offscreen build-bench/bench/gui/gui_bench
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "plot_window.h"
+#include "sdf.h"
+
+namespace {
+
+std::string speech_path;
+
+// 30 seconds of the bundled speech, repeated by sox.
+bool make_speech(const std::string& dir)
+{
+    speech_path = dir + "/speech30.wav";
+    const std::string command = "sox '" MIRANO_SOURCE_DIR "/examples/speech.wav' '" + speech_path +
+                                "' repeat 5 trim 0 30 2>/dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
+std::vector<std::string> speech_vector() { return {"wmirano", "-q", speech_path}; }
+
+// Engine messages would flood the benchmark's output.
+void quiet_stderr()
+{
+    std::FILE* null = std::fopen("/dev/null", "w");
+    if (null) dup2(fileno(null), STDERR_FILENO);
+}
+
+void BM_ReplotToRepaint(benchmark::State& state)
+{
+    plot_window window(window_dialogs{});
+    window.show();
+    window.start(speech_vector());
+    for (auto _ : state) {
+        window.replot();
+        window.area()->repaint();
+    }
+}
+BENCHMARK(BM_ReplotToRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_RepaintOnly(benchmark::State& state)
+{
+    plot_window window(window_dialogs{});
+    window.show();
+    window.start(speech_vector());
+    for (auto _ : state)
+        window.area()->repaint();
+}
+BENCHMARK(BM_RepaintOnly)->Unit(benchmark::kMillisecond);
+
+void BM_StartUpWithThePage(benchmark::State& state)
+{
+    for (auto _ : state) {
+        plot_window window(window_dialogs{});
+        window.show();
+        window.start(speech_vector());
+        window.area()->repaint();
+    }
+}
+BENCHMARK(BM_StartUpWithThePage)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    char dir_pattern[] = "/tmp/mirano-bench-XXXXXX";
+    const char* dir = mkdtemp(dir_pattern);
+    if (dir == nullptr || !make_speech(dir)) {
+        std::fprintf(stderr, "gui_bench: cannot make the 30-second speech with sox\n");
+        return 1;
+    }
+    QApplication application(argc, argv);
+    sample_rate_input = nullptr;
+    benchmark::Initialize(&argc, argv);
+    quiet_stderr();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::remove(speech_path.c_str());
+    rmdir(dir);
+    return 0;
+}
