@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QTest>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -29,6 +30,15 @@ bool make_speech(const std::string& dir)
 
 std::vector<std::string> speech_vector() { return {"wmirano", "-q", speech_path}; }
 
+// Shows the window and waits until the platform has exposed it, so that
+// repaint() really paints.
+void show(plot_window& window)
+{
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        std::fprintf(stderr, "gui_bench: the window was never exposed\n");
+}
+
 // Engine messages would flood the benchmark's output.
 void quiet_stderr()
 {
@@ -39,22 +49,26 @@ void quiet_stderr()
 void BM_ReplotToRepaint(benchmark::State& state)
 {
     plot_window window(window_dialogs{});
-    window.show();
+    show(window);
     window.start(speech_vector());
+    const long before = window.area()->paints();
     for (auto _ : state) {
         window.replot();
         window.area()->repaint();
     }
+    state.counters["paints"] = static_cast<double>(window.area()->paints() - before);
 }
 BENCHMARK(BM_ReplotToRepaint)->Unit(benchmark::kMillisecond);
 
 void BM_RepaintOnly(benchmark::State& state)
 {
     plot_window window(window_dialogs{});
-    window.show();
+    show(window);
     window.start(speech_vector());
+    const long before = window.area()->paints();
     for (auto _ : state)
         window.area()->repaint();
+    state.counters["paints"] = static_cast<double>(window.area()->paints() - before);
 }
 BENCHMARK(BM_RepaintOnly)->Unit(benchmark::kMillisecond);
 
@@ -62,7 +76,7 @@ void BM_StartUpWithThePage(benchmark::State& state)
 {
     for (auto _ : state) {
         plot_window window(window_dialogs{});
-        window.show();
+        show(window);
         window.start(speech_vector());
         window.area()->repaint();
     }

@@ -84,6 +84,7 @@ void plot_area::show_status(const QString& text)
 
 void plot_area::paintEvent(QPaintEvent* event)
 {
+    ++paint_count;
     QPainter painter(this);
     const QRect r = event->rect();
     painter.drawImage(r, plot_view_image(), r);

@@ -52,6 +52,8 @@ public:
     // writes it on standard output.
     void show_status(const QString& text);
     QString status() const { return status_text; }
+    // Paint events handled so far.
+    long paints() const { return paint_count; }
 
 signals:
     void left_click(int x, int y);
@@ -66,6 +68,7 @@ protected:
 
 private:
     QString status_text;
+    long paint_count = 0;
 };
 
 class plot_window : public QMainWindow {
