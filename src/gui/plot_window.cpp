@@ -6,6 +6,8 @@
 #include <QDropEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -60,6 +62,20 @@ const accelerator accelerators[] = {
     {QKeySequence(Qt::CTRL | Qt::Key_S), cmd_export},
     {QKeySequence(Qt::CTRL | Qt::Key_V), cmd_colour},
 };
+
+// The application icon: a small spectrogram, dark bands on a white page.
+QIcon application_icon()
+{
+    QPixmap picture(32, 32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setPen(Qt::black);
+    painter.drawRect(2, 2, 27, 27);
+    const int bands[][3] = {{6, 22, 60}, {12, 14, 110}, {18, 8, 170}, {24, 18, 90}};
+    for (const auto& b : bands)
+        painter.fillRect(b[0], 28 - b[1], 4, b[1], QColor(b[2], b[2], b[2]));
+    return QIcon(picture);
+}
 
 constexpr int status_x = 0;
 constexpr int status_y = 3;
@@ -127,6 +143,7 @@ void plot_area::dropEvent(QDropEvent* event)
 plot_window::plot_window(window_dialogs d) : dialogs(std::move(d))
 {
     setWindowTitle("Mirano");
+    setWindowIcon(application_icon());
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int screen_width = screen ? screen->geometry().width() : 1280;
     const int frame_width = screen_width * 7 / 8;

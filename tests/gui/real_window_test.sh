@@ -5,13 +5,14 @@
 # dialogs, then leave by the menu.
 # Usage: real_window_test.sh WMIRANO SOURCE_DIR SHOT_DIR
 set -e
-wmirano="$1"
-src="$2"
-shots="$3"
+wmirano="$(realpath "$1")"
+src="$(realpath "$2")"
+mkdir -p "$3"
+shots="$(realpath "$3")"
 here="$(cd "$(dirname "$0")" && pwd)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/run" "$shots"
+mkdir -p "$work/run"
 chmod 700 "$work/run"
 cp "$src/examples/speech.wav" "$work/"
 cd "$work"
