@@ -135,14 +135,22 @@ void plot_window::run_command(int command)
     }
 }
 
-// One run for the window: a run that could not read its file shows the
-// engine's last message; whatever was drawn is shown.
+// One run for the window. A new plot covers the status line; a run that
+// could not read its file shows the engine's last message there instead.
+// Whatever was drawn is shown.
 void plot_window::run_and_show(const std::vector<std::string>& words)
 {
     const engine_result result = run_vector(words);
+    show_result(result);
+}
+
+void plot_window::show_result(const engine_result& result)
+{
     plot->update();
     if (result.status == unreadable_file_status)
         plot->show_status(QString::fromStdString(status_line(" " + result.last_message + " ")));
+    else
+        plot->clear_status();
 }
 
 void plot_window::replot()
@@ -217,9 +225,10 @@ void plot_window::export_command()
     front.export_filter = filter;
     front.export_name = name.toStdString();
     QDir::setCurrent(QString::fromStdString(front.saved_dir));
-    run_and_show(export_vector(filter, front.export_name));
+    const engine_result result = run_vector(export_vector(filter, front.export_name));
     // The export run replaced the plot records; the screen's come back.
     replot();
+    show_result(result);
 }
 
 void plot_window::copy_command()

@@ -80,6 +80,11 @@ QIcon application_icon()
 constexpr int status_x = 0;
 constexpr int status_y = 3;
 
+QFont status_font()
+{
+    return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- plot area
@@ -90,12 +95,25 @@ plot_area::plot_area(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+QRect plot_area::status_band() const
+{
+    return QRect(0, 0, width(), QFontMetrics(status_font()).height() + 2 * status_y);
+}
+
 void plot_area::show_status(const QString& text)
 {
     status_text = text;
     std::printf("%s\n", text.toLocal8Bit().constData());
     std::fflush(stdout);
-    update(0, 0, width(), fontMetrics().height() + 2 * status_y);
+    update(status_band());
+}
+
+void plot_area::clear_status()
+{
+    if (status_text.isEmpty())
+        return;
+    status_text.clear();
+    update(status_band());
 }
 
 void plot_area::paintEvent(QPaintEvent* event)
@@ -106,7 +124,7 @@ void plot_area::paintEvent(QPaintEvent* event)
     painter.drawImage(r, plot_view_image(), r);
     if (status_text.isEmpty())
         return;
-    painter.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    painter.setFont(status_font());
     painter.setBackgroundMode(Qt::OpaqueMode);
     painter.setBackground(Qt::white);
     painter.setPen(Qt::black);

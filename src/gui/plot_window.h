@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine_run.h"
+
 class QAction;
 class QPrinter;
 
@@ -52,6 +54,8 @@ public:
     // writes it on standard output.
     void show_status(const QString& text);
     QString status() const { return status_text; }
+    // Removes the status line.
+    void clear_status();
     // Paint events handled so far.
     long paints() const { return paint_count; }
 
@@ -67,6 +71,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The rows the status line covers.
+    QRect status_band() const;
+
     QString status_text;
     long paint_count = 0;
 };
@@ -97,6 +104,7 @@ private:
     void build_menus();
     void build_accelerators();
     void run_and_show(const std::vector<std::string>& words);
+    void show_result(const engine_result& result);
     void open_command();
     void edit_command();
     void print_command();

@@ -202,6 +202,9 @@ TEST_F(Window, AnUnreadableFileShowsTheEnginesLastMessage)
     window->start({"wmirano", at("missing.wav")});
     EXPECT_EQ(window->area()->status().toStdString(), status_line(" can't open file " + at("missing.wav") + " "));
     EXPECT_TRUE(window->isVisible());
+    // The next plot covers the message.
+    open(at("s.wav"));
+    EXPECT_EQ(window->area()->status(), "");
 }
 
 TEST_F(Window, ReadoutsAndPlaybackShowTheirStatusLine)
