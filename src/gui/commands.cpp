@@ -44,19 +44,21 @@ void repaint_during_playback()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+// "All Files" matches every name: on this platform "*.*" would leave out
+// names without a full stop, which headerless recordings often have.
 QString open_dialog(QWidget* owner)
 {
     static QString chosen_filter;
     return QFileDialog::getOpenFileName(
         owner, "MIRANO files", QString(),
-        "MRP Files (*.mrp);;WAV Files (*.wav);;ILS Files (*.ils);;TSD Files (*.tsd);;All Files (*.*)",
+        "MRP Files (*.mrp);;WAV Files (*.wav);;ILS Files (*.ils);;TSD Files (*.tsd);;All Files (*)",
         &chosen_filter);
 }
 
 bool save_dialog(QWidget* owner, QString& name, int& filter)
 {
     const QStringList filters{"PostScript (ps) (*.ps)", "Enhanced Metafile (emf) (*.emf)",
-                              "All Files (*.*)"};
+                              "All Files (*)"};
     QFileDialog dialog(owner, "PLT Save As...");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
