@@ -59,6 +59,7 @@ protected:
         write_wav(at("s.wav"), sweep_signal(2.0, 8000, [](double t) { return 300 + 1500 * t; }), 8000);
         window = std::make_unique<plot_window>(dialogs());
         window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         window->open_path(QString::fromStdString(at("s.wav")));
         ASSERT_EQ(plot_records.size(), 1u);
         record = plot_records[0];
