@@ -1,12 +1,20 @@
 #!/usr/bin/python3
 """Measures pictures of the window application: a screenshot of the window,
 its status line, the clipboard picture, a printed or exported page.
-Usage: measure_window.py plot|status|clipboard|page FILE.png
+Usage: measure_window.py plot|status|clipboard|page|colour FILE.png
 Exits 0 when the picture passes, 1 (with the figures) when it does not."""
 import subprocess
 import sys
 
 import numpy
+
+
+def colours(path):
+    """The picture as rows of (red, green, blue)."""
+    ppm = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], check=True, capture_output=True).stdout
+    fields = ppm.split(maxsplit=4)
+    width, height = int(fields[1]), int(fields[2])
+    return numpy.frombuffer(fields[4][-width * height * 3:], dtype=numpy.uint8).reshape(height, width, 3)
 
 
 def grey(path):
@@ -40,6 +48,11 @@ def spectrogram_like(area, min_white):
 
 def main():
     mode, path = sys.argv[1], sys.argv[2]
+    if mode == "colour":
+        rgb = colours(path)[-PLOT_HEIGHT:].astype(int)
+        coloured = (rgb.max(axis=2) - rgb.min(axis=2) > 60).mean()
+        print(f"coloured {coloured:.3f}")
+        return 0 if coloured > 0.02 else 1
     image = grey(path)
     if mode == "plot":
         area, top = plot_area(image)

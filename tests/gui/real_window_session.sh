@@ -82,6 +82,13 @@ gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage exported.ps || fail "exported 
 gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=pnggray -r50 -o exported.png exported.ps
 /usr/bin/python3 "$MEASURE" page exported.png || fail "exported page"
 
+# Ctrl+V draws the plot again in colour.
+focus
+xdotool key ctrl+v
+sleep 1
+import -window "$wid" colour.png
+/usr/bin/python3 "$MEASURE" colour colour.png || fail "no colours after Ctrl+V"
+
 # Exit from the menu ends the process with status 0.
 focus
 xdotool key alt+f
