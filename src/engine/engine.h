@@ -23,11 +23,17 @@ int run_engine(int argc, const char* const* argv);
 // (the option counters) stay. run_engine calls it first; so may tests.
 void engine_reset();
 
-// Applies one vector (element 0, the program name, is skipped). Returns false
-// when the run must not go on: an output file could not be created (fatal
-// status recorded), a long option was unknown (status 2 recorded), or --help
+// Applies one vector (element 0, the program name, is skipped). Output files
+// named with -o are only noted; the run opens them. Returns false when the
+// run must not go on: a long option was unknown (status 2 recorded), or --help
 // or --version has been answered (status 0). The messages have been written.
 bool parse_arguments(int argc, const char* const* argv);
+
+// Decides where this run's page goes, before word 0 runs: the screen's PNG
+// files, or standard output for the file devices without -o. False, after one
+// line and with the refused status recorded, when the device cannot write
+// there.
+bool route_output();
 
 // Ends the plot and closes output_file. interrupted: abort instead of finishing.
 void close_plot(bool interrupted);

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base.h"
@@ -29,6 +31,9 @@ struct output_state_t {
     int error = 0;     // errno of the first failure, 0 while all is well
 };
 output_state_t output_state;
+
+// Paths named with -o, in order, until the run opens them.
+std::vector<std::string> requested;
 
 void remember_error(int code)
 {
@@ -119,6 +124,50 @@ bool open_output(const char* path)
     }
     output_state = {path, 0};
     return true;
+}
+
+void adopt_output(std::FILE* file, const char* name)
+{
+    close_output();
+    run_settings.output_file = file;
+    output_state = {name, 0};
+}
+
+const std::string& output_path()
+{
+    return output_state.path;
+}
+
+void request_output(const char* path)
+{
+    requested.emplace_back(path);
+}
+
+const std::vector<std::string>& requested_outputs()
+{
+    return requested;
+}
+
+bool open_requested_outputs()
+{
+    std::vector<std::string> paths;
+    paths.swap(requested);
+    for (const std::string& path : paths)
+        if (!open_output(path.c_str()))
+            return false;
+    return true;
+}
+
+void forget_requested_outputs()
+{
+    requested.clear();
+}
+
+bool is_output_file(const char* path)
+{
+    struct stat out {}, in {};
+    return run_settings.output_file != nullptr && fstat(fileno(run_settings.output_file), &out) == 0 &&
+           stat(path, &in) == 0 && out.st_dev == in.st_dev && out.st_ino == in.st_ino;
 }
 
 void close_output()

@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
+
+#include "screen.h"
 
 // ---------------------------------------------------------------- device
 
@@ -152,6 +155,22 @@ std::string header_text(const std::string& text);
 // writes "can't open output file %s", records the fatal status and returns
 // false.
 bool open_output(const char* path);
+// Makes an open stream (standard output) the output file, under a name for
+// the messages.
+void adopt_output(std::FILE* file, const char* name);
+// The name of the open output file; empty when none is open.
+const std::string& output_path();
+// -o: notes a path to open when the run starts, after every argument is known.
+void request_output(const char* path);
+// The paths requested so far, in order.
+const std::vector<std::string>& requested_outputs();
+// Opens the requested paths in order, each replacing the one before (which is
+// left empty), and forgets them. False after the first that cannot be created.
+bool open_requested_outputs();
+// Forgets the requested paths without opening them.
+void forget_requested_outputs();
+// True when path names the same file as the open output file.
+bool is_output_file(const char* path);
 // Drains and closes run_settings.output_file, if open, and forgets it. When a
 // write, flush, seek or the close itself failed, writes "error writing output
 // file %s: %s" with the system's reason and records the fatal status.

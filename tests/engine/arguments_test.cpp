@@ -103,6 +103,8 @@ TEST_F(Arguments, LongWordsAreKeptWhole)
 TEST_F(Arguments, SecondOutputFileClosesTheFirst)
 {
     parse({"-o", "first.eps", "-o", "second.eps"});
+    EXPECT_EQ(run_settings.output_file, nullptr) << "nothing is opened before the run starts";
+    ASSERT_TRUE(open_requested_outputs());
     ASSERT_NE(run_settings.output_file, nullptr);
     write_text("data");
     close_output();
@@ -200,7 +202,8 @@ TEST_F(EngineRuns, HelpIsTheUsageTextThenTheExtensions)
     const std::string usage = run_words({}).messages;
     const EngineRun run = run_words({"--help"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.messages, usage + "\nextensions:\n   --help     print this text\n   --version  print the version\n");
+    EXPECT_EQ(run.messages, usage + "\nextensions:\n   --help      print this text\n   --version   print the version\n"
+                            "   --size=WxH  the screen page (PNG) in pixels, 16 to 10000 a side; default 1050x800\n");
 }
 
 TEST_F(EngineRuns, LongOptionsThatStopTheRun)

@@ -135,8 +135,9 @@ TEST(Console, HelpListsTheExtensionsAfterTheUsageText)
     EXPECT_EQ(help.messages.substr(usage.messages.size()),
               "\n"
               "extensions:\n"
-              "   --help     print this text\n"
-              "   --version  print the version\n");
+              "   --help      print this text\n"
+              "   --version   print the version\n"
+              "   --size=WxH  the screen page (PNG) in pixels, 16 to 10000 a side; default 1050x800\n");
 }
 
 // --help and --version answer and stop: no file word is run.

@@ -2,6 +2,8 @@
 // each run in-process through run_engine as the console program runs it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -242,6 +244,47 @@ TEST_F(RunFaults, AParameterFileNamedWithoutAFullStopIsRunAsNamed)
     const std::string eps = run_eps({"-q", "views"});
     EXPECT_EQ(last.messages.find("can't open"), std::string::npos) << last.messages;
     EXPECT_EQ(count_of(eps, "showpage\n"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RunFaults, TheOutputFileIsNeverAFileTheRunReads)
+{
+    const std::string page = "fmax=4000\nfile short.wav\n";
+    const struct {
+        std::vector<std::string> words;
+        const char* kept;  // the input that must stay as it was
+        const char* message;
+        int status;
+    } cases[] = {
+        {{"-o", "page.mrp", "page.mrp"}, "page.mrp", "output file page.mrp is the input file page.mrp\n", 1},
+        {{"-o", "page.mrp", "page"}, "page.mrp", "output file page.mrp is the input file page.mrp\n", 1},
+        {{"-o", "./template.mrp", "short.wav"}, "template.mrp",
+         "output file ./template.mrp is the input file template.mrp\n", 1},
+        {{"-o", "first.eps", "-o", "page.mrp", "page.mrp"}, "page.mrp",
+         "output file page.mrp is the input file page.mrp\n", 1},
+    };
+    for (const auto& c : cases) {
+        dir.write("page.mrp", page);
+        dir.write("template.mrp", page);
+        std::vector<std::string> words{"-q", "-Pps"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        last = run_words(words);
+        EXPECT_EQ(last.status, c.status) << c.message;
+        EXPECT_EQ(last.messages, c.message);
+        EXPECT_EQ(read_file(c.kept), page) << c.message;
+        EXPECT_FALSE(std::ifstream("first.eps").good()) << "nothing is truncated";
+    }
+    std::remove("template.mrp");
+
+    // A recording named later that is the output file is unreadable.
+    dir.write("loop.mrp", "file out.eps\nfile short.wav\n");
+    last = run_words({"-q", "-Pps", "-o", "out.eps", "loop.mrp"});
+    EXPECT_EQ(last.status, 2);
+    EXPECT_NE(last.messages.find("can't open file out.eps\n"), std::string::npos) << last.messages;
+    EXPECT_EQ(count_of(read_file("out.eps"), "showpage\n"), 1);
 }
 
 }  // namespace
