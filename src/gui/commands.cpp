@@ -27,11 +27,16 @@
 #include "plot.h"
 #include "plot_view.h"
 #include "plot_window.h"
+#include "qt_surface.h"
+#include "screen.h"
 #include "readout.h"
 
 namespace {
 
 constexpr int unreadable_file_status = 2;
+// Printing resolution: fine enough for paper, small enough that a page of
+// image cells prints in moments.
+constexpr int print_dpi = 300;
 
 std::string current_directory()
 {
@@ -201,20 +206,30 @@ void plot_window::edit_command()
 void plot_window::print_command()
 {
     QPrinter printer(QPrinter::HighResolution);
+    printer.setResolution(print_dpi);
     printer.setDocName("WMIRANO");
+    printer.setPageOrientation(QPageLayout::Portrait);
     if (!dialogs.print_setup(this, printer))
         return;
     QPainter painter;
     if (!painter.begin(&printer))
         return;
-    // Until the page can be drawn at the printer's resolution, the window's
-    // picture goes onto the paper, turned.
-    const QImage page = plot_view_image();
-    const QRect paper = painter.viewport();
-    painter.translate(paper.width(), 0);
-    painter.rotate(90);
-    painter.drawImage(QRect(0, 0, paper.height(), paper.height() * page.height() / page.width()), page);
+    // The screen device draws the page at the printer's resolution, turned so
+    // that the page's 10.5-inch side runs along the paper's long side.
+    const int w = plot_width, h = plot_height;
+    const int printed_width = printer.logicalDpiY() * 21 / 2;
+    plot_width = printed_width;
+    plot_height = static_cast<int>(static_cast<long long>(h) * printed_width / w);
+    const draw_surface paper = painter_surface(painter);
+    screen_front.target_dc = &paper;
+    screen_front.rotate_page = 1;
+    screen_front.echo_to_window = 0;
+    replot();
     painter.end();
+    screen_front.target_dc = nullptr;
+    screen_front.rotate_page = 0;
+    plot_width = w;
+    plot_height = h;
     replot();
 }
 
@@ -237,7 +252,7 @@ void plot_window::copy_command()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard)
-        clipboard->setImage(plot_view_image());
+        clipboard->setImage(plot_view_image().convertToFormat(QImage::Format_RGB32));
 }
 
 void plot_window::colour_command()
