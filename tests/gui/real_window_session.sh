@@ -2,21 +2,36 @@
 # The session inside Xvfb for real_window_test.sh; runs in $WORK.
 set -e
 fail() { echo "FAIL: $*"; cat err.txt 2>/dev/null | tail -20; exit 1; }
-find_window() { timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -1; }
 focus() { xdotool windowfocus --sync "$wid"; }
-# Waits until file $1 exists and is not empty.
-wait_file() {
+# Runs the command until it succeeds, at most 10 seconds.
+await() {
     n=0
-    while [ ! -s "$1" ]; do
-        n=$((n + 1)); [ $n -gt 100 ] && return 1; sleep 0.1
+    until "$@" > /dev/null 2>&1; do
+        n=$((n + 1)); [ $n -gt 200 ] && return 1; sleep 0.05
     done
 }
+# The first visible window whose name matches $1, once there is one.
+find_window() {
+    await xdotool search --onlyvisible --name "$1" && xdotool search --onlyvisible --name "$1" | head -1
+}
+no_window() { ! xdotool search --onlyvisible --name "$1"; }
+# Waits until file $1 exists and is not empty.
+wait_file() { await test -s "$1"; }
+ends_with_eof() { tail -c 6 "$1" | grep -q '%%EOF'; }
 
 "$WMIRANO" speech.wav > out.txt 2> err.txt &
 app=$!
 wid=$(find_window '^Mirano$')
 [ -n "$wid" ] || fail "no main window"
-sleep 1
+# The first click answered means the start-up plot is drawn: the window
+# reads no input before it.
+focus
+click_reads_out() {
+    xdotool mousemove --window "$wid" 560 300 click 1
+    sleep 0.05
+    grep -q '(t,' out.txt
+}
+await click_reads_out || fail "no read-out: $(cat out.txt)"
 eval "$(xwininfo -id "$wid" | awk '/Width:/ {print "width=" $2} /Height:/ {print "height=" $2}')"
 [ "$width" -eq 1120 ] || fail "window width $width, not 7/8 of 1280"
 
@@ -27,9 +42,6 @@ cp shot.png "$SHOTS/wmirano.png"
 
 # A click on the spectrogram's middle reads time, frequency and level; the
 # status line covers the top of the plot.
-focus
-xdotool mousemove --window "$wid" 560 300 click 1
-sleep 0.5
 grep -Eq '^ \(t,f,v\) = \( *[0-9.]+ (ms|s), +[0-9.]+ (Hz|kHz), -?[0-9.]+ dB\) +$' out.txt ||
     fail "read-out: $(cat out.txt)"
 import -window "$wid" status.png
@@ -48,13 +60,12 @@ xdotool key F1
 about=$(find_window '^About MIRANO$')
 [ -n "$about" ] || fail "F1 opened no About box"
 xdotool windowfocus --sync "$about" key Return
-sleep 0.5
-! xdotool search --onlyvisible --name '^About MIRANO$' > /dev/null || fail "About box stayed open"
+await no_window '^About MIRANO$' || fail "About box stayed open"
 
 # Copy: the clipboard holds the plot as a picture of the plot area's size.
 focus
 xdotool key ctrl+c
-sleep 0.5
+await xclip -selection clipboard -t image/png -o || fail "nothing on the clipboard"
 xclip -selection clipboard -t image/png -o > clip.png
 /usr/bin/python3 "$MEASURE" clipboard clip.png || fail "clipboard picture"
 
@@ -65,7 +76,7 @@ dialog=$(find_window '^Print$')
 [ -n "$dialog" ] || fail "no print dialog"
 xdotool windowfocus --sync "$dialog" key Return
 wait_file WMIRANO.pdf || fail "no PDF printed"
-sleep 0.5
+await pdfinfo WMIRANO.pdf || fail "unfinished PDF"
 pdftoppm -png -r 50 WMIRANO.pdf page
 /usr/bin/python3 "$MEASURE" page page-1.png || fail "printed page"
 
@@ -76,8 +87,7 @@ save=$(find_window '^PLT Save As...$')
 [ -n "$save" ] || fail "no export dialog"
 xdotool windowfocus --sync "$save" type "$WORK/exported"
 xdotool key Return
-wait_file exported.ps || fail "no export written"
-sleep 0.5
+await ends_with_eof exported.ps || fail "no export written"
 gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage exported.ps || fail "exported PostScript"
 gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=pnggray -r50 -o exported.png exported.ps
 /usr/bin/python3 "$MEASURE" page exported.png || fail "exported page"
@@ -85,9 +95,8 @@ gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=pnggray -r50 -o exported.png 
 # Ctrl+V draws the plot again in colour.
 focus
 xdotool key ctrl+v
-sleep 1
-import -window "$wid" colour.png
-/usr/bin/python3 "$MEASURE" colour colour.png || fail "no colours after Ctrl+V"
+in_colour() { import -window "$wid" colour.png && /usr/bin/python3 "$MEASURE" colour colour.png; }
+await in_colour || fail "no colours after Ctrl+V"
 
 # Exit from the menu ends the process with status 0.
 focus
