@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QPrinter>
 #include <QTest>
 #include <cstdio>
 #include <string>
@@ -71,6 +72,31 @@ void BM_RepaintOnly(benchmark::State& state)
     state.counters["paints"] = static_cast<double>(window.area()->paints() - before);
 }
 BENCHMARK(BM_RepaintOnly)->Unit(benchmark::kMillisecond);
+
+// A print into a PDF file at the printer's resolution (1200 dpi), then the
+// screen's replot.
+void BM_PrintToPdf(benchmark::State& state)
+{
+    window_dialogs dialogs;
+    dialogs.print_setup = [](QWidget*, QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(speech_path + ".pdf"));
+        return true;
+    };
+    plot_window window(dialogs);
+    show(window);
+    window.start(speech_vector());
+    for (auto _ : state)
+        window.run_command(cmd_print);
+    std::FILE* pdf = std::fopen((speech_path + ".pdf").c_str(), "rb");
+    if (pdf) {
+        std::fseek(pdf, 0, SEEK_END);
+        state.counters["pdf_bytes"] = static_cast<double>(std::ftell(pdf));
+        std::fclose(pdf);
+    }
+    std::remove((speech_path + ".pdf").c_str());
+}
+BENCHMARK(BM_PrintToPdf)->Unit(benchmark::kMillisecond);
 
 void BM_StartUpWithThePage(benchmark::State& state)
 {

@@ -34,9 +34,6 @@
 namespace {
 
 constexpr int unreadable_file_status = 2;
-// Printing resolution: fine enough for paper, small enough that a page of
-// image cells prints in moments.
-constexpr int print_dpi = 300;
 
 std::string current_directory()
 {
@@ -206,7 +203,6 @@ void plot_window::edit_command()
 void plot_window::print_command()
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setResolution(print_dpi);
     printer.setDocName("WMIRANO");
     printer.setPageOrientation(QPageLayout::Portrait);
     if (!dialogs.print_setup(this, printer))
