@@ -155,6 +155,7 @@ TEST_F(ScreenView, PrintDrawsTheTurnedPageAtThePrintersResolution)
 TEST_F(ScreenView, ExportUnderAllFilesWritesAPngPage)
 {
     window->run_command(cmd_export);
+    EXPECT_EQ(std::system(("pngcheck -q '" + at("out.png") + "'").c_str()), 0);
     QImage exported(QString::fromStdString(at("out.png")));
     ASSERT_FALSE(exported.isNull());
     EXPECT_EQ(exported.size(), QSize(plot_width, plot_height));
