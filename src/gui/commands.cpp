@@ -1,22 +1,12 @@
-// The commands of the menu and the accelerators, the read-outs and playback
-// on mouse clicks, and the standard dialogs.
-#include <unistd.h>
-
-#include <QAbstractButton>
+// The commands of the menu and the accelerators, and the read-outs and
+// playback on mouse clicks.
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
-#include <QVBoxLayout>
 
 #include "base.h"
 #include "editor.h"
@@ -46,82 +36,7 @@ void repaint_during_playback()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-// "All Files" matches every name: on this platform "*.*" would leave out
-// names without a full stop, which headerless recordings often have.
-QString open_dialog(QWidget* owner)
-{
-    static QString chosen_filter;
-    return QFileDialog::getOpenFileName(
-        owner, "MIRANO files", QString(),
-        "MRP Files (*.mrp);;WAV Files (*.wav);;ILS Files (*.ils);;TSD Files (*.tsd);;All Files (*)",
-        &chosen_filter);
-}
-
-bool save_dialog(QWidget* owner, QString& name, int& filter)
-{
-    const QStringList filters{"PostScript (ps) (*.ps)", "Enhanced Metafile (emf) (*.emf)",
-                              "All Files (*)"};
-    QFileDialog dialog(owner, "PLT Save As...");
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
-    dialog.setNameFilters(filters);
-    const int first = filter >= export_postscript && filter <= export_all_files ? filter : 1;
-    dialog.selectNameFilter(filters[first - 1]);
-    dialog.setDefaultSuffix(QString::fromStdString(export_extension(first)));
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& f) {
-        dialog.setDefaultSuffix(QString::fromStdString(export_extension(filters.indexOf(f) + 1)));
-    });
-    const QFileInfo proposal(name);
-    if (!proposal.path().isEmpty())
-        dialog.setDirectory(proposal.absolutePath());
-    dialog.selectFile(proposal.fileName());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return false;
-    name = dialog.selectedFiles().first();
-    filter = filters.indexOf(dialog.selectedNameFilter()) + 1;
-    return true;
-}
-
-bool print_dialog(QWidget* owner, QPrinter& printer)
-{
-    printer.setFromTo(1, 1);
-    printer.setCopyCount(1);
-    QPrintDialog dialog(&printer, owner);
-    dialog.setMinMax(1, 1);
-    return dialog.exec() == QDialog::Accepted;
-}
-
-void about_box(QWidget* owner)
-{
-    QDialog box(owner);
-    box.setWindowTitle("About MIRANO");
-    auto* layout = new QVBoxLayout(&box);
-    layout->addWidget(new QLabel("MIRANO version 2.54\nNovember 2023\n\n"
-                                 "Speech spectrograms of sampled-data files",
-                                 &box));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::clicked, &box, &QDialog::accept);
-    box.exec();
-}
-
-void message_box(QWidget* owner, const QString& text)
-{
-    QMessageBox::warning(owner, "Mirano", text);
-}
-
 }  // namespace
-
-window_dialogs standard_dialogs()
-{
-    return {
-        .open_file = open_dialog,
-        .save_file = save_dialog,
-        .print_setup = print_dialog,
-        .message = message_box,
-        .about = about_box,
-    };
-}
 
 void plot_window::run_command(int command)
 {
