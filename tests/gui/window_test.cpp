@@ -187,14 +187,22 @@ TEST_F(Window, ReplotAndColourRunTheVectorAgain)
     EXPECT_FALSE(window->colour_action()->isChecked());
 }
 
-TEST_F(Window, ACommandLineWithoutAFileLeavesTheWindowAsItIs)
+TEST_F(Window, TheCommandLineIsTheFirstRunVector)
 {
+    // Without a file word the window stays as it is.
     window->start({"wmirano", "-c", "fmax=300"});
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(plot_records.empty());
     window->start({"wmirano", at("s.wav")});
     EXPECT_EQ(plot_records.size(), 1u);
     EXPECT_EQ(front.run_words, (words{"wmirano", at("s.wav")}));
+    // A parameter file with its argument, as the console takes it.
+    dir.write("page.mrp", "fmax=2000\nfile %1\n");
+    window->start({"wmirano", "page.mrp", "s.wav"});
+    ASSERT_EQ(plot_records.size(), 1u);
+    EXPECT_EQ(plot_records[0].sdf_name, "s.wav");
+    EXPECT_FLOAT_EQ(plot_records[0].f_high, 2000.0f);
+    EXPECT_EQ(front.saved_dir, dir.path());
 }
 
 TEST_F(Window, AnUnreadableFileShowsTheEnginesLastMessage)
