@@ -27,6 +27,16 @@ QString open_dialog(QWidget* owner)
         &chosen_filter);
 }
 
+// The number (from 1) of the chosen filter, which the dialog may give as
+// shown, without its pattern; 0 when it is none of them.
+int filter_number(const QStringList& filters, const QString& chosen)
+{
+    for (int i = 0; i < filters.size(); ++i)
+        if (chosen == filters[i] || filters[i].startsWith(chosen + " ("))
+            return i + 1;
+    return 0;
+}
+
 bool save_dialog(QWidget* owner, QString& name, int& filter)
 {
     const QStringList filters{"PostScript (ps) (*.ps)", "Enhanced Metafile (emf) (*.emf)",
@@ -39,7 +49,7 @@ bool save_dialog(QWidget* owner, QString& name, int& filter)
     dialog.selectNameFilter(filters[first - 1]);
     dialog.setDefaultSuffix(QString::fromStdString(export_extension(first)));
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& f) {
-        dialog.setDefaultSuffix(QString::fromStdString(export_extension(filters.indexOf(f) + 1)));
+        dialog.setDefaultSuffix(QString::fromStdString(export_extension(filter_number(filters, f))));
     });
     const QFileInfo proposal(name);
     if (!proposal.path().isEmpty())
@@ -48,7 +58,11 @@ bool save_dialog(QWidget* owner, QString& name, int& filter)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     name = dialog.selectedFiles().first();
-    filter = filters.indexOf(dialog.selectedNameFilter()) + 1;
+    filter = filter_number(filters, dialog.selectedNameFilter());
+    // A name typed without an extension takes the chosen filter's.
+    const QString extension = QString::fromStdString(export_extension(filter));
+    if (QFileInfo(name).suffix().isEmpty() && !extension.isEmpty())
+        name += "." + extension;
     return true;
 }
 

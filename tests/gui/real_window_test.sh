@@ -18,6 +18,10 @@ cp "$src/examples/speech.wav" "$work/"
 cd "$work"
 export XDG_RUNTIME_DIR="$work/run" HOME="$work" WORK="$work" WMIRANO="$wmirano" MEASURE="$here/measure_window.py"
 export SHOTS="$shots"
+# The wave editor that Edit starts writes down what it was given.
+printf '#!/bin/sh\nprintf "%%s|" "$@" > "%s/edited.txt"\n' "$work" > wave-editor.sh
+chmod +x wave-editor.sh
+export MIRANO_WAVE_EDITOR="$work/wave-editor.sh"
 # No sound card in the test: playback goes to a file.
 printf 'pcm.!default { type file slave { pcm { type null } } file "%s/capture.raw" format "raw" }\n' "$work" > asound.conf
 export ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$work/asound.conf"

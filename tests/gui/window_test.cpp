@@ -7,7 +7,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -266,6 +269,43 @@ TEST_F(Window, ExportWritesWhatTheConsumersRead)
     std::remove(at("out.eps").c_str());
     key(Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(std::ifstream(at("out.eps")).good());
+}
+
+TEST_F(Window, TheExportDialogAddsTheChosenFiltersExtension)
+{
+    struct save_case {
+        int filter;
+        const char* typed;
+        const char* chosen;
+    };
+    const save_case cases[] = {
+        {export_postscript, "a", "a.ps"},
+        {export_emf, "b", "b.emf"},
+        {export_all_files, "c", "c"},
+        {export_emf, "d.png", "d.png"},
+    };
+    const window_dialogs real = standard_dialogs();
+    for (const save_case& c : cases) {
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), "PLT Save As...");
+            // As a user chooses it from the list of file types, which tells
+            // the index and the text.
+            auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+            ASSERT_NE(types, nullptr);
+            types->setCurrentIndex(c.filter - 1);
+            emit types->activated(c.filter - 1);
+            emit types->textActivated(types->currentText());
+            dialog->selectFile(QString::fromStdString(at(c.typed)));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        QString name = QString::fromStdString(at("proposed"));
+        int filter = export_postscript;
+        ASSERT_TRUE(real.save_file(window.get(), name, filter));
+        EXPECT_EQ(name.toStdString(), at(c.chosen));
+        EXPECT_EQ(filter, c.filter);
+    }
 }
 
 TEST_F(Window, PrintWritesAPageAndRestoresTheScreen)
