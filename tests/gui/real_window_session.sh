@@ -104,6 +104,21 @@ xdotool key ctrl+v
 in_colour() { import -window "$wid" colour.png && /usr/bin/python3 "$MEASURE" colour colour.png; }
 await in_colour || fail "no colours after Ctrl+V"
 
+# Open through the dialog: the chosen recording is plotted and a right click
+# names it.
+mkdir -p sub
+cp speech.wav sub/other.wav
+focus
+xdotool key ctrl+o
+chooser=$(find_window '^MIRANO files$')
+[ -n "$chooser" ] || fail "no Open dialog"
+xdotool windowfocus --sync "$chooser" type "$WORK/sub/other.wav"
+xdotool key Return
+await no_window '^MIRANO files$' || fail "Open dialog stayed open"
+focus
+xdotool mousemove --window "$wid" 560 300 click 3
+await grep -q "^sdf = $WORK/sub/other.wav  *\$" out.txt || fail "Open: $(tail -1 out.txt)"
+
 # Exit from the menu ends the process with status 0.
 focus
 xdotool key alt+f
