@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr int unreadable_file_status = 2;
 
 std::string current_directory()
 {
@@ -55,8 +54,9 @@ void plot_window::run_command(int command)
 }
 
 // One run for the window. A new plot covers the status line; a run that
-// could not read its file shows the engine's last message there instead.
-// Whatever was drawn is shown.
+// could not read its file (status 2), or that met a fatal condition such as
+// an output file it could not create (status 1), shows the engine's last
+// message there instead. Whatever was drawn is shown.
 void plot_window::run_and_show(const std::vector<std::string>& words)
 {
     const engine_result result = run_vector(words);
@@ -66,7 +66,7 @@ void plot_window::run_and_show(const std::vector<std::string>& words)
 void plot_window::show_result(const engine_result& result)
 {
     plot->update();
-    if (result.status == unreadable_file_status)
+    if (result.status != 0)
         plot->show_status(QString::fromStdString(status_line(" " + result.last_message + " ")));
     else
         plot->clear_status();

@@ -265,6 +265,13 @@ TEST_F(Window, ExportWritesWhatTheConsumersRead)
     EXPECT_EQ(plot_records.size(), records);
     EXPECT_EQ(front.run_words, (words{"Mirano", "template.mrp", at("s.wav")}));
 
+    // An export file that cannot be created: the engine says so.
+    script.save_answer = QString::fromStdString(at("no-such-folder/out.eps"));
+    script.save_filter = export_postscript;
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(window->area()->status().toStdString(),
+              status_line(" can't open output file " + at("no-such-folder/out.eps") + " "));
+
     script.save_answer.clear();
     std::remove(at("out.eps").c_str());
     key(Qt::Key_S, Qt::ControlModifier);
