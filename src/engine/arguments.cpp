@@ -8,15 +8,6 @@
 #include "engine.h"
 #include "plot.h"
 
-const printer_entry printer_table[printer_table_size] = {
-    {"co", device_screen, 0},     {"emf1", device_emf, 1},     {"emf2", device_emf, 2},
-    {"emf3", device_emf, 3},      {"emf", device_emf, 0},      {"ljd", device_laserjet, 0},
-    {"lj1", device_laserjet, 1},  {"lj3", device_laserjet, 3}, {"ljq", device_laserjet, 3},
-    {"lj", device_laserjet, 1},   {"ip", device_impress, 0},   {"ps1", device_postscript, 1},
-    {"ps2", device_postscript, 2}, {"ps3", device_postscript, 3}, {"ps4", device_postscript, 4},
-    {"ps", device_postscript, 3},
-};
-
 namespace {
 
 // Removes trailing blanks, carriage returns and line feeds.
@@ -125,6 +116,10 @@ bool show_help(const char*)
     std::fprintf(out, "\nextensions:\n");
     for (const long_option& row : long_options)
         std::fprintf(out, "   %-*s  %s\n", static_cast<int>(width), long_option_form(row).c_str(), row.meaning);
+    // Every name -P knows, from the device list.
+    std::fprintf(out, "\ndevices:\n");
+    for (const printer_entry& row : printer_table)
+        std::fprintf(out, "   -P%-6s %s\n", row.name, row.description);
     return false;
 }
 
