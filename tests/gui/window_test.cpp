@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QUrl>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -259,7 +260,10 @@ TEST_F(Window, ExportWritesWhatTheConsumersRead)
     script.save_filter = export_all_files;
     key(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(front.export_filter, export_all_files);
-    EXPECT_TRUE(std::ifstream(at("out.emf")).good());
+    EXPECT_EQ(run_status("emf2svg-conv -i " + at("out.emf") + " -o " + at("out.svg")), 0);
+    std::ifstream svg(at("out.svg"));
+    const std::string drawn{std::istreambuf_iterator<char>(svg), {}};
+    EXPECT_NE(drawn.find("<path"), std::string::npos);
 
     // The screen's plot records are back after the export.
     EXPECT_EQ(plot_records.size(), records);
