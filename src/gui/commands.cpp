@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
+#include <algorithm>
 
 #include "base.h"
 #include "editor.h"
@@ -18,11 +19,10 @@
 #include "plot_view.h"
 #include "plot_window.h"
 #include "qt_surface.h"
-#include "screen.h"
 #include "readout.h"
+#include "screen.h"
 
 namespace {
-
 
 std::string current_directory()
 {
@@ -130,7 +130,7 @@ void plot_window::print_command()
     const int w = plot_width, h = plot_height;
     const int printed_width = printer.logicalDpiY() * 21 / 2;
     plot_width = printed_width;
-    plot_height = static_cast<int>(static_cast<long long>(h) * printed_width / w);
+    plot_height = static_cast<int>(static_cast<long long>(h) * printed_width / std::max(w, 1));
     const draw_surface paper = painter_surface(painter);
     screen_front.target_dc = &paper;
     screen_front.rotate_page = 1;
@@ -174,12 +174,12 @@ void plot_window::colour_command()
     replot();
 }
 
+// The page position of a plot-area pixel is (px, H - py), y from the bottom.
 void plot_window::show_readout(int px, int py)
 {
-    const std::string text = readout_text(px, plot_height - py);
     if (!readout_ready())
         return;
-    plot->show_status(QString::fromStdString(status_line(text)));
+    plot->show_status(QString::fromStdString(status_line(readout_text(px, plot_height - py))));
 }
 
 void plot_window::play_under_pointer(int px, int)
@@ -189,6 +189,8 @@ void plot_window::play_under_pointer(int px, int)
     std::string text;
     if (const plot_record* r = record_at(px)) {
         text = playback_text(r->sdf_name);
+        // The window repaints while the sound plays; the name is held apart
+        // from the records meanwhile.
         const std::string path = r->sdf_name;
         play_recording(path, repaint_during_playback);
     }
