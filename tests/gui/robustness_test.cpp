@@ -37,7 +37,7 @@ const input_folder folders[] = {
     {"fuzz/seeds/fuzz_snd", 6},
     {"fuzz/seeds/fuzz_tsd", 2},
     {"fuzz/seeds/fuzz_wav", 1},
-    {"examples", 2},
+    {"examples", 4},
 };
 
 std::vector<std::string> inputs_of(const input_folder& folder)
@@ -97,7 +97,7 @@ TEST_F(Robustness, EveryFixtureAndSeedOpensWithoutHarm)
             ++opened;
         }
     }
-    EXPECT_GE(opened, 52u);
+    EXPECT_GE(opened, 54u);
 }
 
 TEST_F(Robustness, FilesThatAreNotThereOrNotFiles)
