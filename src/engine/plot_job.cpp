@@ -174,14 +174,12 @@ bool open_inputs(int type)
         return true;
     }
     // A recording that cannot be opened still gets its empty page, of no
-    // length: nothing of the recording opened before it is kept. Without a
-    // tmax that page has no time range, and the one line above is all.
+    // length: nothing of the recording opened before it is kept.
     if (open_sdf_input() == 0) {
         std::fprintf(run_settings.message_stream, "can't open file %s\n", interp.sdf_path.c_str());
         engine_note_unreadable();
         sdf_state.sample_count = 0;
         sdf_state.sample_rate = 2.0f * fpar[fp::fmax];
-        return fpar[fp::tmax] > 0.0f;
     }
     return true;
 }

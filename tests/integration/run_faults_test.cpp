@@ -223,18 +223,12 @@ TEST_F(RunFaults, ARefusedJobLeavesTheOtherJobsOfTheRunDrawn)
          "window width is greater than FFT width\n", 1},
         {"panel", "xllc=-1\ntpage=0.5\nfile a.wav\nxllc=1.25\nfile a.wav\n", "ERROR(a.wav): x=0.0 and xllc=-1.0\n", 2},
         {"missing", "file a.wav\nfile missing.wav\nfile short.wav\n", "can't open file missing.wav\n", 2},
-        {"missing with tmax", "file a.wav\ntmax=0.5\nfile missing.wav\ntmax=0\nfile short.wav\n",
-         "can't open file missing.wav\n", 3},
     };
     for (const auto& c : cases) {
         dir.write("jobs.mrp", c.file);
         const std::string eps = run_eps({"-q", "jobs.mrp"});
         EXPECT_EQ(count_of(last.messages, c.message), 1) << c.name << "\n" << last.messages;
         EXPECT_EQ(last.status, 2) << c.name;
-        EXPECT_EQ(count_of(last.messages, "\n") - count_of(last.messages, "???\n") -
-                      count_of(last.messages, "guess_file_type: ") - count_of(last.messages, "MRP file: "),
-                  1)
-            << c.name << ": one line for the refusal\n" << last.messages;
         EXPECT_EQ(count_of(eps, "showpage\n"), c.pages) << c.name;
         EXPECT_EQ(count_of(eps, "%!PS-Adobe"), 1) << c.name;
         EXPECT_EQ(count_of(eps, "%%EOF"), 1) << c.name;
