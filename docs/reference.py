@@ -264,25 +264,31 @@ PARAMETERS_NOTE = ("Byte parameters hold whole numbers from -128 to 127 (a large
 
 FORMATS_NOTE = ("The kind of a file is decided from its content, never from its "
                 "extension, and named on standard error (\"WAV file: speech.wav\"). "
-                "The tests run in this order, and the first that accepts decides:")
+                "Every recording is read as its first channel at 16 bits. The tests "
+                "run in this order, and the first that accepts decides:")
 
 FORMATS = [
     dict(kind="MRP", what="parameter file",
-         how="the first 512 bytes are all printable text (bytes 1 to 127); only for the word on the command line, and not under `-a`"),
+         how="its first 512 bytes are all ASCII text; only for the word on the command line, and not under `-a`"),
     dict(kind="TSD", what="time-step data: the output of a cochlear model, naming its stimulus recording",
-         how="its text header passes the time-step test"),
-    dict(kind="ILS", what="ILS sampled data", how="header word 62 marks an ILS file"),
+         how="the magic number 0x74736400, in either byte order, and a header it can read"),
+    dict(kind="ILS", what="ILS sampled data", how="header word 62 is -32000 in either byte order"),
     dict(kind="TOK", what="ILS file with a token directory (`token` chooses the token)",
-         how="an ILS header whose word 63 marks a token file"),
-    dict(kind="CSRE", what="CSRE sampled data", how="starts with the text CSRE40"),
+         how="an ILS header whose word 63 is 11111"),
+    dict(kind="CSRE", what="CSRE sampled data", how="the text CSRE40 ending in a zero byte, in a 516-byte header"),
     dict(kind="MAT", what="level-4 MAT file: the first matrix is the recording",
-         how="a consistent level-4 matrix header"),
-    dict(kind="WAV", what="RIFF WAVE: integer PCM of 8 to 32 bits and IEEE floating point; the first channel of a file of several",
-         how="RIFF at byte 0 and WAVE at byte 8"),
-    dict(kind="SND", what="SND/AU audio: 8-bit, mu-law, 16-bit, floating-point",
-         how="starts with .snd (or dns.) and has a consistent header"),
-    dict(kind="LST", what="ASCII list of sample values, one or more a line",
+         how="the header of a real vector as the first matrix"),
+    dict(kind="WAV", what="WAV, RIFX, RF64 and BW64: integer PCM of 1 to 64 bits, IEEE float, A-law and mu-law; "
+         "ADPCM, GSM and other compressed WAV through libsndfile",
+         how="RIFF, RIFX, RF64 or BW64 and then WAVE"),
+    dict(kind="SND", what="SND/AU audio: mu-law, 8- to 32-bit integers, float",
+         how="starts with .snd (big-endian) or dns. and has an encoding it reads"),
+    dict(kind="LST", what="ASCII list of sample values",
          how="a text file named on a `file` line, or on the command line with `-a`"),
+    dict(kind="SNDFILE", what="FLAC, Ogg Vorbis and Opus, MP3, AIFF and AIFC, CAF, W64 and every other format "
+         "libsndfile knows; up to 2^26 samples are decoded into memory, a longer FLAC or PCM file block by "
+         "block, and a longer Ogg or MP3 file is refused with a message",
+         how="libsndfile opens it, looking at the content only"),
     dict(kind="NOH", what="headerless 16-bit samples (`head`, `tail`, `swap`, `rate`); "
          "without `rate` the sample rate is asked for on standard input",
          how="any other file that exists, and every file under `-nh`"),
@@ -388,19 +394,51 @@ WMIRANO_SYNOPSIS = ["wmirano [-options] [param=value] [mrp_file [arg1 arg2 ...] 
 WMIRANO_DESCRIPTION = [
     "wmirano is the window application of mirano(1): it runs the same engine "
     "with the same command line, parameter files, formats and parameters, and "
-    "shows the page in its window instead of writing a file. Given arguments, it "
-    "plots them at start-up; otherwise it opens with an empty page.",
-    "Opening a recording runs `template.mrp` from the recording's directory when "
-    "there is one, with `%1` naming the recording, and the defaults otherwise. A "
-    "click on the spectrogram reads out the time, frequency and level under the "
-    "mouse; the recording can be played, and the page printed, exported as "
-    "PostScript or Enhanced Metafile, or copied to the clipboard.",
+    "shows the page in its window instead of writing a file, with read-outs of "
+    "what lies under the mouse. Given arguments, it plots them at start-up.",
     "The options, long options, the `MIRANO` variable, the parameter-file "
     "language, the parameters and the formats are those of mirano(1).",
+    "The window is 7/8 of the screen's width with the page's 10.5 by 8 inch "
+    "aspect, and keeps that size.",
+]
+
+WMIRANO_SECTIONS = [
+    ("Commands", [
+        ("File > Open (Ctrl+O)", "Plot a parameter file or a recording; a recording in a folder that holds "
+         "`template.mrp` is plotted by that template. Dropping a file on the window opens it too, and the "
+         "working directory becomes the file's folder."),
+        ("File > Edit (Ctrl+E)", "Open the parameter file in the text editor (`VISUAL`, else `EDITOR`, else "
+         "xdg-open) or the recording in the wave editor (`MIRANO_WAVE_EDITOR`, else xdg-open), as one "
+         "argument, never through a shell."),
+        ("File > Print (Ctrl+P)", "Print the page, turned to landscape, at the printer's resolution."),
+        ("File > Export (Ctrl+S)", "Write the page as PostScript or EMF (under \"All Files\" the extension "
+         "decides: .emf, .png, anything else PostScript), with the settings and recordings the window shows."),
+        ("View > Copy (Ctrl+C)", "Put the page on the clipboard as a picture."),
+        ("View > Replot (Ctrl+R)", "Draw the page again."),
+        ("View > Color (Ctrl+V)", "Switch between grey and a blue-green-red palette."),
+        ("F1", "The About box."),
+    ]),
+    ("Mouse", [
+        ("left click", "Show the time, frequency and level (on a spectrogram), the time and sample value (on a "
+         "waveform), or the page position in inches, in the status line at the top of the page; the line is "
+         "also written on standard output."),
+        ("right click", "Play the recording of the plot under the pointer, in any format mirano reads, through "
+         "the default ALSA device."),
+    ]),
+    ("Failures", [
+        ("a run that fails", "A file that cannot be read, or an export file that cannot be created, leaves the "
+         "window as it was and shows the engine's message in the status line."),
+    ]),
+]
+
+WMIRANO_ENVIRONMENT = [
+    ("MIRANO", "As for mirano(1): options and settings that lead every command line."),
+    ("VISUAL, EDITOR", "The text editor of File > Edit."),
+    ("MIRANO_WAVE_EDITOR", "The wave editor of File > Edit."),
 ]
 
 WMIRANO_FILES = [
-    ("template.mrp", "the settings for a recording opened by name"),
+    ("template.mrp", "in a recording's folder: the settings for a recording opened by name"),
 ]
 
 WMIRANO_SEE_ALSO = ["mirano(1)"]

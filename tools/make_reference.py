@@ -154,7 +154,7 @@ def wmirano_page(ref):
     out += [".SH DESCRIPTION"] + man_paragraphs(ref.WMIRANO_DESCRIPTION)
     for title, rows in getattr(ref, "WMIRANO_SECTIONS", []):
         out += [f".SS {title}"] + man_items(rows)
-    out += [".SH EXIT STATUS", ".PP", roff("As for mirano(1) when the window is closed.")]
+    out += [".SH ENVIRONMENT"] + man_items([(f"`{n}`", t) for n, t in getattr(ref, "WMIRANO_ENVIRONMENT", [])])
     out += [".SH FILES"] + man_items([(f"`{n}`", t) for n, t in ref.WMIRANO_FILES])
     out += [".SH SEE ALSO", roff(", ".join(ref.WMIRANO_SEE_ALSO))]
     return "\n".join(out) + "\n"

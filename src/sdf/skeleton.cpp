@@ -16,14 +16,12 @@ namespace {
 constexpr int skeleton_header = 12;
 }
 
-int skeleton_probe(const char* path)
+int skeleton_probe(const probe_input& in)
 {
-    // A probe opens the file, looks, and closes it again: no state is kept.
-    file_handle f(std::fopen(path, "rb"));
-    if (!f) return -1;
-    std::uint8_t h[skeleton_header];
-    if (std::fread(h, 1, sizeof h, f.get()) != sizeof h) return -1;
-    return same(h, "SKEL", 4) ? kind_skeleton : -1;
+    // A probe is pure: it looks at the head the detection read (all of a
+    // shorter file) and changes nothing.
+    if (in.size < skeleton_header) return -1;
+    return same(in.head, "SKEL", 4) ? kind_skeleton : -1;
 }
 
 int read_skeleton()

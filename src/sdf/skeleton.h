@@ -3,11 +3,13 @@
 // never in the shipped one.
 #pragma once
 
+#include "formats.h"
+
 // A kind of its own, beyond the shipped kinds.
 constexpr int kind_skeleton = 100;
 
-// Accepts a file that starts with the magic word "SKEL": kind_skeleton, else -1.
-int skeleton_probe(const char* path);
+// Accepts a head that starts with the magic word "SKEL": kind_skeleton, else -1.
+int skeleton_probe(const probe_input& in);
 
 // Opens interp.sdf_path: the header gives the rate and the sample count,
 // mono 16-bit little-endian samples follow. 1 on success, 0 otherwise.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base.h"
+#include "file_kinds.h"
 #include "formats.h"
 #include "parameters.h"
 
