@@ -21,8 +21,12 @@ deb=$(ls "$work"/pkg/mirano_*.deb)
 # from a package that Depends names (a statically linked program needs none).
 depends=$(dpkg-deb -f "$deb" Depends)
 dpkg -x "$deb" "$work/root"
+# Only the libraries a program names itself (NEEDED); theirs are declared by
+# their own packages.
 for program in "$work"/root/usr/bin/*; do
-    ldd "$program" 2>/dev/null | awk '/=> \// { print $3 }' | while read -r library; do
+    needed=$(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }')
+    ldd "$program" 2>/dev/null | awk '/=> \// { print $1, $3 }' | while read -r soname library; do
+        echo "$needed" | grep -qx "$soname" || continue
         owner=$(dpkg -S "$(readlink -f "$library")" 2>/dev/null | head -1 | cut -d: -f1) ||
             owner=$(dpkg -S "$library" 2>/dev/null | head -1 | cut -d: -f1)
         [ -n "$owner" ] || continue
