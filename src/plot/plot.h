@@ -130,6 +130,20 @@ double text_width(const char* text);
 // Puts the text settings back to their defaults.
 void reset_text_settings();
 
+// ---------------------------------------------------------------- colour
+
+// Red, green and blue bytes.
+struct rgb_colour {
+    unsigned char r = 0, g = 0, b = 0;
+    friend bool operator==(const rgb_colour&, const rgb_colour&) = default;
+};
+// The colour of an image level (0 .. 255, clamped) on the map that the
+// parameter cmap chooses: 0 the blue-green-red scale (0 blue, 128 green, 255
+// red), 1 viridis, 2 magma, 3 cividis, 4 inverted grey (0 black, 255 white);
+// any other value gives the blue-green-red scale. Devices colour an image
+// with it wherever use_color asks for colour.
+rgb_colour colour_of(int level);
+
 // ---------------------------------------------------------------- output
 
 // Write to the descriptor of run_settings.output_file through the output

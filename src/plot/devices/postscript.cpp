@@ -257,8 +257,8 @@ unsigned char clamp_level(double v)
     return static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
-// Appends one sample as hex: 255 - v in grey; red, green and blue on a
-// blue-green-red scale in colour.
+// Appends one sample as hex: 255 - v in grey; red, green and blue on the
+// colour map in colour.
 void append_sample(std::string& text, double value)
 {
     static const char digits[] = "0123456789ABCDEF";
@@ -268,11 +268,10 @@ void append_sample(std::string& text, double value)
         text += digits[byte & 15];
     };
     if (ps.colour) {
-        const int r = v >= 128 ? 2 * v - 256 : 0;
-        const int b = v >= 128 ? 0 : 255 - 2 * v;
-        hex(r);
-        hex(255 - b - r);
-        hex(b);
+        const rgb_colour c = colour_of(v);
+        hex(c.r);
+        hex(c.g);
+        hex(c.b);
     } else {
         hex(255 - v);
     }
