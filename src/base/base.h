@@ -18,6 +18,9 @@ enum device_kinds : int {
     device_laserjet = 2,
     device_impress = 3,
     device_postscript = 4,
+    // Our extensions, after the specified kinds.
+    device_pdf = 5,
+    device_svg = 6,
 };
 
 // One instance for the process. The counters (ascii_input, use_color,
@@ -27,6 +30,8 @@ struct run_settings_t {
     int device_kind = device_screen;     // 0..4, reset at each run
     int device_variant = 0;              // set together with device_kind by -P
     std::FILE* output_file = nullptr;    // -o; closed at the end of each run
+    std::string output_path;             // the path given with -o
+    bool crop = false;                   // --crop, reset at each run
     signed char debug_level = 0;         // -d, one count per occurrence
     signed char verbose = 1;             // cleared by -q
     int ascii_input = 0;                 // -a
@@ -46,7 +51,8 @@ struct printer_entry {
     int kind;
     int variant;
 };
-constexpr int printer_table_size = 16;
+// The specified 16 rows, then our extensions.
+constexpr int printer_table_size = 18;
 extern const printer_entry printer_table[printer_table_size];
 
 // Exit statuses a run can end with.

@@ -13,6 +13,7 @@ const printer_entry printer_table[printer_table_size] = {
     {"lj", device_laserjet, 1},   {"ip", device_impress, 0},   {"ps1", device_postscript, 1},
     {"ps2", device_postscript, 2}, {"ps3", device_postscript, 3}, {"ps4", device_postscript, 4},
     {"ps", device_postscript, 3},
+    {"pdf", device_pdf, 0},       {"svg", device_svg, 0},
 };
 
 namespace {
@@ -55,6 +56,7 @@ bool open_output_file(const char* path)
 {
     close_output();
     run_settings.output_file = std::fopen(path, "wb");
+    run_settings.output_path = path;
     if (run_settings.output_file == nullptr) {
         std::fprintf(run_settings.message_stream, "can't open output file %s\n", path);
         engine_fail(exit_fatal);
@@ -73,6 +75,11 @@ bool parse_arguments(int argc, const char* const* argv)
         if (element[0] == '-') {
             const bool has_next = i + 1 < argc;
             switch (element[1]) {
+            case '-':
+                // Long options are our extensions.
+                if (std::strcmp(element, "--crop") == 0)
+                    run_settings.crop = true;
+                break;
             case 'P':
             case 'p':
                 select_printer(element + 2);

@@ -95,6 +95,7 @@ int run_engine(int argc, const char* const* argv)
     engine_clear_status();
     reset_parameters();
     run_settings.device_kind = device_screen;
+    run_settings.crop = false;
     run_settings.debug_level = 0;
     run_settings.verbose = 1;
 

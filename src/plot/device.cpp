@@ -18,6 +18,8 @@ constexpr device_init device_inits[] = {
     laserjet_init,
     impress_init,
     postscript_init,
+    pdf_init,
+    svg_init,
 };
 constexpr int device_kind_count = sizeof device_inits / sizeof device_inits[0];
 

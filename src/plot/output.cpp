@@ -71,13 +71,13 @@ void flush_output()
         std::fflush(run_settings.output_file);
 }
 
-void rewind_output()
+bool rewind_output()
 {
     std::FILE* file = run_settings.output_file;
     if (file == nullptr)
-        return;
+        return false;
     flush_output();
-    ::lseek(fileno(file), 0, SEEK_SET);
+    return ::lseek(fileno(file), 0, SEEK_SET) == 0;
 }
 
 void close_output()
@@ -87,4 +87,29 @@ void close_output()
     if (run_settings.output_file != nullptr)
         std::fclose(run_settings.output_file);
     run_settings.output_file = nullptr;
+    run_settings.output_path.clear();
+}
+
+bool reopen_output(const std::string& path)
+{
+    close_output();
+    run_settings.output_file = std::fopen(path.c_str(), "wb");
+    if (run_settings.output_file == nullptr) {
+        std::fprintf(run_settings.message_stream, "can't open output file %s\n", path.c_str());
+        engine_fail(exit_fatal);
+        return false;
+    }
+    run_settings.output_path = path;
+    return true;
+}
+
+std::string page_file_name(const std::string& path, int page)
+{
+    if (page <= 1)
+        return path;
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    const bool has_extension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    const std::size_t at = has_extension ? dot : path.size();
+    return path.substr(0, at) + "-" + std::to_string(page) + path.substr(at);
 }

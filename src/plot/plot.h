@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // ---------------------------------------------------------------- device
 
@@ -153,7 +154,15 @@ void write_bytes(const void* bytes, std::size_t count);
 void write_text(const char* text);
 // Drains the output buffer and flushes the output stream.
 void flush_output();
-// Moves the output back to offset 0.
-void rewind_output();
+// Moves the output back to offset 0; false without an output file or when it
+// cannot seek (a pipe).
+bool rewind_output();
 // Drains and closes run_settings.output_file, if open, and forgets it.
 void close_output();
+// Closes the output file and opens path in its place, for devices that write
+// one file per page. false, after the message and the fatal status, when the
+// file cannot be created; there is then no output file.
+bool reopen_output(const std::string& path);
+// The file of a page: the path itself for page 1; for later pages -2, -3 ...
+// before the extension of the last path component (out.svg, out-2.svg).
+std::string page_file_name(const std::string& path, int page);

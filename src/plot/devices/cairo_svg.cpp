@@ -1,0 +1,135 @@
+// The SVG device: the landscape page drawn through Cairo, one SVG file per
+// page. The first page goes to the output file; later pages go to files named
+// with -2, -3 ... before the extension. One message line names each file.
+#include <cairo-svg.h>
+
+#include <cstdio>
+#include <string>
+
+#include "base.h"
+#include "cairo_page.h"
+#include "devices.h"
+#include "plot.h"
+
+namespace {
+
+constexpr int exit_needs_output = 2;
+
+// Cairo marks the images' nearest-neighbour filter in PDF but not in SVG;
+// the root element asks renderers for it, and the property is inherited.
+constexpr const char* root_element = "<svg ";
+constexpr const char* nearest_rendering = "image-rendering=\"optimizeSpeed\" style=\"image-rendering:pixelated\" ";
+constexpr std::size_t head_limit = 4096;
+
+struct svg_state_t {
+    std::string first_path;  // the output file's path, numbered for later pages
+    int pages = 0;           // files written
+    bool root_seen = false;  // the root element of the file in hand has passed
+    std::string head;        // the file's first bytes until the root element
+};
+svg_state_t svg;
+
+void send_head()
+{
+    write_bytes(svg.head.data(), svg.head.size());
+    svg.head.clear();
+    svg.root_seen = true;
+}
+
+cairo_status_t svg_write(void*, const unsigned char* data, unsigned int length)
+{
+    if (svg.root_seen) {
+        write_bytes(data, length);
+        return CAIRO_STATUS_SUCCESS;
+    }
+    svg.head.append(reinterpret_cast<const char*>(data), length);
+    const std::size_t at = svg.head.find(root_element);
+    if (at != std::string::npos)
+        svg.head.insert(at + std::char_traits<char>::length(root_element), nearest_rendering);
+    if (at != std::string::npos || svg.head.size() > head_limit)
+        send_head();
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// Opens the file of the next page; the first page has the output file.
+bool open_page_file(int page)
+{
+    if (page == 1)
+        return true;
+    if (svg.first_path.empty()) {
+        std::fprintf(run_settings.message_stream, "svg page %d not written: no file name to number\n", page);
+        return false;
+    }
+    return reopen_output(page_file_name(svg.first_path, page));
+}
+
+// Writes the page in hand as one SVG file, sized by its frame.
+void emit_page()
+{
+    const int page = svg.pages + 1;
+    if (!open_page_file(page)) {
+        cairo_page_clear();
+        return;
+    }
+    const page_frame frame = cairo_page_frame();
+    svg.root_seen = false;
+    svg.head.clear();
+    cairo_surface_t* surface = cairo_svg_surface_create_for_stream(svg_write, nullptr, frame.width, frame.height);
+    cairo_svg_surface_restrict_to_version(surface, CAIRO_SVG_VERSION_1_1);
+    cairo_t* cr = cairo_create(surface);
+    cairo_page_replay(cr, frame);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+    cairo_page_clear();
+    if (!svg.root_seen)
+        send_head();
+    flush_output();
+    svg.pages = page;
+    if (run_settings.output_file != nullptr && !svg.first_path.empty())
+        std::fprintf(run_settings.message_stream, "wrote %s\n", page_file_name(svg.first_path, page).c_str());
+}
+
+void svg_new_page()
+{
+    if (cairo_page_drawn())
+        emit_page();
+}
+
+// A plot that drew nothing still gives a valid file of one blank page.
+void svg_close(int)
+{
+    if (cairo_page_drawn() || svg.pages == 0)
+        emit_page();
+    flush_output();
+}
+
+void svg_return() {}
+
+}  // namespace
+
+// Needs an output file: without one it says so and records status 2.
+void svg_init()
+{
+    plot_device = {
+        .xdpi = 300,
+        .ydpi = 300,
+        .xdots = 3150,
+        .ydots = 2400,
+        .bits_per_dot = 1,
+        .dot_size = 1.0 / 300,
+        .dev_image = cairo_page_image,
+        .dev_polyline = cairo_page_polyline,
+        .dev_fill_rect = cairo_page_fill_rect,
+        .dev_close = svg_close,
+        .dev_new_page = svg_new_page,
+        .dev_return = svg_return,
+    };
+    svg = {};
+    svg.first_path = run_settings.output_path;
+    cairo_page_reset();
+    if (run_settings.output_file == nullptr) {
+        std::fprintf(run_settings.message_stream, "svg output needs -o FILE\n");
+        engine_fail(exit_needs_output);
+    }
+}

@@ -1,0 +1,104 @@
+// Sampling an image strip along its height through the shared positions.
+#include "strip_samples.h"
+
+#include <algorithm>
+
+#include "plot.h"
+
+namespace {
+
+// The tap at fraction t of the strip's height, read through the positions:
+// between positions k - 1 and k the strip runs from level k - 1 towards level
+// k, so each level stands at its own position. Above the last position the
+// strip shows its top level.
+image_tap image_tap_at(double t, int n, const float* positions)
+{
+    double tt = t;
+    if (positions != nullptr && n > 0) {
+        const float* end = positions + n + 1;
+        const float* above = std::upper_bound(positions + 1, end, t);
+        if (above == end)
+            return {n, n, 0.0};
+        const int k = static_cast<int>(above - positions);
+        const double span = positions[k] - positions[k - 1];
+        double within = span > 0 ? (t - positions[k - 1]) / span : 0.0;
+        within = within < 0 ? 0 : (within > 1 ? 1 : within);
+        tt = (k - 1 + within) / n;
+    }
+    double u = (n - 0.5) * tt;
+    u = u > 0 ? (u < n ? u : n) : 0;
+    const int j = static_cast<int>(u);
+    return {j, j + 1 > n ? n : j + 1, u - j};
+}
+
+// Position i of a strip of span + 1 samples as a fraction of its height; 0
+// for a strip of one sample.
+double fraction(double i, double span)
+{
+    return span > 0 ? i / span : 0.0;
+}
+
+}  // namespace
+
+int strip_sample_count(int h, int n)
+{
+    const int q = h / plot_device.ydpi;
+    int m = static_cast<int>(100.0 * q + 0.5);
+    if (m < n)
+        m = n;
+    if (m > h / 2)
+        m = h;
+    return m;
+}
+
+const std::vector<image_tap>& strip_taps(int m, int n, const float* positions)
+{
+    static struct {
+        int m = -1, n = -1;
+        bool has_positions = false;
+        std::vector<float> positions;
+        std::vector<image_tap> taps;
+    } cache;
+    const std::size_t count = static_cast<std::size_t>(n) + 1;
+    const bool same = cache.m == m && cache.n == n && cache.has_positions == (positions != nullptr) &&
+                      (positions == nullptr ||
+                       std::equal(positions, positions + count, cache.positions.begin(), cache.positions.end()));
+    if (same)
+        return cache.taps;
+    cache.m = m;
+    cache.n = n;
+    cache.has_positions = positions != nullptr;
+    if (positions != nullptr)
+        cache.positions.assign(positions, positions + count);
+    else
+        cache.positions.clear();
+    const double span = m > 1 ? m - 1 : 0.0;
+    cache.taps.resize(3 * static_cast<std::size_t>(m));
+    for (int i = 0; i < m; ++i) {
+        image_tap* t = &cache.taps[3 * static_cast<std::size_t>(i)];
+        t[0] = image_tap_at(fraction(i + 0.5, span), n, positions);
+        t[1] = image_tap_at(fraction(i, span), n, positions);
+        t[2] = image_tap_at(fraction(i + 1, span), n, positions);
+    }
+    return cache.taps;
+}
+
+double tap_value(const image_tap& tap, const unsigned char* levels)
+{
+    return levels[tap.j] * (1 - tap.f) + levels[tap.j1] * tap.f;
+}
+
+int strip_sample_level(const std::vector<image_tap>& taps, int i, const unsigned char* levels)
+{
+    const image_tap* t = &taps[3 * static_cast<std::size_t>(i)];
+    const double mean = (tap_value(t[0], levels) + tap_value(t[1], levels) + tap_value(t[2], levels)) / 3;
+    const double v = mean + 0.5;
+    return static_cast<int>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+rgb_t colour_scale(int v)
+{
+    const int r = v >= 128 ? 2 * v - 256 : 0;
+    const int b = v >= 128 ? 0 : 255 - 2 * v;
+    return {r, 255 - b - r, b};
+}

@@ -1,0 +1,35 @@
+// The grey levels of an image strip sampled along its height, shared by the
+// vector devices that draw a strip as a column of samples or cells.
+#pragma once
+
+#include <vector>
+
+// Where the value at a fraction of a strip's height is read: levels j and j1
+// weighted 1 - f and f.
+struct image_tap {
+    int j = 0, j1 = 0;
+    double f = 0;
+};
+
+// Samples over a strip of h dots with n + 1 levels: 100 per whole inch of
+// height, at least n, and one per dot when that would be more than half the
+// dots. Not positive: nothing to draw.
+int strip_sample_count(int h, int n);
+
+// The taps of every sample of a strip of m samples: for sample i, entries
+// 3i, 3i + 1 and 3i + 2 read its middle, its lower and its upper end.
+// Consecutive strips share their positions and size, so the taps are kept
+// and rebuilt only when those change. positions may be null (even spacing).
+const std::vector<image_tap>& strip_taps(int m, int n, const float* positions);
+
+// The value of the strip at one tap.
+double tap_value(const image_tap& tap, const unsigned char* levels);
+
+// The level 0..255 of sample i: the mean of its three taps, rounded.
+int strip_sample_level(const std::vector<image_tap>& taps, int i, const unsigned char* levels);
+
+// A level on the blue-green-red scale: 0 blue, 128 green, 255 red.
+struct rgb_t {
+    int r = 0, g = 0, b = 0;
+};
+rgb_t colour_scale(int v);
