@@ -108,8 +108,10 @@ std::string page_file_name(const std::string& path, int page)
     if (page <= 1)
         return path;
     const std::size_t slash = path.rfind('/');
+    const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
     const std::size_t dot = path.rfind('.');
-    const bool has_extension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    // A name's leading full stop (".hidden") starts no extension.
+    const bool has_extension = dot != std::string::npos && dot > name;
     const std::size_t at = has_extension ? dot : path.size();
     return path.substr(0, at) + "-" + std::to_string(page) + path.substr(at);
 }
