@@ -97,6 +97,9 @@ surface_ptr strip_column(int m, int n, const unsigned char* levels, const float*
 }
 
 // The column stretched over its strip, each sample a block of one colour.
+// The image is painted on its own, not as the fill of a rectangle, so that
+// the files hold plain images (PDF image objects, SVG image elements) that
+// renderers place without pattern tiles.
 void draw_image(cairo_t* cr, const page_op& op)
 {
     const int m = cairo_image_surface_get_height(op.column.get());
@@ -105,32 +108,50 @@ void draw_image(cairo_t* cr, const page_op& op)
     cairo_matrix_init(&matrix, 1.0 / op.width, 0, 0, m / op.height, -op.left / op.width, -op.top * m / op.height);
     cairo_pattern_set_matrix(pattern.get(), &matrix);
     cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_NEAREST);
-    cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
     cairo_set_source(cr, pattern.get());
-    cairo_rectangle(cr, op.left, op.top, op.width, op.height);
-    cairo_fill(cr);
+    cairo_paint(cr);
 }
 
-void draw_op(cairo_t* cr, const page_op& op)
+// Adds the op's shape to the current path.
+void add_to_path(cairo_t* cr, const page_op& op)
 {
-    switch (op.kind) {
-    case op_kind::rect:
-        cairo_set_source_rgb(cr, 0, 0, 0);
+    if (op.kind == op_kind::rect) {
         cairo_rectangle(cr, op.left, op.top, op.width, op.height);
-        cairo_fill(cr);
-        break;
-    case op_kind::line:
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_set_line_width(cr, op.line_width);
-        cairo_move_to(cr, op.points[0], op.points[1]);
-        for (std::size_t i = 2; i + 1 < op.points.size(); i += 2)
-            cairo_line_to(cr, op.points[i], op.points[i + 1]);
-        cairo_stroke(cr);
-        break;
-    case op_kind::image:
-        draw_image(cr, op);
-        break;
+        return;
     }
+    cairo_move_to(cr, op.points[0], op.points[1]);
+    for (std::size_t i = 2; i + 1 < op.points.size(); i += 2)
+        cairo_line_to(cr, op.points[i], op.points[i + 1]);
+}
+
+// Whether b can join the path of a: black shapes of one kind (and one line
+// width) look the same filled or stroked together.
+bool same_path(const page_op& a, const page_op& b)
+{
+    return a.kind == b.kind && a.kind != op_kind::image && (a.kind == op_kind::rect || a.line_width == b.line_width);
+}
+
+// Draws ops[i] and, when joining, the run of ops that can share its path;
+// returns the index after what was drawn.
+std::size_t draw_run(cairo_t* cr, const std::vector<page_op>& ops, std::size_t i, bool join)
+{
+    const page_op& first = ops[i];
+    if (first.kind == op_kind::image) {
+        draw_image(cr, first);
+        return i + 1;
+    }
+    add_to_path(cr, first);
+    std::size_t end = i + 1;
+    while (join && end < ops.size() && same_path(first, ops[end]))
+        add_to_path(cr, ops[end++]);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    if (first.kind == op_kind::rect) {
+        cairo_fill(cr);
+    } else {
+        cairo_set_line_width(cr, first.line_width);
+        cairo_stroke(cr);
+    }
+    return end;
 }
 
 }  // namespace
@@ -199,14 +220,14 @@ page_frame cairo_page_frame()
     return {right - left, bottom - top, -left, -top};
 }
 
-void cairo_page_replay(cairo_t* target, const page_frame& frame)
+void cairo_page_replay(cairo_t* target, const page_frame& frame, bool join)
 {
     cairo_save(target);
     cairo_translate(target, frame.x, frame.y);
     cairo_set_line_cap(target, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(target, CAIRO_LINE_JOIN_ROUND);
-    for (const page_op& op : page.ops)
-        draw_op(target, op);
+    for (std::size_t i = 0; i < page.ops.size();)
+        i = draw_run(target, page.ops, i, join);
     cairo_restore(target);
 }
 

@@ -31,8 +31,10 @@ bool cairo_page_drawn();
 page_frame cairo_page_frame();
 
 // Draws the recorded page onto target, placed by frame. An empty page draws
-// nothing.
-void cairo_page_replay(cairo_t* target, const page_frame& frame);
+// nothing. join: runs of rectangles, and of lines of one width, become one
+// path each, which makes an SVG file much smaller (one element for a run)
+// and a PDF file larger (Cairo then writes rectangles as general paths).
+void cairo_page_replay(cairo_t* target, const page_frame& frame, bool join);
 // Drops the recorded page and starts a new one. Cairo may read the images of
 // the page until the target's page is shown, so only after that.
 void cairo_page_clear();

@@ -65,7 +65,7 @@ void emit_page()
         cairo_pdf_surface_set_size(pdf.document, frame.width, frame.height);
     }
     cairo_t* cr = cairo_create(pdf.document);
-    cairo_page_replay(cr, frame);
+    cairo_page_replay(cr, frame, false);
     cairo_show_page(cr);
     cairo_destroy(cr);
     cairo_page_clear();

@@ -77,7 +77,7 @@ void emit_page()
     cairo_surface_t* surface = cairo_svg_surface_create_for_stream(svg_write, nullptr, frame.width, frame.height);
     cairo_svg_surface_restrict_to_version(surface, CAIRO_SVG_VERSION_1_1);
     cairo_t* cr = cairo_create(surface);
-    cairo_page_replay(cr, frame);
+    cairo_page_replay(cr, frame, true);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
     cairo_surface_destroy(surface);

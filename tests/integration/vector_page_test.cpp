@@ -1,0 +1,244 @@
+// Whole PDF and SVG pages from the console program: the tone test on their
+// renderings against the PostScript page's, pages and files, the colour maps
+// from the command line, and what the pages weigh.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../plot/vector_fixture.h"
+#include "recording.h"
+
+namespace {
+
+constexpr int x0 = 375;     // the spectrogram panel at 300 dpi: xllc 1.25 in
+constexpr int cols = 2550;  // xlen 8.5 in
+constexpr int y0 = 300;     // yllc 1.0 in
+constexpr int h = 1350;     // ylen 4.5 in
+constexpr int rate = 16000;
+
+class VectorPage : public testing::Test {
+protected:
+    void SetUp() override { dir = make_temp_dir(); }
+    void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
+
+    // Runs mirano in the test's directory; returns its exit status and keeps
+    // its messages.
+    int mirano(const std::string& arguments)
+    {
+        const std::string command = "cd " + dir + " && env -u MIRANO " + MIRANO_BINARY + " " + arguments +
+                                    " > stdout.txt 2> messages.txt";
+        const int status = std::system(command.c_str());
+        messages = read_file(dir + "/messages.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+
+    // The page of each device, in the orientation of the rendered EPS page.
+    grey_image eps_page(const std::string& arguments)
+    {
+        EXPECT_EQ(mirano("-Pps -o page.eps " + arguments), 0) << messages;
+        grey_image page;
+        std::string log;
+        EXPECT_TRUE(render_eps(read_file(path("page.eps")), page, &log)) << log;
+        return page;
+    }
+    grey_image pdf_page(const std::string& arguments)
+    {
+        EXPECT_EQ(mirano("-Ppdf -o page.pdf " + arguments), 0) << messages;
+        rgb_image image;
+        std::string log;
+        EXPECT_TRUE(pdf_checks(path("page.pdf"), &log)) << log;
+        EXPECT_TRUE(render_pdf(path("page.pdf"), 1, 300, image, &log)) << log;
+        return image.as_eps_page();
+    }
+    grey_image svg_page(const std::string& arguments)
+    {
+        EXPECT_EQ(mirano("-Psvg -o page.svg " + arguments), 0) << messages;
+        rgb_image image;
+        std::string log;
+        EXPECT_TRUE(svg_parses(path("page.svg"), &log)) << log;
+        EXPECT_TRUE(render_svg(path("page.svg"), 300, image, &log)) << log;
+        return image.as_eps_page();
+    }
+
+    std::string dir;
+    std::string messages;
+};
+
+// The dot along the frequency axis at the middle of the darkest run of the
+// spectrogram panel in landscape column x.
+double darkest_dot(const grey_image& image, int x)
+{
+    int darkest = 256;
+    for (int y = y0 + 2; y < y0 + h - 2; ++y)
+        darkest = std::min(darkest, image.at(y, x));
+    double sum = 0;
+    int count = 0;
+    for (int y = y0 + 2; y < y0 + h - 2; ++y)
+        if (image.at(y, x) <= darkest + 8) {
+            sum += y;
+            ++count;
+        }
+    return sum / count - y0;
+}
+
+// One second of 1 kHz, one of 3 kHz, then a linear sweep from 500 Hz to 4 kHz.
+double tone_plan(double t)
+{
+    return t < 1.0 ? 1000.0 : t < 2.0 ? 3000.0 : 500.0 + 3500.0 * (t - 2.0);
+}
+
+TEST_F(VectorPage, TonesAndSweepStandWhereThePostScriptPageHasThem)
+{
+    write_wav(path("tones.wav"), sweep_signal(3.0, rate, tone_plan), rate);
+    const grey_image eps = eps_page("grid=0 tones.wav");
+    const struct {
+        const char* name;
+        grey_image page;
+    } pages[] = {{"pdf", pdf_page("grid=0 tones.wav")}, {"svg", svg_page("grid=0 tones.wav")}};
+    const double seconds_per_column = 3.0 / cols;
+    const double sweep_lag_hz = 3500.0 * 5 * seconds_per_column;
+    const double bin_hz = rate / 1024.0;  // the FFT width for the default bandwidth
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.name);
+        ASSERT_EQ(p.page.width, eps.width);
+        ASSERT_EQ(p.page.height, eps.height);
+        int checked = 0;
+        double largest_difference = 0;
+        for (int c = 20; c < cols - 20; c += 7) {
+            const double t = c * seconds_per_column;
+            if (std::fabs(t - 1.0) < 0.03 || std::fabs(t - 2.0) < 0.03)
+                continue;
+            const double shown = darkest_dot(p.page, x0 + c);
+            const double tolerance = bin_hz + (t > 2.0 ? sweep_lag_hz : 0.0);
+            EXPECT_NEAR(shown / h * 8000.0, tone_plan(t), tolerance) << "column " << c;
+            largest_difference = std::max(largest_difference, std::fabs(shown - darkest_dot(eps, x0 + c)));
+            ++checked;
+        }
+        EXPECT_GT(checked, 300);
+        EXPECT_LT(largest_difference, 3.0) << "dots between this page and the EPS";
+        // The frames, ticks, numbers, titles and the other panels: over cells
+        // of 0.1 in outside the spectrogram, ink where the EPS has ink.
+        // Renderers differ in how thin strokes cover pixels, so a cell counts
+        // as inked from 10 pixels, and as bare below 1.
+        const int cell = 30;
+        int inked = 0, disagree = 0;
+        auto in_spectrogram = [](int y, int x) {
+            return y > y0 && y + cell < y0 + h && x > x0 && x + cell < x0 + cols;
+        };
+        for (int c = 0; c + cell <= eps.width; c += cell)
+            for (int r = 0; r + cell <= eps.height; r += cell) {
+                if (in_spectrogram(c, r))
+                    continue;
+                const int a = eps.ink(c, r, c + cell - 1, r + cell - 1);
+                const int b = p.page.ink(c, r, c + cell - 1, r + cell - 1);
+                inked += a >= 10 ? 1 : 0;
+                if ((a >= 10 && b == 0) || (b >= 10 && a == 0)) {
+                    ++disagree;
+                    ADD_FAILURE() << "cell at landscape x " << r << ", y " << c << ": " << a << " and " << b;
+                }
+            }
+        EXPECT_GT(inked, 1000);
+        EXPECT_EQ(disagree, 0) << "of " << inked << " inked cells";
+        const int eps_ink = eps.ink(0, 0, eps.width - 1, eps.height - 1);
+        EXPECT_NEAR(p.page.ink(0, 0, eps.width - 1, eps.height - 1), eps_ink, 0.05 * eps_ink);
+    }
+}
+
+TEST_F(VectorPage, PagedRangeGivesPdfPagesAndNumberedSvgFiles)
+{
+    write_wav(path("long.wav"), sweep_signal(2.5, rate, [](double) { return 1500.0; }), rate);
+    ASSERT_EQ(mirano("-Ppdf -o out.pdf tpage=1 long.wav"), 0) << messages;
+    EXPECT_EQ(pdf_page_count(path("out.pdf")), 3);
+    ASSERT_EQ(mirano("-q -Psvg -o out.svg tpage=1 long.wav"), 0) << messages;
+    EXPECT_NE(messages.find("wrote out.svg\nwrote out-2.svg\nwrote out-3.svg\n"), std::string::npos) << messages;
+    for (const char* file : {"out.svg", "out-2.svg", "out-3.svg"})
+        EXPECT_TRUE(svg_parses(path(file))) << file;
+    EXPECT_FALSE(svg_parses(path("out-4.svg")));
+}
+
+TEST_F(VectorPage, BothNeedAnOutputFile)
+{
+    write_wav(path("a.wav"), sweep_signal(0.2, rate, [](double) { return 1000.0; }), rate);
+    for (const char* device : {"pdf", "svg"}) {
+        EXPECT_EQ(mirano(std::string("-P") + device + " a.wav"), 2) << device;
+        EXPECT_NE(messages.find(std::string(device) + " output needs -o FILE\n"), std::string::npos) << messages;
+        EXPECT_EQ(read_file(path("stdout.txt")), "") << "nothing but a page goes to standard output";
+    }
+}
+
+TEST_F(VectorPage, ColourMapsFromTheCommandLineReachBothPages)
+{
+    // A 1 kHz tone: its row shows the top of the map, 6 kHz the silence at
+    // its bottom.
+    write_wav(path("a.wav"), sweep_signal(1.0, rate, [](double) { return 1000.0; }), rate);
+    const struct {
+        const char* cmap;
+        rgb_colour silence;
+    } maps[] = {
+        {"cmap=1", {68, 1, 84}}, {"cmap=2", {0, 0, 4}}, {"cmap=3", {0, 34, 78}}, {"cmap=4", {0, 0, 0}},
+        {"", {0, 0, 255}},  // the blue-green-red scale
+    };
+    for (const auto& m : maps) {
+        for (const char* device : {"pdf", "svg"}) {
+            SCOPED_TRACE(std::string(device) + " " + m.cmap);
+            const std::string file = std::string("page.") + device;
+            ASSERT_EQ(mirano(std::string("-q -c -P") + device + " -o " + file + " " + m.cmap + " a.wav"), 0)
+                << messages;
+            rgb_image image;
+            if (std::string(device) == "pdf")
+                ASSERT_TRUE(render_pdf(path(file), 1, 300, image));
+            else
+                ASSERT_TRUE(render_svg(path(file), 300, image));
+            // The middle column of a strip (strips of 5 dots from the panel's
+            // left edge), at 6 kHz and at the tone's row.
+            const int column = x0 + 5 * 200 + 2;
+            const rgb_colour quiet = image.at(column, 2399 - (y0 + h * 6 / 8));
+            EXPECT_NEAR(quiet.r, m.silence.r, 2);
+            EXPECT_NEAR(quiet.g, m.silence.g, 2);
+            EXPECT_NEAR(quiet.b, m.silence.b, 2);
+            const rgb_colour tone = image.at(column, 2399 - (y0 + h / 8));
+            EXPECT_GT(std::abs(tone.r - quiet.r) + std::abs(tone.g - quiet.g) + std::abs(tone.b - quiet.b), 150);
+        }
+    }
+}
+
+// The same plot run twice gives the same SVG bytes, and the same PDF apart
+// from its creation date, which is the run's.
+TEST_F(VectorPage, SameRunSameBytes)
+{
+    write_wav(path("a.wav"), sweep_signal(0.5, rate, [](double) { return 1000.0; }), rate);
+    for (const char* device : {"pdf", "svg"}) {
+        std::string files[2];
+        for (std::string& file : files) {
+            ASSERT_EQ(mirano(std::string("-q -P") + device + " -o page a.wav"), 0) << messages;
+            file = read_file(path("page"));
+            const std::size_t date = file.find("/CreationDate (");
+            if (date != std::string::npos)
+                file.erase(date, file.find(')', date) - date);
+        }
+        EXPECT_EQ(files[0], files[1]) << device;
+    }
+}
+
+// The speech page in each format; the PDF weighs much less than the EPS.
+TEST_F(VectorPage, SpeechPageSizes)
+{
+    const std::string speech = std::string(MIRANO_SOURCE_DIR) + "/examples/speech.wav";
+    std::size_t sizes[3] = {};
+    const char* devices[3] = {"ps", "pdf", "svg"};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(mirano(std::string("-q -P") + devices[i] + " -o page " + speech), 0) << messages;
+        sizes[i] = read_file(path("page")).size();
+    }
+    RecordProperty("eps_bytes", std::to_string(sizes[0]));
+    RecordProperty("pdf_bytes", std::to_string(sizes[1]));
+    RecordProperty("svg_bytes", std::to_string(sizes[2]));
+    std::printf("speech page: EPS %zu bytes, PDF %zu bytes, SVG %zu bytes\n", sizes[0], sizes[1], sizes[2]);
+    EXPECT_LT(sizes[1] * 2, sizes[0]);
+}
+
+}  // namespace
