@@ -58,6 +58,11 @@ struct analysis_state_t {
 };
 extern analysis_state_t analysis;
 
+// Puts the analysis constants, the set-up, the scans, the spectrograph state,
+// the page position, the frequency axis and the axis state back to their
+// start. The buffers are kept for the process.
+void reset_analysis();
+
 // Allocates the three buffers unless they exist. On failure writes
 // "memory allocation error!" to standard error, records the fatal status with
 // engine_fail and returns false.

@@ -28,7 +28,7 @@ bool allocate_analysis_buffers()
     owners.spectrum.reset(new (std::nothrow) float[spectrum_capacity]());
     if (!owners.frame || !owners.window || !owners.spectrum) {
         owners = {};
-        std::fputs("memory allocation error!\n", stderr);
+        std::fputs("memory allocation error!\n", run_settings.message_stream);
         engine_fail(exit_fatal);
         return false;
     }

@@ -170,11 +170,13 @@ bool fft_spectrograph()
     if (setup.panel_offset < 0) {
         std::fprintf(run_settings.message_stream, "ERROR(%s): x=%.1f and xllc=%.1f\n", interp.sdf_path.c_str(),
                      page_x, fpar[fp::xllc]);
+        engine_note_refused();
         return false;
     }
     const int w = analysis.window_width;
     if (w <= 0) {
         std::fprintf(run_settings.message_stream, "invalid window width %d\n", w);
+        engine_note_refused();
         return false;
     }
     const float fs = sdf_state.sample_rate;

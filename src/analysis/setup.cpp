@@ -26,11 +26,55 @@ void debug_line(const char* format, auto... values)
 bool fail(const char* message)
 {
     std::fputs(message, run_settings.message_stream);
+    engine_note_refused();
     return false;
 }
 
 // A length in inches as dots: trunc(inches * dpi + 0.5), product in float.
 int dots(float inches, int dpi) { return dots_round(inches * static_cast<float>(dpi)); }
+
+// Panel sizes and positions within ten pages of the page: anything beyond
+// would only fill the disk or the message stream. Writes one line naming the
+// parameter and returns false otherwise.
+bool panels_within_reach()
+{
+    struct reach {
+        int index;
+        bool along_x;
+    };
+    constexpr reach checked[] = {
+        {fp::xllc, true},  {fp::xlen, true},  {fp::yllc, false}, {fp::ylen, false},
+        {fp::wllc, false}, {fp::wlen, false}, {fp::ellc, false}, {fp::elen, false},
+    };
+    const double width = plot_device.xdpi > 0 ? static_cast<double>(plot_device.xdots) / plot_device.xdpi : 11.0;
+    const double height = plot_device.ydpi > 0 ? static_cast<double>(plot_device.ydots) / plot_device.ydpi : 8.0;
+    for (const reach& r : checked) {
+        const double v = fpar[r.index];
+        const double limit = 10.0 * (r.along_x ? width : height);
+        if (!(std::fabs(v) <= limit)) {
+            std::fprintf(run_settings.message_stream, "invalid %s=%g: beyond ten times the page\n",
+                         fpar_names[r.index], v);
+            engine_note_refused();
+            return false;
+        }
+    }
+    return true;
+}
+
+// A page time must move the time on by whole columns: a column shorter than
+// the time resolution at the end of the range would give pages without end.
+bool page_time_sound()
+{
+    if (setup.t_page <= 0.0f)
+        return true;
+    const float column = setup.column_seconds;
+    if (column > 0.0f && setup.t_end + column > setup.t_end)
+        return true;
+    std::fprintf(run_settings.message_stream, "invalid tpage=%g: shorter than one column of the panel\n",
+                 fpar[fp::tpage]);
+    engine_note_refused();
+    return false;
+}
 
 void horizontal_geometry()
 {
@@ -183,7 +227,10 @@ bool analysis_setup()
     plot_begin();
     setup.dx = begin_xdpi;
     setup.dy = begin_ydpi;
+    analysis.max_bin_power = 0.0;
     const float fs = sdf_state.sample_rate;
+    if (!panels_within_reach())
+        return false;
 
     horizontal_geometry();
     vertical_geometry();
@@ -206,5 +253,5 @@ bool analysis_setup()
     setup.sample_seconds = static_cast<float>(1.0 / fs);
     frame_step(fs);
     grid_time_step();
-    return true;
+    return page_time_sound();
 }

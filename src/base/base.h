@@ -30,7 +30,6 @@ struct run_settings_t {
     int device_kind = device_screen;     // 0..4, reset at each run
     int device_variant = 0;              // set together with device_kind by -P
     std::FILE* output_file = nullptr;    // -o; closed at the end of each run
-    std::string output_path;             // the path given with -o
     bool crop = false;                   // --crop, reset at each run
     signed char debug_level = 0;         // -d, one count per occurrence
     signed char verbose = 1;             // cleared by -q
@@ -58,13 +57,23 @@ extern const printer_entry printer_table[printer_table_size];
 // Exit statuses a run can end with.
 constexpr int exit_ok = 0;
 constexpr int exit_fatal = 1;
+constexpr int exit_incomplete = 2;
 
-// Fatal conditions deep inside a run (invalid device kind, allocation failure)
-// record their exit status here; the interpreter then stops reading and
-// run_engine returns the status. engine_status() is 0 while the run is sound.
+// Conditions that stop a run (invalid device kind, allocation failure: 1; an
+// unknown long option: 2) record their exit status here; the interpreter then
+// stops reading and run_engine returns the status. engine_status() is 0 while
+// the run may go on.
 void engine_fail(int status);
 int engine_status();
-// Clears the fatal status; run_engine does so at the start of every run.
+// A parameter file or recording that could not be opened or read, and a plot
+// that the analysis set-up refused, are noted where their message is written;
+// the run goes on, and ends with status 2 unless a fatal status was recorded.
+void engine_note_unreadable();
+void engine_note_refused();
+// The status the run ends with: the fatal status, else 2 after a note, else 0.
+int engine_exit_status();
+// Clears the fatal status and the notes; run_engine does so at the start of
+// every run.
 void engine_clear_status();
 
 // ------------------------------------------------------------ files and paths
@@ -97,6 +106,7 @@ const char* file_kind_name(int kind);
 struct interpreter_state_t {
     std::string date_text;   // 24-character local date and time plus '\n'
     std::string given_path;  // word 0 as received, trailing blanks/CR/LF removed
+    std::string title;       // word 0 as given_path first held it: the page title
     std::string work_path;   // the path actually opened
     std::string sdf_path;    // the sampled-data file of the current or last plot
     int file_type = 0;       // type of the current file (file_types)

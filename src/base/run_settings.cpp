@@ -7,6 +7,7 @@ int arg_count = 0;
 
 namespace {
 int fatal_status = 0;
+bool incomplete = false;  // a file could not be read, or a plot was refused
 }
 
 void engine_fail(int status)
@@ -20,7 +21,23 @@ int engine_status()
     return fatal_status;
 }
 
+void engine_note_unreadable()
+{
+    incomplete = true;
+}
+
+void engine_note_refused()
+{
+    incomplete = true;
+}
+
+int engine_exit_status()
+{
+    return fatal_status != 0 ? fatal_status : incomplete ? exit_incomplete : exit_ok;
+}
+
 void engine_clear_status()
 {
     fatal_status = 0;
+    incomplete = false;
 }

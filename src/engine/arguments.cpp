@@ -1,4 +1,5 @@
 // Command-line parsing: options, assignments and argument words.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -52,17 +53,102 @@ void set_positive(float& parameter, const char* text)
         parameter = static_cast<float>(std::strtod(text, nullptr));
 }
 
-bool open_output_file(const char* path)
+// ---------------------------------------------------------- long options
+// Our extensions to the specified command line are long options, --name or
+// --name=value, which the specified parser would ignore, so no specified
+// command line changes meaning. Each is one row of long_options; --help lists
+// the rows in order. A handler returns false when the run must stop, after
+// writing its message and recording the status.
+
+bool show_help(const char*);
+bool show_version(const char*);
+bool set_crop(const char*);
+
+struct long_option {
+    const char* name;     // without the leading "--"
+    const char* value;    // what follows '=' in --help; nullptr: takes none
+    const char* meaning;  // the line of --help
+    bool (*apply)(const char* value);  // value is nullptr for an option without one
+};
+
+const long_option long_options[] = {
+    {.name = "help", .value = nullptr, .meaning = "print this text", .apply = show_help},
+    {.name = "version", .value = nullptr, .meaning = "print the version", .apply = show_version},
+    {.name = "crop",
+     .value = nullptr,
+     .meaning = "trim the PDF, SVG and EPS page to the drawn area and a margin of 0.1 in",
+     .apply = set_crop},
+};
+
+// The other extensions --help lists after the long options: devices and
+// parameters that the usage text does not know.
+struct extension_note {
+    const char* form;
+    const char* meaning;
+};
+const extension_note extension_notes[] = {
+    {.form = "-Ppdf", .meaning = "output to a PDF file (-o F), one page per page"},
+    {.form = "-Psvg", .meaning = "output to SVG files (-o F), one per page: F, then F-2, F-3 ... before the extension"},
+    {.form = "cmap=N", .meaning = "colours of -c: 0 blue-green-red, 1 viridis, 2 magma, 3 cividis, 4 inverted grey"},
+};
+
+std::string long_option_form(const long_option& row)
 {
-    close_output();
-    run_settings.output_file = std::fopen(path, "wb");
-    run_settings.output_path = path;
-    if (run_settings.output_file == nullptr) {
-        std::fprintf(run_settings.message_stream, "can't open output file %s\n", path);
-        engine_fail(exit_fatal);
-        return false;
-    }
+    return std::string("--") + row.name + (row.value != nullptr ? std::string("=") + row.value : "");
+}
+
+bool show_help(const char*)
+{
+    print_usage();
+    std::size_t width = 0;
+    for (const long_option& row : long_options)
+        width = std::max(width, long_option_form(row).size());
+    for (const extension_note& note : extension_notes)
+        width = std::max(width, std::strlen(note.form));
+    std::FILE* out = run_settings.message_stream;
+    std::fprintf(out, "\nextensions:\n");
+    for (const long_option& row : long_options)
+        std::fprintf(out, "   %-*s  %s\n", static_cast<int>(width), long_option_form(row).c_str(), row.meaning);
+    for (const extension_note& note : extension_notes)
+        std::fprintf(out, "   %-*s  %s\n", static_cast<int>(width), note.form, note.meaning);
+    return false;
+}
+
+bool show_version(const char*)
+{
+    std::fprintf(run_settings.message_stream, "mirano %s\n", MIRANO_VERSION);
+    return false;
+}
+
+bool set_crop(const char*)
+{
+    run_settings.crop = true;
     return true;
+}
+
+bool stop_with_usage_error(const char* format, const std::string& name)
+{
+    std::fprintf(run_settings.message_stream, format, name.c_str());
+    engine_fail(exit_incomplete);
+    return false;
+}
+
+// An element that starts with "--" and has more: finds its row and applies it.
+bool apply_long_option(const char* element)
+{
+    const char* equals = std::strchr(element, '=');
+    const std::string name = equals != nullptr ? std::string(element + 2, equals) : std::string(element + 2);
+    const char* value = equals != nullptr ? equals + 1 : nullptr;
+    for (const long_option& row : long_options) {
+        if (name != row.name)
+            continue;
+        if (row.value == nullptr && value != nullptr)
+            return stop_with_usage_error("option --%s takes no value; see --help\n", name);
+        if (row.value != nullptr && value == nullptr)
+            return stop_with_usage_error("option --%s needs a value; see --help\n", name);
+        return row.apply(value);
+    }
+    return stop_with_usage_error("unknown option --%s; see --help\n", name);
 }
 
 }  // namespace
@@ -72,14 +158,12 @@ bool parse_arguments(int argc, const char* const* argv)
     arg_count = 0;
     for (int i = 1; i < argc; ++i) {
         const char* element = argv[i];
-        if (element[0] == '-') {
+        if (element[0] == '-' && element[1] == '-' && element[2] != '\0') {
+            if (!apply_long_option(element))
+                return false;
+        } else if (element[0] == '-') {
             const bool has_next = i + 1 < argc;
             switch (element[1]) {
-            case '-':
-                // Long options are our extensions.
-                if (std::strcmp(element, "--crop") == 0)
-                    run_settings.crop = true;
-                break;
             case 'P':
             case 'p':
                 select_printer(element + 2);
@@ -104,8 +188,8 @@ bool parse_arguments(int argc, const char* const* argv)
                     ++run_settings.network_printer;
                 break;
             case 'o':
-                if (has_next && !open_output_file(argv[++i]))
-                    return false;
+                if (has_next)
+                    request_output(argv[++i]);
                 break;
             case 'q':
                 run_settings.verbose = 0;

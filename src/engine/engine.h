@@ -10,14 +10,23 @@
 // ------------------------------------------------------------ engine entry
 
 // Runs one argument vector to completion and returns the exit status the
-// console program should end with: 0 after a run or after the usage text, 1
-// after a fatal condition (output file, device kind, allocation). Never ends
-// the process itself, whatever the vector holds.
+// console program should end with: 0 after a sound run, the usage text,
+// --help or --version; 1 after a fatal condition (output file, device kind,
+// allocation); 2 when a parameter file or recording named in the run could
+// not be opened or read, the analysis set-up refused a plot, or a long option
+// was unknown. Never ends the process itself, whatever the vector holds.
 int run_engine(int argc, const char* const* argv);
 
-// Applies one vector (element 0, the program name, is skipped). Returns false
-// when an output file could not be created; the message has been written and
-// the fatal status recorded.
+// Puts every subsystem's state back to its start: the parameters, the fatal
+// status, the interpreter's paths, the plot records, the open recording, the
+// analysis and the plot core. The run settings that are kept from run to run
+// (the option counters) stay. run_engine calls it first; so may tests.
+void engine_reset();
+
+// Applies one vector (element 0, the program name, is skipped). Output files
+// named with -o are only noted; the run opens them. Returns false when the
+// run must not go on: a long option was unknown (status 2 recorded), or --help
+// or --version has been answered (status 0). The messages have been written.
 bool parse_arguments(int argc, const char* const* argv);
 
 // Ends the plot and closes output_file. interrupted: abort instead of finishing.

@@ -106,12 +106,14 @@ void run_parameter_file(const std::string& path)
     interp.date_text = current_date_text() + "\n";
     interp.given_path = path;
     trim_line_end(interp.given_path);
+    interp.title = interp.given_path;
     interp.work_path = path;
 
     if (!file_exists(interp.work_path)) {
         replace_extension(interp.work_path, ".mrp");
         if (!file_exists(interp.work_path)) {
             std::fprintf(run_settings.message_stream, "can't open file %s\n", path.c_str());
+            engine_note_unreadable();
             return;
         }
     }
@@ -134,13 +136,16 @@ void run_parameter_file(const std::string& path)
         }
     }
 
-    if (interp.work_path.find('.') == std::string::npos)
+    // A name without a full stop is tried with ".mrp" only when the file as
+    // named does not exist.
+    if (interp.work_path.find('.') == std::string::npos && !file_exists(interp.work_path))
         interp.work_path += ".mrp";
 
     std::ifstream file(interp.work_path, std::ios::binary);
     if (!file) {
         std::fprintf(run_settings.message_stream, "can't open parameter file %s\n",
                      interp.work_path.c_str());
+        engine_note_unreadable();
         return;
     }
     // Lines are read whole, whatever their length.

@@ -138,29 +138,49 @@ void sampled_data_axis()
     }
 }
 
-// Opens the inputs; false when the job cannot go on.
+// Opens the inputs; false, after its message, when the job cannot go on.
+// The open calls, with the output file refused as an input: it is being
+// written, so reading it would plot the page itself.
+int open_tsd_input()
+{
+    return is_output_file(interp.sdf_path.c_str()) ? 0 : open_tsd();
+}
+
+int open_sdf_input()
+{
+    if (!is_output_file(interp.sdf_path.c_str()))
+        return open_sdf();
+    close_sdf();
+    return 0;
+}
+
 bool open_inputs(int type)
 {
     if (type == type_time_step) {
-        if (open_tsd() == 0) {
+        if (open_tsd_input() == 0) {
             std::fprintf(run_settings.message_stream, "ERROR :  can't open %s\n", interp.sdf_path.c_str());
-            close_plot(true);
+            engine_note_unreadable();
             return false;
         }
         interp.sdf_path = tsd_state.header.stimulus_path;
         probe_sampled_data(interp.sdf_path.c_str());
-        if (open_sdf() == 0) {
+        if (open_sdf_input() == 0) {
             std::fprintf(run_settings.message_stream, "ERROR : can't open stimulus file %s\n",
                          interp.sdf_path.c_str());
-            close_plot(true);
+            engine_note_unreadable();
             close_tsd();
             return false;
         }
         return true;
     }
-    // A recording that cannot be opened still gets its empty page.
-    if (open_sdf() == 0)
+    // A recording that cannot be opened still gets its empty page, of no
+    // length: nothing of the recording opened before it is kept.
+    if (open_sdf_input() == 0) {
+        std::fprintf(run_settings.message_stream, "can't open file %s\n", interp.sdf_path.c_str());
+        engine_note_unreadable();
+        sdf_state.sample_count = 0;
         sdf_state.sample_rate = 2.0f * fpar[fp::fmax];
+    }
     return true;
 }
 
@@ -185,8 +205,9 @@ void page_loop(int type)
         } else {
             const bool drawn = fft_spectrograph();
             set_record_peak(analysis.max_bin_power);
+            // A refused panel would be refused again on every page.
             if (!drawn)
-                close_plot(false);
+                break;
         }
         if (bpar[bp::newpage] != 0) {
             plot_end_page();
@@ -214,9 +235,9 @@ void run_plot_job(int type)
     page_ended = false;
     if (!open_inputs(type))
         return;
+    // A job the set-up refuses draws nothing; the plot and its output stay
+    // open for the jobs after it.
     if (!analysis_setup()) {
-        if (engine_status() == 0)
-            close_plot(true);
         close_inputs(type);
         return;
     }

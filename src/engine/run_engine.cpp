@@ -1,17 +1,25 @@
 // run_engine: one run from the defaults to the closed output.
+#include <sys/stat.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "analysis.h"
 #include "engine.h"
 #include "plot.h"
+#include "sdf.h"
+
+#ifndef MIRANO_VERSION
+#error "MIRANO_VERSION comes from the VERSION of project() in CMakeLists.txt"
+#endif
 
 namespace {
 
 const char* const usage_lines[] = {
-    "MIRANO version 2.54                          November 2023",
+    "MIRANO version " MIRANO_VERSION "                          November 2023",
     "",
     "usage: mirano [-options] [param=value] mrp_file [arg1 arg2 ...]",
     "   or: mirano [-options] [param=value] sd_file",
@@ -64,6 +72,49 @@ bool apply_environment()
     return parse_arguments(static_cast<int>(vector.size()), vector.data());
 }
 
+bool same_file(const std::string& a, const std::string& b)
+{
+    struct stat x {}, y {};
+    return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+// The files the run will read before it plots: word 0 as the interpreter will
+// find it, and the template when word 0 may be a recording.
+std::vector<std::string> files_to_run()
+{
+    std::string word0 = arg_words[0];
+    while (!word0.empty() && (word0.back() == ' ' || word0.back() == '\r' || word0.back() == '\n'))
+        word0.pop_back();
+    std::vector<std::string> files{word0};
+    std::string with_extension = word0;
+    replace_extension(with_extension, ".mrp");
+    files.push_back(with_extension);
+    if (word0.find('.') == std::string::npos)
+        files.push_back(word0 + ".mrp");
+    if (arg_count == 1)
+        files.emplace_back("template.mrp");
+    return files;
+}
+
+// Opens the output files named with -o, unless one of them is a file the run
+// reads: that would empty it before it is read. False after the message, with
+// the fatal status recorded.
+bool open_outputs()
+{
+    for (const std::string& out : requested_outputs()) {
+        for (const std::string& in : files_to_run()) {
+            if (same_file(out, in)) {
+                std::fprintf(run_settings.message_stream, "output file %s is the input file %s\n", out.c_str(),
+                             in.c_str());
+                forget_requested_outputs();
+                engine_fail(exit_fatal);
+                return false;
+            }
+        }
+    }
+    return open_requested_outputs();
+}
+
 }  // namespace
 
 void print_usage()
@@ -89,27 +140,42 @@ void close_plot(bool interrupted)
     close_output();
 }
 
+void engine_reset()
+{
+    engine_clear_status();
+    reset_parameters();
+    interp = interpreter_state_t{};
+    discard_plot_records();
+    reset_sdf_state();
+    reset_analysis();
+    reset_plot();
+}
+
 int run_engine(int argc, const char* const* argv)
 {
     run_settings.message_stream = stderr;
-    engine_clear_status();
-    reset_parameters();
+    engine_reset();
     run_settings.device_kind = device_screen;
     run_settings.crop = false;
     run_settings.debug_level = 0;
     run_settings.verbose = 1;
 
     if (!apply_environment() || !parse_arguments(argc, argv)) {
+        forget_requested_outputs();
         close_plot(false);
-        return engine_status();
+        return engine_exit_status();
     }
     if (arg_count == 0) {
+        forget_requested_outputs();
         print_usage();
         close_plot(false);
         return exit_ok;
     }
-    discard_plot_records();
+    if (!open_outputs()) {
+        close_plot(false);
+        return engine_exit_status();
+    }
     run_parameter_file(arg_words[0]);
     close_plot(engine_status() != 0);
-    return engine_status();
+    return engine_exit_status();
 }

@@ -2,11 +2,15 @@
 // output file through a buffer of our own rather than the stream's, so a
 // driver that rewinds the file (to rewrite a header) always sees its own
 // bytes in place; the buffer is drained before every flush, rewind and close.
+// The first failed write, flush, seek or close is remembered and reported once
+// when the file is closed, so a full disk never passes for a finished page.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base.h"
@@ -22,8 +26,23 @@ struct pending_output {
 };
 pending_output pending;
 
-// Writes the held bytes to their file. Write errors are ignored; a short
-// write is continued.
+struct output_state_t {
+    std::string path;  // as named with -o; empty for a file opened elsewhere
+    int error = 0;     // errno of the first failure, 0 while all is well
+};
+output_state_t output_state;
+
+// Paths named with -o, in order, until the run opens them.
+std::vector<std::string> requested;
+
+void remember_error(int code)
+{
+    if (output_state.error == 0)
+        output_state.error = code != 0 ? code : EIO;
+}
+
+// Writes the held bytes to their file; a short write is continued, and a
+// failure is remembered.
 void drain()
 {
     if (pending.file != nullptr && !pending.bytes.empty()) {
@@ -34,8 +53,10 @@ void drain()
             const ssize_t written = ::write(fd, p, count);
             if (written < 0 && errno == EINTR)
                 continue;
-            if (written <= 0)
+            if (written <= 0) {
+                remember_error(written < 0 ? errno : ENOSPC);
                 break;
+            }
             p += written;
             count -= static_cast<std::size_t>(written);
         }
@@ -67,40 +88,77 @@ void write_text(const char* text)
 void flush_output()
 {
     drain();
-    if (run_settings.output_file != nullptr)
-        std::fflush(run_settings.output_file);
+    if (run_settings.output_file != nullptr && std::fflush(run_settings.output_file) != 0)
+        remember_error(errno);
 }
 
-bool rewind_output()
+void rewind_output()
 {
     std::FILE* file = run_settings.output_file;
     if (file == nullptr)
-        return false;
+        return;
     flush_output();
-    return ::lseek(fileno(file), 0, SEEK_SET) == 0;
+    if (::lseek(fileno(file), 0, SEEK_SET) < 0)
+        remember_error(errno);
 }
 
-void close_output()
+std::string header_text(const std::string& text)
 {
-    flush_output();
-    pending.file = nullptr;
-    if (run_settings.output_file != nullptr)
-        std::fclose(run_settings.output_file);
-    run_settings.output_file = nullptr;
-    run_settings.output_path.clear();
+    std::string safe = text;
+    for (char& c : safe) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F)
+            c = '?';
+    }
+    return safe;
 }
 
-bool reopen_output(const std::string& path)
+bool open_output(const char* path)
 {
     close_output();
-    run_settings.output_file = std::fopen(path.c_str(), "wb");
+    run_settings.output_file = std::fopen(path, "wb");
     if (run_settings.output_file == nullptr) {
-        std::fprintf(run_settings.message_stream, "can't open output file %s\n", path.c_str());
+        std::fprintf(run_settings.message_stream, "can't open output file %s\n", path);
         engine_fail(exit_fatal);
         return false;
     }
-    run_settings.output_path = path;
+    output_state = {path, 0};
     return true;
+}
+
+void request_output(const char* path)
+{
+    requested.emplace_back(path);
+}
+
+const std::vector<std::string>& requested_outputs()
+{
+    return requested;
+}
+
+bool open_requested_outputs()
+{
+    std::vector<std::string> paths;
+    paths.swap(requested);
+    for (const std::string& path : paths)
+        if (!open_output(path.c_str()))
+            return false;
+    return true;
+}
+
+void forget_requested_outputs()
+{
+    requested.clear();
+}
+
+const std::string& output_path()
+{
+    return output_state.path;
+}
+
+bool output_is_seekable()
+{
+    return run_settings.output_file != nullptr && ::lseek(fileno(run_settings.output_file), 0, SEEK_CUR) >= 0;
 }
 
 std::string page_file_name(const std::string& path, int page)
@@ -114,4 +172,28 @@ std::string page_file_name(const std::string& path, int page)
     const bool has_extension = dot != std::string::npos && dot > name;
     const std::size_t at = has_extension ? dot : path.size();
     return path.substr(0, at) + "-" + std::to_string(page) + path.substr(at);
+}
+
+bool is_output_file(const char* path)
+{
+    struct stat out {}, in {};
+    return run_settings.output_file != nullptr && fstat(fileno(run_settings.output_file), &out) == 0 &&
+           stat(path, &in) == 0 && out.st_dev == in.st_dev && out.st_ino == in.st_ino;
+}
+
+void close_output()
+{
+    flush_output();
+    pending.file = nullptr;
+    if (run_settings.output_file != nullptr) {
+        if (std::fclose(run_settings.output_file) != 0)
+            remember_error(errno);
+        run_settings.output_file = nullptr;
+        if (output_state.error != 0) {
+            std::fprintf(run_settings.message_stream, "error writing output file %s: %s\n",
+                         output_state.path.c_str(), std::strerror(output_state.error));
+            engine_fail(exit_fatal);
+        }
+    }
+    output_state = {};
 }

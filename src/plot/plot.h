@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // ---------------------------------------------------------------- device
 
@@ -58,6 +59,9 @@ extern bool plot_is_open;
 // outside 0..4 writes "Invalid printer selection: %d" and records the fatal
 // status; every later drawing call then does nothing until the next open.
 void plot_open();
+// Forgets any open plot, its overlays and the device record, and puts the text
+// settings and the tone curve back to their start: the start of every run.
+void reset_plot();
 // As plot_open, with the given record in place of a kind's initialisation.
 void plot_open_device(const plot_device_t& device);
 // Opens the plot if none is open, records begin_xdpi and begin_ydpi, and
@@ -154,15 +158,36 @@ void write_bytes(const void* bytes, std::size_t count);
 void write_text(const char* text);
 // Drains the output buffer and flushes the output stream.
 void flush_output();
-// Moves the output back to offset 0; false without an output file or when it
-// cannot seek (a pipe).
-bool rewind_output();
-// Drains and closes run_settings.output_file, if open, and forgets it.
-void close_output();
-// Closes the output file and opens path in its place, for devices that write
-// one file per page. false, after the message and the fatal status, when the
-// file cannot be created; there is then no output file.
-bool reopen_output(const std::string& path);
-// The file of a page: the path itself for page 1; for later pages -2, -3 ...
-// before the extension of the last path component (out.svg, out-2.svg).
+// Moves the output back to offset 0.
+void rewind_output();
+// The text with every control character (below 0x20, and 0x7F) replaced by
+// '?': names written into file headers can then never end a header line.
+std::string header_text(const std::string& text);
+// Opens path as run_settings.output_file, replacing any open one. On failure
+// writes "can't open output file %s", records the fatal status and returns
+// false.
+bool open_output(const char* path);
+// -o: notes a path to open when the run starts, after every argument is known.
+void request_output(const char* path);
+// The paths requested so far, in order.
+const std::vector<std::string>& requested_outputs();
+// Opens the requested paths in order, each replacing the one before (which is
+// left empty), and forgets them. False after the first that cannot be created.
+bool open_requested_outputs();
+// Forgets the requested paths without opening them.
+void forget_requested_outputs();
+// True when path names the same file as the open output file.
+bool is_output_file(const char* path);
+// The path of the open output file as it was opened; empty for a file opened
+// elsewhere (a test's temporary file) or without one.
+const std::string& output_path();
+// True when the open output file can seek (a file, not a pipe).
+bool output_is_seekable();
+// The file of a page for devices that write one file per page: the path
+// itself for page 1; for later pages -2, -3 ... before the extension of the
+// last path component (out.svg, out-2.svg).
 std::string page_file_name(const std::string& path, int page);
+// Drains and closes run_settings.output_file, if open, and forgets it. When a
+// write, flush, seek or the close itself failed, writes "error writing output
+// file %s: %s" with the system's reason and records the fatal status.
+void close_output();

@@ -40,6 +40,7 @@ struct sweep_state_t {
     int band_column = 0;      // B, columns already advanced in this band
     bool final_sweep = false;  // F, set by plot_finish
     int page = 1;
+    int limit_warned_page = 0;  // the page whose overlay limit was reported
     std::array<std::unique_ptr<overlay_t>, overlay_limit> slots;
     int live = 0;             // live overlays occupy slots 0 .. live - 1
     std::unique_ptr<unsigned char[]> band;  // bits_per_dot * ydots bytes

@@ -176,6 +176,7 @@ void start_sweep()
     sweep.column = 0;
     sweep.band_column = 0;
     sweep.page = 1;
+    sweep.limit_warned_page = 0;
     fill_dither_row();
     sweep.ready = true;
 }
@@ -197,7 +198,11 @@ overlay_t* get_overlay()
     if (!drawing_accepted())
         return nullptr;
     if (sweep.live >= overlay_limit) {
-        message("Overlay limit exceeded: %d\n", sweep.live);
+        // Once a page: a runaway drawing would repeat it millions of times.
+        if (sweep.limit_warned_page != sweep.page) {
+            message("Overlay limit exceeded: %d\n", sweep.live);
+            sweep.limit_warned_page = sweep.page;
+        }
         return nullptr;
     }
     std::unique_ptr<overlay_t>& slot = sweep.slots[sweep.live];
@@ -232,6 +237,22 @@ void plot_open()
         return;
     }
     start_sweep();
+}
+
+void reset_plot()
+{
+    clear_overlays();
+    sweep.ready = false;
+    sweep.column = sweep.band_column = 0;
+    sweep.final_sweep = false;
+    sweep.page = 1;
+    sweep.limit_warned_page = 0;
+    sweep.image_positions = nullptr;
+    plot_device = {};
+    plot_is_open = false;
+    begin_xdpi = begin_ydpi = 0;
+    reset_text_settings();
+    set_tone_curve(1.0f, 0.0f, 0.0f);
 }
 
 void plot_open_device(const plot_device_t& device)

@@ -128,8 +128,8 @@ int open_sdf();
 // Leaves interp.file_kind alone.
 void close_sdf();
 
-// Closes any open file and puts sdf_state back to its initial values (tests,
-// and a fresh start).
+// Closes any open recording and time-step file and puts sdf_state and
+// tsd_state back to their initial values: the start of every run, and tests.
 void reset_sdf_state();
 
 // ------------------------------------------------------------ helpers for the readers

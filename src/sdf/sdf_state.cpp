@@ -227,6 +227,8 @@ void close_sdf()
 void reset_sdf_state()
 {
     sdf_state = sdf_state_t{};
+    tsd_state = tsd_state_t{};
+    dc_nominal = 0;
 }
 
 int mulaw_decode(std::uint8_t byte)

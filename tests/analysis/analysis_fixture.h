@@ -44,13 +44,11 @@ protected:
     {
         reset_parameters();
         reset_sdf_state();
+        reset_analysis();
         run_settings.debug_level = 0;
         messages_ = std::tmpfile();
         ASSERT_NE(messages_, nullptr);
         run_settings.message_stream = messages_;
-        page_x = 0.0;
-        dc_nominal = 0;
-        wave = {};
         rects.clear();
         close_flags.clear();
         ASSERT_TRUE(allocate_analysis_buffers());

@@ -57,7 +57,7 @@ TEST_F(SetupTest, DifferentResolutionsAlongXAndY)
     EXPECT_EQ(setup.tick_y_half, 8);  // 7.5
     EXPECT_EQ(setup.tick_x_half, 15);
 
-    fpar[fp::xllc] = 200.0f;  // beyond 32000 dots
+    fpar[fp::xllc] = 107.0f;  // beyond 32000 dots, within ten pages
     ASSERT_TRUE(analysis_setup());
     EXPECT_EQ(setup.panel_left, 32000);
     EXPECT_EQ(setup.panel_offset, 32000);

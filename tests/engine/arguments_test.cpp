@@ -103,6 +103,8 @@ TEST_F(Arguments, LongWordsAreKeptWhole)
 TEST_F(Arguments, SecondOutputFileClosesTheFirst)
 {
     parse({"-o", "first.eps", "-o", "second.eps"});
+    EXPECT_EQ(run_settings.output_file, nullptr) << "nothing is opened before the run starts";
+    ASSERT_TRUE(open_requested_outputs());
     ASSERT_NE(run_settings.output_file, nullptr);
     write_text("data");
     close_output();
@@ -123,7 +125,7 @@ TEST_F(EngineRuns, NoFileWordPrintsTheUsageAndReturnsZero)
          {std::vector<std::string>{}, {"-q", "fmax=4000"}, {"-h512", "file.mrp"}}) {
         const EngineRun run = run_words(words);
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.messages.rfind("MIRANO version 2.54                          November 2023\n\nusage: "
+        EXPECT_EQ(run.messages.rfind("MIRANO version " MIRANO_VERSION "                          November 2023\n\nusage: "
                                      "mirano [-options] [param=value] mrp_file [arg1 arg2 ...]\n",
                                      0),
                   0u);
@@ -185,6 +187,80 @@ TEST_F(EngineRuns, EachRunStartsFromTheDefaultsButCountersStay)
     EXPECT_EQ(run_settings.device_kind, device_screen);
     EXPECT_EQ(run_settings.no_header, 1);
     EXPECT_EQ(run_settings.device_variant, 3);
+}
+
+TEST_F(EngineRuns, VersionComesFromTheProject)
+{
+    EXPECT_STREQ(MIRANO_VERSION, "2.54");
+    const EngineRun run = run_words({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.messages, "mirano 2.54\n");
+}
+
+TEST_F(EngineRuns, HelpIsTheUsageTextThenTheExtensions)
+{
+    const std::string usage = run_words({}).messages;
+    const EngineRun run = run_words({"--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.messages, usage +
+                                "\nextensions:\n"
+                                "   --help     print this text\n"
+                                "   --version  print the version\n"
+                                "   --crop     trim the PDF, SVG and EPS page to the drawn area and a margin of 0.1 in\n"
+                                "   -Ppdf      output to a PDF file (-o F), one page per page\n"
+                                "   -Psvg      output to SVG files (-o F), one per page: F, then F-2, F-3 ... before the extension\n"
+                                "   cmap=N     colours of -c: 0 blue-green-red, 1 viridis, 2 magma, 3 cividis, 4 inverted grey\n");
+}
+
+TEST_F(EngineRuns, LongOptionsThatStopTheRun)
+{
+    dir.write("p.mrp", "fmax=1000\n");
+    const struct { std::vector<std::string> words; int status; const char* messages; } cases[] = {
+        {{"--xyz", "p.mrp"}, 2, "unknown option --xyz; see --help\n"},
+        {{"p.mrp", "--xyz=1"}, 2, "unknown option --xyz; see --help\n"},
+        {{"--=1"}, 2, "unknown option --; see --help\n"},
+        {{"--Help"}, 2, "unknown option --Help; see --help\n"},
+        {{"--version=2"}, 2, "option --version takes no value; see --help\n"},
+        {{"-q", "--version", "--xyz"}, 0, "mirano " MIRANO_VERSION "\n"},  // the first one answers
+    };
+    for (const auto& c : cases) {
+        const EngineRun run = run_words(c.words);
+        EXPECT_EQ(run.status, c.status) << c.words[0];
+        EXPECT_EQ(run.messages, c.messages) << c.words[0];
+    }
+}
+
+TEST_F(EngineRuns, SingleLetterAndBareDashOptionsAreStillIgnored)
+{
+    dir.write("p.mrp", "");
+    const EngineRun run = run_words({"-", "--", "-x", "-Z", "p.mrp"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.messages.find("MRP file: p.mrp\n"), std::string::npos) << run.messages;
+}
+
+TEST_F(EngineRuns, StatusTwoAfterAnUnreadableFileAndTheNextRunStartsSound)
+{
+    dir.write("p.mrp", "fmax=1000\n");
+    dir.write("q.mrp", "file nothere.wav\n");
+    EXPECT_EQ(run_words({"missing.mrp"}).status, 2);
+    EXPECT_EQ(run_words({"p.mrp"}).status, 0);
+    EXPECT_EQ(run_words({"-Pps", "-o", "out.eps", "q.mrp"}).status, 2);
+    EXPECT_EQ(run_words({"p.mrp"}).status, 0);
+}
+
+TEST_F(EngineRuns, FatalStatusOutranksTheNotes)
+{
+    engine_clear_status();
+    EXPECT_EQ(engine_exit_status(), exit_ok);
+    engine_note_unreadable();
+    EXPECT_EQ(engine_status(), 0);  // the run goes on
+    EXPECT_EQ(engine_exit_status(), exit_incomplete);
+    engine_note_refused();
+    EXPECT_EQ(engine_exit_status(), exit_incomplete);
+    engine_fail(exit_fatal);
+    EXPECT_EQ(engine_exit_status(), exit_fatal);
+    engine_clear_status();
+    EXPECT_EQ(engine_exit_status(), exit_ok);
 }
 
 }  // namespace

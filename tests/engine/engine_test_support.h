@@ -42,10 +42,12 @@ private:
     std::string previous_;
 };
 
-// Puts the process-wide run settings back to their start-up state.
+// Puts the process-wide state back to its start-up state: every subsystem
+// through the engine's own reset, and the run settings that a run keeps.
 inline void reset_run_state()
 {
     close_output();
+    engine_reset();
     run_settings = run_settings_t{};
     arg_count = 0;
     unsetenv("MIRANO");

@@ -127,7 +127,7 @@ TEST_F(Interpreter, LineClassification)
               "\n"
               "filelast.wav");
     const EngineRun run = run_words({"p.mrp", "x.wav"});
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 2);  // none of the recordings exists
     const std::vector<std::string> expected = {"p.mrp", "upper.wav", "plural.wav", "sdf.wav", "ils.wav",
                                                "tsd.wav", "",          "x.wav",      "",        ""};
     EXPECT_EQ(detected_files(run.messages), expected) << run.messages;
@@ -164,18 +164,18 @@ TEST_F(Interpreter, MissingFilesAndExtensions)
 {
     dir.write("talk.mrp", "fmax=3000\n");
     dir.write("prose", "fmax=2000\n");
-    const struct { const char* word; const char* messages_contain; float fmax; } cases[] = {
-        {"talk", "MRP file: talk.mrp\n", 3000.0f},
-        {"nothing", "can't open file nothing\n", 8000.0f},
-        {"nothing.wav", "can't open file nothing.wav\n", 8000.0f},
-        // The type comes from "prose", but the file read is prose.mrp.
-        {"prose", "can't open parameter file prose.mrp\n", 8000.0f},
+    const struct { const char* word; const char* messages_contain; float fmax; int status; } cases[] = {
+        {"talk", "MRP file: talk.mrp\n", 3000.0f, 0},
+        {"nothing", "can't open file nothing\n", 8000.0f, 2},
+        {"nothing.wav", "can't open file nothing.wav\n", 8000.0f, 2},
+        // A name without a full stop that exists is read as named.
+        {"prose", "MRP file: prose\n", 2000.0f, 0},
     };
     for (const auto& c : cases) {
         const EngineRun run = run_words({c.word});
         EXPECT_NE(run.messages.find(c.messages_contain), std::string::npos) << c.word << ": " << run.messages;
         EXPECT_EQ(fpar[fp::fmax], c.fmax) << c.word;
-        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.status, c.status) << c.word;
     }
 }
 

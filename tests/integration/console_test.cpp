@@ -8,8 +8,11 @@
 #include <string>
 
 #include "../engine/engine_test_support.h"
+#include "recording.h"
 
 namespace {
+
+const std::string usage_first_line = "MIRANO version " MIRANO_VERSION "                          November 2023";
 
 struct Outcome {
     int status;
@@ -31,22 +34,126 @@ Outcome run_mirano(const std::string& arguments, const std::string& environment 
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
+std::string file_text(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int count_of(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// The recordings and parameter files the cases name.
+void write_inputs(const ScratchDir& dir)
+{
+    constexpr int rate = 16000;
+    write_wav("tone.wav", sweep_signal(0.5, rate, [](double) { return 1000.0; }), rate);
+    dir.write("cut.wav", file_text("tone.wav").substr(0, 30));  // the header breaks off
+    dir.write("p.mrp", "fmax=4000\n");
+    dir.write("good.mrp", "file tone.wav\n");
+    dir.write("norec.mrp", "file nothere.wav\n");
+    dir.write("norec-range.mrp", "tmin=0\ntmax=0.5\nfile nothere.wav\n");
+    dir.write("cut.mrp", "file cut.wav\n");
+    dir.write("second-missing.mrp", "file tone.wav\nfile nothere.wav\n");
+    dir.write("time.mrp", "tmin=0.4\ntmax=0.2\nfile tone.wav\n");
+    dir.write("window.mrp", "windwidth=0.00001\nfile tone.wav\n");
+    dir.write("fft.mrp", "mfft=3\nwindwidth=0.01\nfile tone.wav\n");
+    dir.write("offset.mrp", "xllc=-3\nfile tone.wav\n");
+    dir.write("warn.mrp", "file tone.wav\n%3\n2.5 7.7 \"arg %4\"\n");
+    dir.write("noext", "fmax=4000\n");  // exists as named, so it is run as named
+}
+
+// 0 after a sound run, the usage text, --help and --version (warnings too);
+// 1 for a fatal condition; 2 when a parameter file or recording named in the
+// run could not be opened or read, a plot was refused by the set-up, or a
+// long option was unknown. The messages are the specified ones, and the run
+// still writes every page it can.
 TEST(Console, ExitStatuses)
 {
     ScratchDir dir;
-    dir.write("p.mrp", "fmax=4000\n");
-    const struct { const char* arguments; int status; const char* first_line; } cases[] = {
-        {"", 0, "MIRANO version 2.54                          November 2023"},
-        {"-q fmax=1", 0, "MIRANO version 2.54                          November 2023"},
-        {"-o /nonexistent/dir/x.eps p.mrp", 1, "can't open output file /nonexistent/dir/x.eps"},
-        {"p.mrp", 0, "guess_file_type: fn=p.mrp ft=0"},
-        {"missing.mrp", 0, "can't open file missing.mrp"},
+    write_inputs(dir);
+    const struct {
+        const char* arguments;
+        int status;
+        const char* message;  // the first line, or with pages a line among the messages
+        int pages;            // pages in out.eps; -1: nothing is run
+    } cases[] = {
+        {"", 0, usage_first_line.c_str(), -1},
+        {"-q fmax=1", 0, usage_first_line.c_str(), -1},
+        {"--help", 0, usage_first_line.c_str(), -1},
+        {"--version", 0, "mirano " MIRANO_VERSION, -1},
+        {"-o /nonexistent/dir/x.eps p.mrp", 1, "can't open output file /nonexistent/dir/x.eps", -1},
+        {"p.mrp", 0, "guess_file_type: fn=p.mrp ft=0", -1},
+        {"-q -Pps -o out.eps good.mrp", 0, "MRP file: good.mrp", 1},
+        {"-q -Pps -o out.eps tone.wav", 0, "WAV file: tone.wav", 1},
+        {"-q -Pps -o out.eps warn.mrp", 0, "WARNING: don't have arg #4", 1},
+        {"-z -Pps -o out.eps -- good.mrp", 0, "MRP file: good.mrp", 1},  // "-" and "--" are ignored
+        {"missing.mrp", 2, "can't open file missing.mrp", -1},
+        {"-Pps -o out.eps missing.wav", 2, "can't open file missing.wav", 0},
+        {"-q -Pps -o out.eps noext", 0, "MRP file: noext", 0},
+        {"-q -Pps -o out.eps norec.mrp", 2, "invalid time range", 0},
+        {"-q -Pps -o out.eps norec-range.mrp", 2, "MRP file: norec-range.mrp", 1},
+        {"-q -Pps -o out.eps cut.mrp", 2, "invalid time range", 0},
+        {"-q -Pps -o out.eps second-missing.mrp", 2, "guess_file_type: fn=nothere.wav ft=1", 1},
+        {"-q -Pps -o out.eps time.mrp", 2, "invalid time range", 0},
+        {"-q -Pps -o out.eps window.mrp", 2, "invalid window width 0", 0},
+        {"-q -Pps -o out.eps fft.mrp", 2, "window width is greater than FFT width", 0},
+        {"-q -Pps -o out.eps offset.mrp", 2, "ERROR(tone.wav): x=0.0 and xllc=-3.0", 0},
+        {"--xyz", 2, "unknown option --xyz; see --help", -1},
+        {"-Pps -o out.eps --xyz=3 good.mrp", 2, "unknown option --xyz; see --help", 0},
+        {"--help=all", 2, "option --help takes no value; see --help", -1},
     };
     for (const auto& c : cases) {
+        std::remove("out.eps");
         const Outcome outcome = run_mirano(c.arguments);
-        EXPECT_EQ(outcome.status, c.status) << c.arguments;
-        EXPECT_EQ(outcome.messages.substr(0, outcome.messages.find('\n')), c.first_line) << c.arguments;
+        EXPECT_EQ(outcome.status, c.status) << c.arguments << "\n" << outcome.messages;
+        if (c.pages < 0) {
+            EXPECT_EQ(outcome.messages.substr(0, outcome.messages.find('\n')), c.message) << c.arguments;
+        } else {
+            EXPECT_NE(outcome.messages.find(std::string(c.message) + "\n"), std::string::npos)
+                << c.arguments << "\n" << outcome.messages;
+            EXPECT_EQ(count_of(file_text("out.eps"), "\n%%Page: "), c.pages) << c.arguments;
+        }
     }
+}
+
+// The specified usage text, then one line for each extension.
+TEST(Console, HelpListsTheExtensionsAfterTheUsageText)
+{
+    ScratchDir dir;
+    const Outcome usage = run_mirano("");
+    const Outcome help = run_mirano("--help");
+    EXPECT_EQ(help.status, 0);
+    ASSERT_EQ(help.messages.rfind(usage.messages, 0), 0u) << help.messages;
+    EXPECT_EQ(help.messages.substr(usage.messages.size()),
+              "\n"
+              "extensions:\n"
+"   --help     print this text\n"
+              "   --version  print the version\n"
+              "   --crop     trim the PDF, SVG and EPS page to the drawn area and a margin of 0.1 in\n"
+              "   -Ppdf      output to a PDF file (-o F), one page per page\n"
+              "   -Psvg      output to SVG files (-o F), one per page: F, then F-2, F-3 ... before the extension\n"
+              "   cmap=N     colours of -c: 0 blue-green-red, 1 viridis, 2 magma, 3 cividis, 4 inverted grey\n");
+}
+
+// --help and --version answer and stop: no file word is run.
+TEST(Console, HelpAndVersionStopTheRun)
+{
+    ScratchDir dir;
+    dir.write("p.mrp", "");
+    for (const char* option : {"--help", "--version"}) {
+        const Outcome outcome = run_mirano(std::string("p.mrp ") + option);
+        EXPECT_EQ(outcome.status, 0) << option;
+        EXPECT_EQ(outcome.messages.find("MRP file"), std::string::npos) << option << outcome.messages;
+    }
+    EXPECT_EQ(run_mirano("--version").messages, "mirano " MIRANO_VERSION "\n");
 }
 
 TEST(Console, EnvironmentIsEchoed)
@@ -56,6 +163,15 @@ TEST(Console, EnvironmentIsEchoed)
     const Outcome outcome = run_mirano("p.mrp", "MIRANO='-q -Pps'");
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.messages.rfind("MIRANO=-q -Pps\n", 0), 0u) << outcome.messages;
+}
+
+TEST(Console, UnknownLongOptionInTheEnvironment)
+{
+    ScratchDir dir;
+    dir.write("p.mrp", "");
+    const Outcome outcome = run_mirano("p.mrp", "MIRANO='-q --colour'");
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.messages, "MIRANO=-q --colour\nunknown option --colour; see --help\n");
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 namespace {
 
 // The default page at 300 dpi: the spectrogram panel's corners in dots.
-constexpr int dpi = 300;
 constexpr int x0 = 375;    // xllc 1.25 in
 constexpr int cols = 2550; // xlen 8.5 in
 constexpr int y0 = 300;    // yllc 1.0 in

@@ -182,7 +182,7 @@ protected:
     {
         reset_parameters();
         reset_text_settings();
-        interp.given_path = "notes.mrp";
+        interp.given_path = interp.title = "notes.mrp";
         interp.date_text = "Tue Dec 15 06:29:18 2026\n";
         run_settings.device_kind = device_postscript;
         plot_is_open = false;

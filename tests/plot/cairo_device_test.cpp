@@ -49,7 +49,7 @@ protected:
     void open(const vector_device& d)
     {
         close_output();
-        ASSERT_TRUE(reopen_output(path(d.file)));
+        ASSERT_TRUE(open_output(path(d.file).c_str()));
         interp.given_path = "notes.mrp";
         interp.date_text = "Tue Dec 15 06:29:18 2026\n";
         run_settings.device_kind = d.kind;

@@ -71,7 +71,7 @@ protected:
     }
     void open_postscript(int use_color)
     {
-        interp.given_path = "notes.mrp";
+        interp.given_path = interp.title = "notes.mrp";
         interp.date_text = "Tue Dec 15 06:29:18 2026\n";
         run_settings.use_color = use_color;
         run_settings.device_kind = device_postscript;

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int exit_needs_output = 2;
 constexpr const char* creator = "MIRANO version 2.54";
 
 struct pdf_state_t {
@@ -118,6 +117,6 @@ void pdf_init()
     cairo_page_reset();
     if (run_settings.output_file == nullptr) {
         std::fprintf(run_settings.message_stream, "pdf output needs -o FILE\n");
-        engine_fail(exit_needs_output);
+        engine_fail(exit_incomplete);
     }
 }

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int exit_needs_output = 2;
 
 // Cairo marks the images' nearest-neighbour filter in PDF but not in SVG;
 // the root element asks renderers for it, and the property is inherited.
@@ -60,7 +59,7 @@ bool open_page_file(int page)
         std::fprintf(run_settings.message_stream, "svg page %d not written: no file name to number\n", page);
         return false;
     }
-    return reopen_output(page_file_name(svg.first_path, page));
+    return open_output(page_file_name(svg.first_path, page).c_str());
 }
 
 // Writes the page in hand as one SVG file, sized by its frame.
@@ -126,10 +125,10 @@ void svg_init()
         .dev_return = svg_return,
     };
     svg = {};
-    svg.first_path = run_settings.output_path;
+    svg.first_path = output_path();
     cairo_page_reset();
     if (run_settings.output_file == nullptr) {
         std::fprintf(run_settings.message_stream, "svg output needs -o FILE\n");
-        engine_fail(exit_needs_output);
+        engine_fail(exit_incomplete);
     }
 }

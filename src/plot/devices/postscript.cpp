@@ -24,7 +24,7 @@ struct postscript_state_t {
 };
 postscript_state_t ps;
 
-constexpr const char* version_text = "MIRANO version 2.54                          November 2023";
+constexpr const char* version_text = "MIRANO version " MIRANO_VERSION "                          November 2023";
 constexpr int version_length = 20;
 constexpr int max_line = 64;
 
@@ -85,7 +85,7 @@ void begin_drawing()
         if (date.empty() || date.back() != '\n')
             date += '\n';
         write_line("%!PS-Adobe-2.0 EPSF-2.0");
-        write_line("%%Title: " + interp.given_path);
+        write_line("%%Title: " + header_text(interp.title));
         write_line("%%Creator: " + std::string(version_text, version_length));
         write_text(date.c_str());
         for (const char* line : prologue)

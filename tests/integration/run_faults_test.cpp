@@ -1,0 +1,290 @@
+// Runs that once lost work, filled the disk or reported a failure as success,
+// each run in-process through run_engine as the console program runs it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../engine/engine_test_support.h"
+#include "../plot/plot_fixture.h"
+#include "engine.h"
+#include "recording.h"
+
+namespace {
+
+constexpr int rate = 16000;
+
+int count_of(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+class RunFaults : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        write_wav("a.wav", sweep_signal(1.0, rate, [](double) { return 1000.0; }), rate);
+        write_wav("quiet.wav", sweep_signal(1.0, rate, [](double) { return 1000.0; }, 100.0), rate);
+        write_wav("short.wav", sweep_signal(0.02, rate, [](double) { return 2000.0; }), rate);
+    }
+    std::string run_eps(std::vector<std::string> words)
+    {
+        words.insert(words.begin(), {"-Pps", "-o", "page.eps"});
+        last = run_words(words);
+        return read_file("page.eps");
+    }
+    EngineRun last{};
+};
+
+TEST_F(RunFaults, AFailedWriteIsReportedAtCloseAsFatal)
+{
+    last = run_words({"-q", "-Pps", "-o", "/dev/full", "a.wav"});
+    EXPECT_EQ(last.status, 1);
+    EXPECT_NE(last.messages.find("error writing output file /dev/full: No space left on device\n"),
+              std::string::npos)
+        << last.messages;
+}
+
+TEST_F(RunFaults, RunawayPanelsAndPageTimesAreRefusedWithOneLine)
+{
+    const struct {
+        const char* setting;
+        const char* message;
+    } cases[] = {
+        {"ylen=1e30", "invalid ylen=1e+30: beyond ten times the page\n"},
+        {"ylen=1000", "invalid ylen=1000: beyond ten times the page\n"},
+        {"xlen=1e10", "invalid xlen=1e+10: beyond ten times the page\n"},
+        {"xllc=-1e6", "invalid xllc=-1e+06: beyond ten times the page\n"},
+        {"elen=-1000", "invalid elen=-1000: beyond ten times the page\n"},
+        {"tpage=1e-30", "invalid tpage=1e-30: shorter than one column of the panel\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string eps = run_eps({"-q", c.setting, "a.wav"});
+        EXPECT_EQ(count_of(last.messages, c.message), 1) << c.setting << "\n" << last.messages;
+        EXPECT_EQ(last.status, 2) << c.setting;
+        EXPECT_EQ(count_of(last.messages, "Overlay limit"), 0) << c.setting;
+        EXPECT_LT(eps.size(), 10000u) << c.setting << ": nothing is drawn";
+        grey_image page;
+        EXPECT_TRUE(render_eps(eps, page) || count_of(eps, "showpage") == 0) << c.setting;
+    }
+}
+
+TEST_F(RunFaults, ShortPageTimesStayAsTheyWere)
+{
+    // 20 ms at 1 ms a page: twenty pages, as before.
+    const std::string eps = run_eps({"-q", "tpage=0.001", "short.wav"});
+    EXPECT_EQ(count_of(eps, "showpage"), 20);
+    EXPECT_EQ(last.status, 0);
+    EXPECT_EQ(last.messages.find("invalid"), std::string::npos) << last.messages;
+}
+
+TEST_F(RunFaults, TheOverlayLimitIsReportedOncePerPage)
+{
+    std::string lines;
+    for (int i = 0; i < 600; ++i)
+        lines += "plot 1 1 2 2\n";
+    dir.write("many.mrp", lines + "file short.wav\n" + lines);
+    run_eps({"-q", "many.mrp"});
+    EXPECT_EQ(count_of(last.messages, "Overlay limit exceeded: 512\n"), 2) << last.messages.substr(0, 2000);
+}
+
+TEST_F(RunFaults, ControlCharactersInNamesStayOutOfTheHeader)
+{
+    const std::string wav = read_file("a.wav");
+    const struct {
+        const char* name;
+        const char* title;
+    } cases[] = {
+        {"cr\rname.wav", "%%Title: cr?name.wav\n"},
+        {"lf\nshowpage quit\n%%EOF.wav", "%%Title: lf?showpage quit?%%EOF.wav\n"},
+        {"del\x7f.wav", "%%Title: del?.wav\n"},
+    };
+    for (const auto& c : cases) {
+        dir.write(c.name, wav);
+        const std::string eps = run_eps({"-q", c.name});
+        EXPECT_NE(eps.find(c.title), std::string::npos) << eps.substr(0, 200);
+        EXPECT_EQ(count_of(eps, "\n%%EOF"), 1);
+        grey_image page;
+        std::string log;
+        EXPECT_TRUE(render_eps(eps, page, &log)) << log;
+    }
+}
+
+TEST_F(RunFaults, ThePeakPowerBelongsToEachPlot)
+{
+    // A loud recording and then a quiet one, in one run and in two runs: the
+    // quiet one's peak is its own, not the loud one's.
+    dir.write("two.mrp", "newpage=0\nxlen=4\nfile a.wav\nxllc=6\nfile quiet.wav\n");
+    run_eps({"-q", "two.mrp"});
+    ASSERT_EQ(plot_records.size(), 2u);
+    const float loud = plot_records[0].peak_power, quiet = plot_records[1].peak_power;
+    EXPECT_GT(quiet, 0.0f);
+    EXPECT_LT(quiet, loud / 1000.0f);
+    run_eps({"-q", "quiet.wav"});
+    ASSERT_EQ(plot_records.size(), 1u);
+    EXPECT_FLOAT_EQ(plot_records[0].peak_power, quiet);
+}
+
+}  // namespace
+
+namespace {
+
+// The drawing of each page of an EPS file, without what belongs to the file
+// rather than the page: the placement lines that pages after the first
+// repeat, and the sample string, declared once per file for each size.
+std::vector<std::string> page_bodies(const std::string& eps)
+{
+    std::vector<std::string> pages;
+    std::size_t at = eps.find("%%Page: 1 1\n");
+    if (at == std::string::npos)
+        return pages;
+    at += 12;
+    for (std::size_t end = eps.find("showpage\n", at); end != std::string::npos;
+         at = end + 9, end = eps.find("showpage\n", at)) {
+        std::string body;
+        const std::string page = eps.substr(at, end - at);
+        std::size_t from = 0;
+        while (from < page.size()) {
+            std::size_t stop = page.find('\n', from);
+            stop = stop == std::string::npos ? page.size() : stop + 1;
+            const std::string line = page.substr(from, stop - from);
+            const bool placement = line.rfind("18 774 translate", 0) == 0 ||
+                                   line.find(" scale\n") != std::string::npos ||
+                                   line == "0 setgray 1 setlinejoin 1 setlinecap\n" ||
+                                   line.rfind("/gs_str ", 0) == 0;
+            if (!placement)
+                body += line;
+            from = stop;
+        }
+        pages.push_back(body);
+    }
+    return pages;
+}
+
+TEST_F(RunFaults, EveryJobDrawsTheSamePageAloneAsAfterOtherJobs)
+{
+    // Each job's settings stay in force for the later ones, as in any
+    // parameter file; alone, a job runs with every assignment before it but
+    // none of the other file lines. The set-up rewrites eeps and nlpc by
+    // design, so every job sets them itself.
+    const std::string rewritten = "eeps=200\n";
+    const std::vector<std::string> jobs = {
+        "nlpc=0\nfile a.wav\n",
+        "bandwidth=45\nfmax=4000\nnlpc=0\nfile quiet.wav\n",
+        "tmin=0.2\ntmax=0.8\nnlpc=12\nfile a.wav\n",
+        "tmin=0\ntmax=0\nwindow=0\nprwave=0\nnlpc=0\ninvwav=1\nfile short.wav\n",
+        "prwave=1\ngrid=0\nfile /nonexistent.wav\n",
+        "tpage=0.5\nfile a.wav\n",
+    };
+    auto assignments = [](const std::string& job) { return job.substr(0, job.rfind("file ")); };
+    auto file_line = [](const std::string& job) { return job.substr(job.rfind("file ")); };
+
+    std::string all;
+    for (const std::string& job : jobs)
+        all += assignments(job) + rewritten + file_line(job);
+    dir.write("jobs.mrp", all);
+    const std::vector<std::string> together = page_bodies(run_eps({"-q", "jobs.mrp"}));
+
+    std::string before;
+    std::size_t page = 0;
+    for (const std::string& job : jobs) {
+        dir.write("jobs.mrp", before + assignments(job) + rewritten + file_line(job));
+        const std::vector<std::string> alone = page_bodies(run_eps({"-q", "jobs.mrp"}));
+        ASSERT_LE(page + alone.size(), together.size()) << job;
+        for (std::size_t k = 0; k < alone.size(); ++k) {
+            EXPECT_TRUE(alone[k] == together[page + k]) << "page " << k + 1 << " of job\n" << job;
+        }
+        page += alone.size();
+        before += assignments(job);
+    }
+    EXPECT_EQ(page, together.size());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RunFaults, ARefusedJobLeavesTheOtherJobsOfTheRunDrawn)
+{
+    const struct {
+        const char* name;
+        const char* file;
+        const char* message;
+        int pages;
+    } cases[] = {
+        {"time range", "tmin=1000\nfile a.wav\ntmin=0\nfile a.wav\n", "invalid time range\n", 1},
+        {"window", "mfft=8\nwindwidth=0.03\nfile a.wav\nmfft=0\nwindwidth=0\nfile a.wav\n",
+         "window width is greater than FFT width\n", 1},
+        {"panel", "xllc=-1\ntpage=0.5\nfile a.wav\nxllc=1.25\nfile a.wav\n", "ERROR(a.wav): x=0.0 and xllc=-1.0\n", 2},
+        {"missing", "file a.wav\nfile missing.wav\nfile short.wav\n", "can't open file missing.wav\n", 2},
+    };
+    for (const auto& c : cases) {
+        dir.write("jobs.mrp", c.file);
+        const std::string eps = run_eps({"-q", "jobs.mrp"});
+        EXPECT_EQ(count_of(last.messages, c.message), 1) << c.name << "\n" << last.messages;
+        EXPECT_EQ(last.status, 2) << c.name;
+        EXPECT_EQ(count_of(eps, "showpage\n"), c.pages) << c.name;
+        EXPECT_EQ(count_of(eps, "%!PS-Adobe"), 1) << c.name;
+        EXPECT_EQ(count_of(eps, "%%EOF"), 1) << c.name;
+        grey_image page;
+        std::string log;
+        EXPECT_TRUE(render_eps_page(eps, c.pages, page, &log)) << c.name << log;
+    }
+}
+
+TEST_F(RunFaults, AParameterFileNamedWithoutAFullStopIsRunAsNamed)
+{
+    dir.write("views", "fmax=4000\nfile short.wav\n");
+    const std::string eps = run_eps({"-q", "views"});
+    EXPECT_EQ(last.messages.find("can't open"), std::string::npos) << last.messages;
+    EXPECT_EQ(count_of(eps, "showpage\n"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RunFaults, TheOutputFileIsNeverAFileTheRunReads)
+{
+    const std::string page = "fmax=4000\nfile short.wav\n";
+    const struct {
+        std::vector<std::string> words;
+        const char* kept;  // the input that must stay as it was
+        const char* message;
+        int status;
+    } cases[] = {
+        {{"-o", "page.mrp", "page.mrp"}, "page.mrp", "output file page.mrp is the input file page.mrp\n", 1},
+        {{"-o", "page.mrp", "page"}, "page.mrp", "output file page.mrp is the input file page.mrp\n", 1},
+        {{"-o", "./template.mrp", "short.wav"}, "template.mrp",
+         "output file ./template.mrp is the input file template.mrp\n", 1},
+        {{"-o", "first.eps", "-o", "page.mrp", "page.mrp"}, "page.mrp",
+         "output file page.mrp is the input file page.mrp\n", 1},
+    };
+    for (const auto& c : cases) {
+        dir.write("page.mrp", page);
+        dir.write("template.mrp", page);
+        std::vector<std::string> words{"-q", "-Pps"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        last = run_words(words);
+        EXPECT_EQ(last.status, c.status) << c.message;
+        EXPECT_EQ(last.messages, c.message);
+        EXPECT_EQ(read_file(c.kept), page) << c.message;
+        EXPECT_FALSE(std::ifstream("first.eps").good()) << "nothing is truncated";
+    }
+    std::remove("template.mrp");
+
+    // A recording named later that is the output file is unreadable.
+    dir.write("loop.mrp", "file out.eps\nfile short.wav\n");
+    last = run_words({"-q", "-Pps", "-o", "out.eps", "loop.mrp"});
+    EXPECT_EQ(last.status, 2);
+    EXPECT_NE(last.messages.find("can't open file out.eps\n"), std::string::npos) << last.messages;
+    EXPECT_EQ(count_of(read_file("out.eps"), "showpage\n"), 1);
+}
+
+}  // namespace
