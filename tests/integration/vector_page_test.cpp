@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -222,6 +223,56 @@ TEST_F(VectorPage, SameRunSameBytes)
         }
         EXPECT_EQ(files[0], files[1]) << device;
     }
+}
+
+// Reads four numbers after "key" in text.
+bool four_numbers(const std::string& text, const std::string& key, double v[4])
+{
+    const std::size_t at = text.find(key);
+    return at != std::string::npos &&
+           std::sscanf(text.c_str() + at + key.size(), "%lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3]) == 4;
+}
+
+TEST_F(VectorPage, CropTrimsEachFormatToTheSameDrawnArea)
+{
+    write_wav(path("a.wav"), sweep_signal(0.5, rate, [](double) { return 1000.0; }), rate);
+    // The EPS: its box holds Ghostscript's measure of the ink with 0.1 in
+    // (7.2 points) to spare on every side, whole points rounded outwards.
+    ASSERT_EQ(mirano("-q -Pps --crop -o page.eps a.wav"), 0) << messages;
+    const std::string eps = read_file(path("page.eps"));
+    double box[4], ink[4];
+    ASSERT_TRUE(four_numbers(eps, "%%BoundingBox:", box)) << eps.substr(0, 200);
+    std::string log;
+    ASSERT_EQ(run_command("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox " + path("page.eps"), &log), 0);
+    ASSERT_TRUE(four_numbers(log, "%%HiResBoundingBox:", ink)) << log;
+    for (int i = 0; i < 4; ++i) {
+        const double spare = i < 2 ? ink[i] - box[i] : box[i] - ink[i];
+        EXPECT_GE(spare, 7.2 - 1.0) << i;
+        EXPECT_LE(spare, 7.2 + 1.0) << i;
+    }
+    grey_image page;
+    EXPECT_TRUE(render_eps(eps, page, &log)) << log;
+
+    // PDF and SVG: the same area, standing upright.
+    const double width = box[3] - box[1], height = box[2] - box[0];
+    ASSERT_EQ(mirano("-q -Ppdf --crop -o page.pdf a.wav"), 0) << messages;
+    double w = 0, h = 0;
+    ASSERT_TRUE(pdf_page_size(path("page.pdf"), 1, w, h));
+    EXPECT_NEAR(w, width, 1.0);
+    EXPECT_NEAR(h, height, 1.0);
+    ASSERT_EQ(mirano("-q -Psvg --crop -o page.svg a.wav"), 0) << messages;
+    rgb_image svg;
+    ASSERT_TRUE(render_svg(path("page.svg"), 72, svg));
+    EXPECT_NEAR(svg.width, width, 1.0);
+    EXPECT_NEAR(svg.height, height, 1.0);
+
+    // Without the option every format keeps its whole page.
+    ASSERT_EQ(mirano("-q -Ppdf -o page.pdf a.wav"), 0) << messages;
+    ASSERT_TRUE(pdf_page_size(path("page.pdf"), 1, w, h));
+    EXPECT_EQ(w, 756);
+    EXPECT_EQ(h, 576);
+    ASSERT_EQ(mirano("-q -Pps -o page.eps a.wav"), 0) << messages;
+    EXPECT_NE(read_file(path("page.eps")).find("\n%%BoundingBox: 18 18 594 774\n"), std::string::npos);
 }
 
 // The speech page in each format; the PDF weighs much less than the EPS.
