@@ -96,10 +96,14 @@ TEST_F(VectorPage, TonesAndSweepStandWhereThePostScriptPageHasThem)
 {
     write_wav(path("tones.wav"), sweep_signal(3.0, rate, tone_plan), rate);
     const grey_image eps = eps_page("grid=0 tones.wav");
+    // rsvg-convert smooths images whatever the file asks, blending each
+    // strip with its neighbours: its darkest rows may stand a little further
+    // from the EPS's.
     const struct {
         const char* name;
         grey_image page;
-    } pages[] = {{"pdf", pdf_page("grid=0 tones.wav")}, {"svg", svg_page("grid=0 tones.wav")}};
+        double dots_from_eps;
+    } pages[] = {{"pdf", pdf_page("grid=0 tones.wav"), 3.0}, {"svg", svg_page("grid=0 tones.wav"), 5.0}};
     const double seconds_per_column = 3.0 / cols;
     const double sweep_lag_hz = 3500.0 * 5 * seconds_per_column;
     const double bin_hz = rate / 1024.0;  // the FFT width for the default bandwidth
@@ -120,7 +124,7 @@ TEST_F(VectorPage, TonesAndSweepStandWhereThePostScriptPageHasThem)
             ++checked;
         }
         EXPECT_GT(checked, 300);
-        EXPECT_LT(largest_difference, 3.0) << "dots between this page and the EPS";
+        EXPECT_LT(largest_difference, p.dots_from_eps) << "dots between this page and the EPS";
         // The frames, ticks, numbers, titles and the other panels: over cells
         // of 0.1 in outside the spectrogram, ink where the EPS has ink.
         // Renderers differ in how thin strokes cover pixels, so a cell counts

@@ -169,6 +169,48 @@ TEST_F(CairoDevice, StripSamplesStayBlocksOfOneLevelInThePdf)
     EXPECT_LT(page.at(1795, 630), 5);
 }
 
+int count_of(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// Neighbouring strips become one image with a column each, whatever order
+// they come in, so that no renderer shows seams between them; the page looks
+// as the EPS does, where a later strip paints over a dot drawn before it.
+TEST_F(CairoDevice, NeighbouringStripsBecomeOneImage)
+{
+    for (const vector_device& d : devices) {
+        SCOPED_TRACE(d.name);
+        open(d);
+        const unsigned char black[2] = {255, 255}, grey[2] = {128, 128}, white[2] = {0, 0};
+        plot_device.dev_image(300, 300, 5, 600, 1, black, nullptr);
+        plot_device.dev_fill_rect(306, 500, 2, 2);  // under the white strip, drawn before it
+        plot_device.dev_fill_rect(312, 900, 2, 100);  // partly above the strips: stays
+        plot_device.dev_image(310, 300, 5, 600, 1, grey, nullptr);
+        plot_device.dev_image(305, 300, 5, 600, 1, white, nullptr);
+        plot_device.dev_image(600, 300, 5, 600, 1, black, nullptr);  // not a neighbour
+        close();
+        std::string images;
+        if (d.kind == device_pdf) {
+            const std::string plain = path("plain.pdf");
+            ASSERT_EQ(run_command("qpdf --qdf --object-streams=disable " + path(d.file) + " " + plain), 0);
+            EXPECT_EQ(count_of(read_file(plain), "/Subtype /Image"), 2);
+        } else {
+            EXPECT_EQ(count_of(read_file(path(d.file)), "<image "), 2);
+        }
+        const grey_image page = render(d).as_eps_page();
+        const struct {
+            int x, y, grey;
+        } pixels[] = {{302, 400, 0}, {307, 400, 255}, {307, 501, 255}, {312, 400, 127},
+                      {313, 950, 0}, {313, 990, 0},   {602, 400, 0}};
+        for (const auto& p : pixels)
+            EXPECT_NEAR(page.at(p.y, p.x), p.grey, 3) << p.x << "," << p.y;
+    }
+}
+
 TEST_F(CairoDevice, SvgAsksRenderersForNearestNeighbourImages)
 {
     open(devices[1]);

@@ -1,10 +1,13 @@
 // Recording the page of the Cairo devices: rectangles and polylines as vector
-// paths, image strips as images of one column of samples stretched over the
-// strip with nearest-neighbour filtering.
+// paths, image strips as images of one column of samples stretched over each
+// strip with nearest-neighbour filtering, neighbouring strips in one image.
 #include "cairo_page.h"
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <deque>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -37,6 +40,8 @@ struct page_op {
     std::vector<double> points;                        // line: x, y pairs
     double line_width = 0;                             // line
     surface_ptr column;                                // image: 1 by m samples
+    int x = 0, y = 0, w = 0, h = 0;                    // image: the strip in dots
+    ink_box area;                                      // what the op covers, in dots
 };
 
 struct cairo_page_state_t {
@@ -96,16 +101,82 @@ surface_ptr strip_column(int m, int n, const unsigned char* levels, const float*
     return column;
 }
 
-// The column stretched over its strip, each sample a block of one colour.
-// The image is painted on its own, not as the fill of a rectangle, so that
-// the files hold plain images (PDF image objects, SVG image elements) that
-// renderers place without pattern tiles.
-void draw_image(cairo_t* cr, const page_op& op)
+// Whether strips a and b have the same rows, width and samples.
+bool same_strip_shape(const page_op& a, const page_op& b)
 {
-    const int m = cairo_image_surface_get_height(op.column.get());
-    pattern_ptr pattern(cairo_pattern_create_for_surface(op.column.get()));
+    return b.kind == op_kind::image && b.y == a.y && b.h == a.h && b.w == a.w &&
+           cairo_image_surface_get_height(b.column.get()) == cairo_image_surface_get_height(a.column.get());
+}
+
+bool inside(const ink_box& a, const ink_box& b)
+{
+    return !a.empty && !b.empty && a.x0 >= b.x0 && a.x1 <= b.x1 && a.y0 >= b.y0 && a.y1 <= b.y1;
+}
+
+// The strips that join ops[first] into one image, left to right: the strips
+// of its shape that continue it on either side, column after column. The
+// core hands strips over nearly, not strictly, in column order, so a
+// neighbour may come a little later. The image is drawn in the first strip's
+// turn, so what was drawn before a later strip's turn now lies above it.
+// What lies wholly under that strip (a grid dot that it painted over) stayed
+// hidden, and is left out; what lies partly under it (a dot on the edge
+// between two strips) now shows whole, a difference of at most a dot.
+// The strips after the first, and what is left out, are marked used.
+std::vector<std::size_t> strip_run(const std::vector<page_op>& ops, std::size_t first, std::vector<bool>& used)
+{
+    const page_op& shape = ops[first];
+    std::map<int, std::size_t> by_column;
+    for (std::size_t j = first + 1; j < ops.size(); ++j)
+        if (!used[j] && same_strip_shape(shape, ops[j]))
+            by_column.emplace(ops[j].x, j);
+    std::deque<std::size_t> run{first};
+    for (auto at = by_column.find(shape.x - shape.w); at != by_column.end();
+         at = by_column.find(ops[at->second].x - shape.w))
+        run.push_front(at->second);
+    for (auto at = by_column.find(shape.x + shape.w); at != by_column.end();
+         at = by_column.find(ops[at->second].x + shape.w))
+        run.push_back(at->second);
+    for (std::size_t q : run) {
+        if (q == first)
+            continue;
+        used[q] = true;
+        for (std::size_t k = first + 1; k < q; ++k)
+            if (!used[k] && ops[k].kind != op_kind::image && inside(ops[k].area, ops[q].area))
+                used[k] = true;
+    }
+    return {run.begin(), run.end()};
+}
+
+// A run of strips as one image of one column per strip, each column stretched
+// over its strip and each sample a block of one colour. One image rather
+// than one per strip: renderers that smooth the edges of images would blend
+// every edge between two strips with the white page beneath, and show thin
+// light lines between them.
+void draw_strips(cairo_t* cr, const std::vector<page_op>& ops, const std::vector<std::size_t>& run)
+{
+    const page_op& first = ops[run.front()];  // the leftmost
+    const int columns = static_cast<int>(run.size());
+    const int m = cairo_image_surface_get_height(first.column.get());
+    surface_ptr image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, columns, m));
+    if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS)
+        return;
+    cairo_surface_flush(image.get());
+    unsigned char* data = cairo_image_surface_get_data(image.get());
+    const int stride = cairo_image_surface_get_stride(image.get());
+    for (int c = 0; c < columns; ++c) {
+        cairo_surface_t* column = ops[run[static_cast<std::size_t>(c)]].column.get();
+        cairo_surface_flush(column);
+        const unsigned char* source = cairo_image_surface_get_data(column);
+        const int source_stride = cairo_image_surface_get_stride(column);
+        for (int row = 0; row < m; ++row)
+            std::memcpy(data + static_cast<std::size_t>(row) * stride + 4 * static_cast<std::size_t>(c),
+                        source + static_cast<std::size_t>(row) * source_stride, 4);
+    }
+    cairo_surface_mark_dirty(image.get());
+    pattern_ptr pattern(cairo_pattern_create_for_surface(image.get()));
     cairo_matrix_t matrix;
-    cairo_matrix_init(&matrix, 1.0 / op.width, 0, 0, m / op.height, -op.left / op.width, -op.top * m / op.height);
+    cairo_matrix_init(&matrix, 1.0 / first.width, 0, 0, m / first.height, -first.left / first.width,
+                      -first.top * m / first.height);
     cairo_pattern_set_matrix(pattern.get(), &matrix);
     cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_NEAREST);
     cairo_set_source(cr, pattern.get());
@@ -131,18 +202,19 @@ bool same_path(const page_op& a, const page_op& b)
     return a.kind == b.kind && a.kind != op_kind::image && (a.kind == op_kind::rect || a.line_width == b.line_width);
 }
 
-// Draws ops[i] and, when joining, the run of ops that can share its path;
-// returns the index after what was drawn.
-std::size_t draw_run(cairo_t* cr, const std::vector<page_op>& ops, std::size_t i, bool join)
+// Draws ops[i] and what joins it: a run of strips as one image, and when
+// joining paths the run of ops that can share its path. Returns the index
+// after the ops drawn in order.
+std::size_t draw_run(cairo_t* cr, const std::vector<page_op>& ops, std::size_t i, bool join, std::vector<bool>& used)
 {
     const page_op& first = ops[i];
     if (first.kind == op_kind::image) {
-        draw_image(cr, first);
+        draw_strips(cr, ops, strip_run(ops, i, used));
         return i + 1;
     }
     add_to_path(cr, first);
     std::size_t end = i + 1;
-    while (join && end < ops.size() && same_path(first, ops[end]))
+    while (join && end < ops.size() && !used[end] && same_path(first, ops[end]))
         add_to_path(cr, ops[end++]);
     cairo_set_source_rgb(cr, 0, 0, 0);
     if (first.kind == op_kind::rect) {
@@ -174,6 +246,8 @@ void cairo_page_image(int x, int y, int w, int h, int n, const unsigned char* le
     op.left = px(x), op.top = py(y + h);
     op.width = w * point_scale(), op.height = h * point_scale();
     op.column = std::move(column);
+    op.x = x, op.y = y, op.w = w, op.h = h;
+    op.area.add(x, y, x + w, y + h);
     page.ink.add(x, y, x + w, y + h);
 }
 
@@ -190,6 +264,7 @@ void cairo_page_polyline(int n, const int* xs, const int* ys, double width)
         op.points.push_back(px(xs[i]));
         op.points.push_back(py(ys[i]));
     }
+    op.area.add_line(n, xs, ys, inches * plot_device.xdpi);
     page.ink.add_line(n, xs, ys, inches * plot_device.xdpi);
 }
 
@@ -198,6 +273,7 @@ void cairo_page_fill_rect(int x, int y, int w, int h)
     page_op& op = new_op(op_kind::rect);
     op.left = px(x), op.top = py(y + h);
     op.width = w * point_scale(), op.height = h * point_scale();
+    op.area.add(x, y, x + w, y + h);
     page.ink.add(x, y, x + w, y + h);
 }
 
@@ -226,8 +302,13 @@ void cairo_page_replay(cairo_t* target, const page_frame& frame, bool join)
     cairo_translate(target, frame.x, frame.y);
     cairo_set_line_cap(target, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(target, CAIRO_LINE_JOIN_ROUND);
-    for (std::size_t i = 0; i < page.ops.size();)
-        i = draw_run(target, page.ops, i, join);
+    std::vector<bool> used(page.ops.size(), false);
+    for (std::size_t i = 0; i < page.ops.size();) {
+        if (used[i])
+            ++i;
+        else
+            i = draw_run(target, page.ops, i, join, used);
+    }
     cairo_restore(target);
 }
 

@@ -87,7 +87,8 @@ void write_page_setup()
 
 // The bounding box of what has been drawn, with the crop margin, in the
 // points of the portrait page; the whole page before anything is drawn. The
-// numbers have fixed widths, so the line can be rewritten in place.
+// numbers lie on the page (18 to 774), and blanks after them fill the line to
+// a fixed length, so that it can be rewritten in place.
 std::string cropped_box_line()
 {
     const ink_box box = crop_box(ps.ink, crop_margin * ps.resolution, plot_device.xdots, plot_device.ydots);
@@ -97,7 +98,9 @@ std::string cropped_box_line()
     const int lly = static_cast<int>(std::floor(774 - box.x1 * scale));
     const int urx = static_cast<int>(std::ceil(18 + box.y1 * scale));
     const int ury = static_cast<int>(std::ceil(774 - box.x0 * scale));
-    return format("%%%%BoundingBox: %4d %4d %4d %4d", llx, lly, urx, ury);
+    std::string line = format("%%%%BoundingBox: %d %d %d %d", llx, lly, urx, ury);
+    line.resize(std::strlen("%%BoundingBox: 774 774 774 774"), ' ');
+    return line;
 }
 
 // --crop: writes the header's bounding box again over the first one, now that
