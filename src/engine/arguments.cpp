@@ -1,5 +1,6 @@
 // Command-line parsing: options, assignments and argument words.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -53,6 +54,37 @@ void set_positive(float& parameter, const char* text)
         parameter = static_cast<float>(std::strtod(text, nullptr));
 }
 
+// Reads up to five decimal digits at p; -1 when there are none or more.
+int read_digits(const char*& p)
+{
+    int value = 0, digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if (++digits <= 5)
+            value = value * 10 + (*p - '0');
+    return digits >= 1 && digits <= 5 ? value : -1;
+}
+
+// --size=WxH: the screen page in pixels, for this run.
+bool set_page_size(const char* value)
+{
+    constexpr int least = 16, most = 10000;
+    const char* p = value;
+    const int w = read_digits(p);
+    const bool by = *p == 'x' || *p == 'X';
+    if (by)
+        ++p;
+    const int h = by ? read_digits(p) : -1;
+    if (*p != '\0' || w < least || w > most || h < least || h > most) {
+        std::fprintf(run_settings.message_stream,
+                     "--size=%s: give WIDTHxHEIGHT in pixels, each from %d to %d\n", value, least, most);
+        engine_fail(exit_incomplete);
+        return false;
+    }
+    plot_width = w;
+    plot_height = h;
+    return true;
+}
+
 // ---------------------------------------------------------- long options
 // Our extensions to the specified command line are long options, --name or
 // --name=value, which the specified parser would ignore, so no specified
@@ -74,9 +106,13 @@ struct long_option {
 const long_option long_options[] = {
     {.name = "help", .value = nullptr, .meaning = "print this text", .apply = show_help},
     {.name = "version", .value = nullptr, .meaning = "print the version", .apply = show_version},
+    {.name = "size",
+     .value = "WxH",
+     .meaning = "the screen page (PNG) in pixels, 16 to 10000 a side; default 1050x800",
+     .apply = set_page_size},
     {.name = "crop",
      .value = nullptr,
-     .meaning = "trim the PDF, SVG and EPS page to the drawn area and a margin of 0.1 in",
+     .meaning = "trim the PDF, SVG, PNG and EPS page to the drawn area and a margin of 0.1 in",
      .apply = set_crop},
 };
 

@@ -29,6 +29,12 @@ void engine_reset();
 // or --version has been answered (status 0). The messages have been written.
 bool parse_arguments(int argc, const char* const* argv);
 
+// Decides where this run's page goes, before word 0 runs: the screen's PNG
+// files, or standard output for the file devices without -o. False, after one
+// line and with the refused status recorded, when the device cannot write
+// there.
+bool route_output();
+
 // Ends the plot and closes output_file. interrupted: abort instead of finishing.
 void close_plot(bool interrupted);
 

@@ -151,15 +151,11 @@ void engine_reset()
     reset_plot();
 }
 
-int run_engine(int argc, const char* const* argv)
-{
-    run_settings.message_stream = stderr;
-    engine_reset();
-    run_settings.device_kind = device_screen;
-    run_settings.crop = false;
-    run_settings.debug_level = 0;
-    run_settings.verbose = 1;
+namespace {
 
+// The run after the defaults: options, outputs, word 0, the close.
+int run_vector(int argc, const char* const* argv)
+{
     if (!apply_environment() || !parse_arguments(argc, argv)) {
         forget_requested_outputs();
         close_plot(false);
@@ -171,11 +167,29 @@ int run_engine(int argc, const char* const* argv)
         close_plot(false);
         return exit_ok;
     }
-    if (!open_outputs()) {
+    if (!open_outputs() || !route_output()) {
         close_plot(false);
         return engine_exit_status();
     }
     run_parameter_file(arg_words[0]);
     close_plot(engine_status() != 0);
     return engine_exit_status();
+}
+
+}  // namespace
+
+int run_engine(int argc, const char* const* argv)
+{
+    run_settings.message_stream = stderr;
+    engine_reset();
+    run_settings.device_kind = device_screen;
+    run_settings.crop = false;
+    run_settings.debug_level = 0;
+    run_settings.verbose = 1;
+    // --size holds for this run only; the front end's plot area stays.
+    const int saved_width = plot_width, saved_height = plot_height;
+    const int status = run_vector(argc, argv);
+    plot_width = saved_width;
+    plot_height = saved_height;
+    return status;
 }

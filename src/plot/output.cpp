@@ -29,6 +29,7 @@ pending_output pending;
 struct output_state_t {
     std::string path;  // as named with -o; empty for a file opened elsewhere
     int error = 0;     // errno of the first failure, 0 while all is well
+    bool named = false;  // opened by its path, not adopted (standard output)
 };
 output_state_t output_state;
 
@@ -122,8 +123,20 @@ bool open_output(const char* path)
         engine_fail(exit_fatal);
         return false;
     }
-    output_state = {path, 0};
+    output_state = {path, 0, true};
     return true;
+}
+
+void adopt_output(std::FILE* file, const char* name)
+{
+    close_output();
+    run_settings.output_file = file;
+    output_state = {name, 0};
+}
+
+const std::string& output_path()
+{
+    return output_state.path;
 }
 
 void request_output(const char* path)
@@ -151,27 +164,14 @@ void forget_requested_outputs()
     requested.clear();
 }
 
-const std::string& output_path()
+bool output_is_named()
 {
-    return output_state.path;
+    return run_settings.output_file != nullptr && output_state.named;
 }
 
 bool output_is_seekable()
 {
     return run_settings.output_file != nullptr && ::lseek(fileno(run_settings.output_file), 0, SEEK_CUR) >= 0;
-}
-
-std::string page_file_name(const std::string& path, int page)
-{
-    if (page <= 1)
-        return path;
-    const std::size_t slash = path.rfind('/');
-    const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
-    const std::size_t dot = path.rfind('.');
-    // A name's leading full stop (".hidden") starts no extension.
-    const bool has_extension = dot != std::string::npos && dot > name;
-    const std::size_t at = has_extension ? dot : path.size();
-    return path.substr(0, at) + "-" + std::to_string(page) + path.substr(at);
 }
 
 bool is_output_file(const char* path)

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "screen.h"
+
 // ---------------------------------------------------------------- device
 
 // The selected output device. Filled by the device's initialisation at
@@ -167,6 +169,11 @@ std::string header_text(const std::string& text);
 // writes "can't open output file %s", records the fatal status and returns
 // false.
 bool open_output(const char* path);
+// Makes an open stream (standard output) the output file, under a name for
+// the messages.
+void adopt_output(std::FILE* file, const char* name);
+// The name of the open output file; empty when none is open.
+const std::string& output_path();
 // -o: notes a path to open when the run starts, after every argument is known.
 void request_output(const char* path);
 // The paths requested so far, in order.
@@ -178,9 +185,8 @@ bool open_requested_outputs();
 void forget_requested_outputs();
 // True when path names the same file as the open output file.
 bool is_output_file(const char* path);
-// The path of the open output file as it was opened; empty for a file opened
-// elsewhere (a test's temporary file) or without one.
-const std::string& output_path();
+// True when the open output file was opened by its path (-o), not adopted.
+bool output_is_named();
 // True when the open output file can seek (a file, not a pipe).
 bool output_is_seekable();
 // The file of a page for devices that write one file per page: the path

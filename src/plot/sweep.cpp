@@ -253,6 +253,7 @@ void reset_plot()
     begin_xdpi = begin_ydpi = 0;
     reset_text_settings();
     set_tone_curve(1.0f, 0.0f, 0.0f);
+    set_page_files("", false);
 }
 
 void plot_open_device(const plot_device_t& device)

@@ -204,12 +204,13 @@ TEST_F(EngineRuns, HelpIsTheUsageTextThenTheExtensions)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.messages, usage +
                                 "\nextensions:\n"
-                                "   --help     print this text\n"
-                                "   --version  print the version\n"
-                                "   --crop     trim the PDF, SVG and EPS page to the drawn area and a margin of 0.1 in\n"
-                                "   -Ppdf      output to a PDF file (-o F), one page per page\n"
-                                "   -Psvg      output to SVG files (-o F), one per page: F, then F-2, F-3 ... before the extension\n"
-                                "   cmap=N     colours of -c: 0 blue-green-red, 1 viridis, 2 magma, 3 cividis, 4 inverted grey\n");
+                                "   --help      print this text\n"
+                                "   --version   print the version\n"
+                                "   --size=WxH  the screen page (PNG) in pixels, 16 to 10000 a side; default 1050x800\n"
+                                "   --crop      trim the PDF, SVG, PNG and EPS page to the drawn area and a margin of 0.1 in\n"
+                                "   -Ppdf       output to a PDF file (-o F), one page per page\n"
+                                "   -Psvg       output to SVG files (-o F), one per page: F, then F-2, F-3 ... before the extension\n"
+                                "   cmap=N      colours of -c: 0 blue-green-red, 1 viridis, 2 magma, 3 cividis, 4 inverted grey\n");
 }
 
 TEST_F(EngineRuns, LongOptionsThatStopTheRun)

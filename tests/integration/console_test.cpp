@@ -135,12 +135,13 @@ TEST(Console, HelpListsTheExtensionsAfterTheUsageText)
     EXPECT_EQ(help.messages.substr(usage.messages.size()),
               "\n"
               "extensions:\n"
-"   --help     print this text\n"
-              "   --version  print the version\n"
-              "   --crop     trim the PDF, SVG and EPS page to the drawn area and a margin of 0.1 in\n"
-              "   -Ppdf      output to a PDF file (-o F), one page per page\n"
-              "   -Psvg      output to SVG files (-o F), one per page: F, then F-2, F-3 ... before the extension\n"
-              "   cmap=N     colours of -c: 0 blue-green-red, 1 viridis, 2 magma, 3 cividis, 4 inverted grey\n");
+              "   --help      print this text\n"
+              "   --version   print the version\n"
+              "   --size=WxH  the screen page (PNG) in pixels, 16 to 10000 a side; default 1050x800\n"
+              "   --crop      trim the PDF, SVG, PNG and EPS page to the drawn area and a margin of 0.1 in\n"
+              "   -Ppdf       output to a PDF file (-o F), one page per page\n"
+              "   -Psvg       output to SVG files (-o F), one per page: F, then F-2, F-3 ... before the extension\n"
+              "   cmap=N      colours of -c: 0 blue-green-red, 1 viridis, 2 magma, 3 cividis, 4 inverted grey\n");
 }
 
 // --help and --version answer and stop: no file word is run.

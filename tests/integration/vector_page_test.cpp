@@ -159,20 +159,29 @@ TEST_F(VectorPage, PagedRangeGivesPdfPagesAndNumberedSvgFiles)
     ASSERT_EQ(mirano("-Ppdf -o out.pdf tpage=1 long.wav"), 0) << messages;
     EXPECT_EQ(pdf_page_count(path("out.pdf")), 3);
     ASSERT_EQ(mirano("-q -Psvg -o out.svg tpage=1 long.wav"), 0) << messages;
-    EXPECT_NE(messages.find("wrote out.svg\nwrote out-2.svg\nwrote out-3.svg\n"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("page 1 written to out.svg\npage 2 written to out-2.svg\npage 3 written to out-3.svg\n"),
+              std::string::npos)
+        << messages;
     for (const char* file : {"out.svg", "out-2.svg", "out-3.svg"})
         EXPECT_TRUE(svg_parses(path(file))) << file;
     EXPECT_FALSE(svg_parses(path("out-4.svg")));
 }
 
-TEST_F(VectorPage, BothNeedAnOutputFile)
+// Without -o the page goes to standard output, which holds one SVG page.
+TEST_F(VectorPage, WithoutAnOutputFileThePageGoesToStandardOutput)
 {
     write_wav(path("a.wav"), sweep_signal(0.2, rate, [](double) { return 1000.0; }), rate);
-    for (const char* device : {"pdf", "svg"}) {
-        EXPECT_EQ(mirano(std::string("-P") + device + " a.wav"), 2) << device;
-        EXPECT_NE(messages.find(std::string(device) + " output needs -o FILE\n"), std::string::npos) << messages;
-        EXPECT_EQ(read_file(path("stdout.txt")), "") << "nothing but a page goes to standard output";
-    }
+    EXPECT_EQ(mirano("-q -Ppdf a.wav"), 0) << messages;
+    EXPECT_TRUE(pdf_checks(path("stdout.txt")));
+    EXPECT_EQ(pdf_page_count(path("stdout.txt")), 1);
+    EXPECT_EQ(mirano("-q -Psvg a.wav"), 0) << messages;
+    EXPECT_TRUE(svg_parses(path("stdout.txt")));
+    EXPECT_EQ(messages.find("written"), std::string::npos) << messages;
+    EXPECT_EQ(mirano("-q -Psvg tpage=0.1 a.wav"), 0) << messages;
+    EXPECT_TRUE(svg_parses(path("stdout.txt")));
+    EXPECT_NE(messages.find("\nSVG page 2 not written: standard output holds one page; use -o FILE\n"),
+              std::string::npos)
+        << messages;
 }
 
 TEST_F(VectorPage, ColourMapsFromTheCommandLineReachBothPages)

@@ -51,6 +51,7 @@ protected:
         close_output();
         ASSERT_TRUE(open_output(path(d.file).c_str()));
         interp.given_path = "notes.mrp";
+        interp.title = "notes.mrp";
         interp.date_text = "Tue Dec 15 06:29:18 2026\n";
         run_settings.device_kind = d.kind;
         plot_open();
@@ -262,8 +263,8 @@ TEST_F(CairoDevice, SvgWritesOneNumberedFileAndOneMessagePerPage)
     }
     plot_device.dev_new_page();
     close();
-    EXPECT_EQ(message_text(), "wrote " + path("page.svg") + "\nwrote " + path("page-2.svg") + "\nwrote " +
-                                  path("page-3.svg") + "\n");
+    EXPECT_EQ(message_text(), "page 1 written to " + path("page.svg") + "\npage 2 written to " + path("page-2.svg") +
+                                  "\npage 3 written to " + path("page-3.svg") + "\n");
     for (int page = 1; page <= 3; ++page) {
         SCOPED_TRACE(page);
         const rgb_image image = render(svg, page);

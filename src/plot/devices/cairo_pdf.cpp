@@ -45,7 +45,7 @@ bool begin_document(const page_frame& frame)
         pdf.document = nullptr;
         return false;
     }
-    cairo_pdf_surface_set_metadata(pdf.document, CAIRO_PDF_METADATA_TITLE, interp.given_path.c_str());
+    cairo_pdf_surface_set_metadata(pdf.document, CAIRO_PDF_METADATA_TITLE, interp.title.c_str());
     cairo_pdf_surface_set_metadata(pdf.document, CAIRO_PDF_METADATA_CREATOR, creator);
     const std::string date = iso_date(interp.date_text);
     if (!date.empty())
@@ -94,7 +94,6 @@ void pdf_return() {}
 
 }  // namespace
 
-// Needs an output file: without one it says so and records status 2.
 void pdf_init()
 {
     plot_device = {
@@ -115,8 +114,4 @@ void pdf_init()
         cairo_surface_destroy(pdf.document);
     pdf = {};
     cairo_page_reset();
-    if (run_settings.output_file == nullptr) {
-        std::fprintf(run_settings.message_stream, "pdf output needs -o FILE\n");
-        engine_fail(exit_incomplete);
-    }
 }

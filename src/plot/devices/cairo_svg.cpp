@@ -1,6 +1,7 @@
 // The SVG device: the landscape page drawn through Cairo, one SVG file per
 // page. The first page goes to the output file; later pages go to files named
 // with -2, -3 ... before the extension. One message line names each file.
+// Standard output holds the first page only.
 #include <cairo-svg.h>
 
 #include <cstdio>
@@ -56,7 +57,8 @@ bool open_page_file(int page)
     if (page == 1)
         return true;
     if (svg.first_path.empty()) {
-        std::fprintf(run_settings.message_stream, "svg page %d not written: no file name to number\n", page);
+        std::fprintf(run_settings.message_stream,
+                     "SVG page %d not written: standard output holds one page; use -o FILE\n", page);
         return false;
     }
     return open_output(page_file_name(svg.first_path, page).c_str());
@@ -65,7 +67,7 @@ bool open_page_file(int page)
 // Writes the page in hand as one SVG file, sized by its frame.
 void emit_page()
 {
-    const int page = svg.pages + 1;
+    const int page = ++svg.pages;
     if (!open_page_file(page)) {
         cairo_page_clear();
         return;
@@ -84,9 +86,9 @@ void emit_page()
     if (!svg.root_seen)
         send_head();
     flush_output();
-    svg.pages = page;
     if (run_settings.output_file != nullptr && !svg.first_path.empty())
-        std::fprintf(run_settings.message_stream, "wrote %s\n", page_file_name(svg.first_path, page).c_str());
+        std::fprintf(run_settings.message_stream, "page %d written to %s\n", page,
+                     page_file_name(svg.first_path, page).c_str());
 }
 
 void svg_new_page()
@@ -107,7 +109,6 @@ void svg_return() {}
 
 }  // namespace
 
-// Needs an output file: without one it says so and records status 2.
 void svg_init()
 {
     plot_device = {
@@ -125,10 +126,6 @@ void svg_init()
         .dev_return = svg_return,
     };
     svg = {};
-    svg.first_path = output_path();
+    svg.first_path = output_is_named() ? output_path() : std::string();
     cairo_page_reset();
-    if (run_settings.output_file == nullptr) {
-        std::fprintf(run_settings.message_stream, "svg output needs -o FILE\n");
-        engine_fail(exit_incomplete);
-    }
 }

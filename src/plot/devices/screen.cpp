@@ -1,22 +1,300 @@
-// The screen device: its page is the window's plot area. The drawing
-// operations are placeholders that draw nothing until the screen device's
-// image surface lands.
+// The screen device: a vector device that paints every object on a drawing
+// surface (the page image, or the front end's window or printer), optionally
+// echoed on the window, and turned by a quarter turn for a print.
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
+#include "base.h"
 #include "devices.h"
-#include "plot.h"
+#include "plot_core.h"
+#include "screen.h"
+
+screen_front_t screen_front;
+palette_colour palette[palette_size];
+page_image_t page_image;
 
 namespace {
 
-void screen_image(int, int, int, int, int, const unsigned char*, const float*) {}
-void screen_polyline(int, const int*, const int*, double) {}
-void screen_fill_rect(int, int, int, int) {}
-void screen_close(int) {}
-void screen_raster(const unsigned char*, int) {}
-void screen_new_page() {}
+constexpr double image_cell_density = 100.0;  // image cells per inch of strip height
+constexpr int max_pen_pixels = 256;
+constexpr int white = 0;
+
+struct screen_state_t {
+    draw_surface page_surface;             // paints on page_image
+    const draw_surface* target = nullptr;  // target_dc, resolved at the open
+    bool on_page_image = false;            // the target is page_image
+    int page_height = 0;                   // H, rows of the page
+    int pen_width = 1;                     // the current pen, in pixels
+    int band_counter = 0;                  // bands since the page began
+    bool drawn = false;                    // drawn on since the last page was written
+    bool clean = false;                    // nothing drawn since the last clear
+};
+screen_state_t screen;
+
+int black()
+{
+    return (1 << plot_device.bits_per_dot) - 1;
+}
+
+// Runs op on the target, and on the window when echoing.
+template <typename Op>
+void each_surface(Op op)
+{
+    if (screen.target != nullptr)
+        op(*screen.target);
+    if (screen_front.echo_to_window == 1 && screen_front.window_dc != nullptr)
+        op(*screen_front.window_dc);
+}
+
+// Far-off coordinates are held where sums of them cannot overflow; the
+// surfaces clip.
+int pixel(long long v)
+{
+    constexpr long long limit = 1 << 29;
+    return static_cast<int>(std::clamp(v, -limit, limit));
+}
+
+struct pixel_point {
+    int column, row;
+};
+
+pixel_point map_point(int x, int y)
+{
+    if (screen_front.rotate_page)
+        return {pixel(y), pixel(x)};
+    return {pixel(x), pixel(static_cast<long long>(screen.page_height) - y)};
+}
+
+// Fills the device pixels of a rectangle in dots with palette entry k.
+void fill_dots(int x, int y, int w, int h, int k)
+{
+    if (w <= 0 || h <= 0)
+        return;
+    screen.clean = false;
+    int left, top, right, bottom;
+    if (screen_front.rotate_page) {
+        left = pixel(y), right = pixel(static_cast<long long>(y) + h);
+        top = pixel(x), bottom = pixel(static_cast<long long>(x) + w);
+    } else {
+        const long long H = screen.page_height;
+        left = pixel(x), right = pixel(static_cast<long long>(x) + w);
+        top = pixel(H - y - h), bottom = pixel(H - y);
+    }
+    each_surface([&](const draw_surface& s) { s.fill_rect(s.context, left, top, right, bottom, k); });
+}
+
+// Fills the whole surface with white, never turned.
+void clear_page()
+{
+    const int w = plot_device.xdots, h = plot_device.ydots;
+    each_surface([&](const draw_surface& s) { s.fill_rect(s.context, 0, 0, w, h, white); });
+    screen.clean = true;
+}
+
+void screen_fill_rect(int x, int y, int width, int height)
+{
+    fill_dots(x, y, width, height, black());
+    screen.drawn = true;
+}
+
+// A pen width in inches as whole pixels; a zero-width pen is one pixel wide.
+int pen_pixels(double width)
+{
+    return std::clamp(guarded_int(plot_device.xdpi * width + 0.5), 1, max_pen_pixels);
+}
+
+void screen_polyline(int n, const int* xs, const int* ys, double width)
+{
+    for (int i = 1; i < n; ++i) {
+        if (width != 0)
+            screen.pen_width = pen_pixels(width);
+        const pixel_point a = map_point(xs[i - 1], ys[i - 1]);
+        const pixel_point b = map_point(xs[i], ys[i]);
+        const int pen = screen.pen_width, k = black();
+        screen.clean = false;
+        each_surface([&](const draw_surface& s) {
+            s.line(s.context, a.column, a.row, b.column, b.row, pen, k);
+            s.set_pixel(s.context, b.column, b.row, k);
+        });
+    }
+    screen.drawn = true;
+}
+
+// table[k] * (1 - f) + table[k + 1] * f at p = k + f; positions at or beyond
+// entry n give entry n, positions at or below 0 entry 0.
+template <typename T>
+[[gnu::always_inline]] inline double interp(const T* table, int n, double p)
+{
+    if (!(p < n))
+        return table[n];
+    if (p <= 0)
+        return table[0];
+    const int k = static_cast<int>(p);
+    const double f = p - k;
+    return table[k] * (1.0 - f) + table[k + 1] * f;
+}
+
+// The palette entry of a grey level 0 .. 255: 1 .. 254.
+int image_entry(double g)
+{
+    return static_cast<int>(std::clamp(g, 0.0, 255.0) * 253.0 / 255.0 + 0.5) + 1;
+}
+
+void screen_image(int x, int y, int width, int height, int n, const unsigned char* levels,
+                  const float* positions)
+{
+    if (n < 0 || levels == nullptr || width <= 0 || height <= 0)
+        return;
+    screen.drawn = true;
+    int cells = static_cast<int>(height / plot_device.ydpi * image_cell_density);
+    cells = std::max(cells, n);
+    if (cells > height / 2)
+        cells = height;
+    cells = std::max(cells, 1);
+
+    // Without positions the levels are spread evenly over the strip.
+    auto position = [&](double p) {
+        if (positions != nullptr)
+            return interp(positions, n, p);
+        return n > 0 ? std::clamp(p, 0.0, static_cast<double>(n)) / n : 0.0;
+    };
+    // One cell cannot be placed between levels: it shows their mean over the
+    // whole strip above the first position.
+    if (cells == 1) {
+        double sum = 0;
+        for (int i = 0; i <= n; ++i)
+            sum += levels[i];
+        const int y0 = guarded_int(height * position(0) + y + 0.5);
+        const int y1 = guarded_int(height * 1.0 + y + 0.5);
+        fill_dots(x, y0, width, y1 - y0, image_entry(sum / (n + 1)));
+        return;
+    }
+    // Cell i spans the samples at L i / D and L (i + 1) / D; each cell's upper
+    // samples are the next one's lower ones, so they are carried over. Cells
+    // that follow on with the same entry are filled as one rectangle.
+    const double L = n - 0.5, D = cells - 1;
+    double lower_level = interp(levels, n, 0.0);
+    int y0 = guarded_int(height * position(0.0) + y + 0.5);
+    int run_y0 = 0, run_y1 = 0, run_entry = -1;
+    for (int i = 0; i < cells; ++i) {
+        const double p1 = L * (i + 1) / D;
+        const double upper_level = interp(levels, n, p1);
+        const double g = (lower_level + interp(levels, n, (i + 0.5) * L / D) + upper_level) / 3.0;
+        const double hi = i == cells - 1 ? 1.0 : position(p1);
+        const int y1 = guarded_int(height * hi + y + 0.5);
+        const int k = image_entry(g);
+        if (y1 > y0) {
+            if (k == run_entry && y0 == run_y1) {
+                run_y1 = y1;
+            } else {
+                if (run_entry >= 0)
+                    fill_dots(x, run_y0, width, run_y1 - run_y0, run_entry);
+                run_y0 = y0, run_y1 = y1, run_entry = k;
+            }
+        }
+        lower_level = upper_level;
+        y0 = y1;
+    }
+    if (run_entry >= 0)
+        fill_dots(x, run_y0, width, run_y1 - run_y0, run_entry);
+}
+
+// The dot value of band column j in row r of the band.
+int band_dot(const unsigned char* bytes, int r, int j)
+{
+    const int bits = plot_device.bits_per_dot;
+    if (bits == 8)
+        return bytes[r * 8 + j];
+    int v = 0;
+    for (int k = 0; k < bits; ++k)
+        if (bytes[r * bits + k] & (0x80 >> j))
+            v |= 1 << (bits - 1 - k);
+    return v;
+}
+
+void screen_raster(const unsigned char* bytes, int count)
+{
+    // The first band of a page clears it; a page still clean from the last
+    // clear needs no second one.
+    if (screen.band_counter == 0 && !screen.clean)
+        clear_page();
+    const int rows = count / plot_device.bits_per_dot;
+    const long long first_column = 8LL * screen.band_counter;
+    for (int r = 0; r < rows; ++r) {
+        for (int j = 0; j < band_columns; ++j) {
+            const int v = band_dot(bytes, r, j);
+            if (v == 0)
+                continue;
+            // A band dot is a dot of the page, mapped as a rectangle of one dot.
+            int column, row;
+            if (screen_front.rotate_page)
+                column = r, row = pixel(first_column + j);
+            else
+                column = pixel(first_column + j), row = screen.page_height - 1 - r;
+            each_surface([&](const draw_surface& s) { s.set_pixel(s.context, column, row, v); });
+            screen.drawn = true;
+            screen.clean = false;
+        }
+    }
+    ++screen.band_counter;
+}
+
+// A page worth keeping goes to its file when the run writes page files.
+void finish_page()
+{
+    if (screen.drawn && screen.on_page_image)
+        write_page_file();
+    screen.drawn = false;
+}
+
+void screen_new_page()
+{
+    screen.band_counter = 0;
+    finish_page();
+}
+
+void screen_close(int flag)
+{
+    screen.band_counter = 0;
+    // A file named with -o always receives a page, even a blank one.
+    if (flag == 1 && first_page_file_open())
+        screen.drawn = true;
+    if (flag == 1)
+        finish_page();
+    screen.drawn = false;
+    screen.pen_width = 1;
+    if (screen_front.window_dc != nullptr && screen_front.release_window_dc != nullptr)
+        screen_front.release_window_dc(screen_front.window_dc);
+    screen_front.window_dc = nullptr;
+}
+
 void screen_return() {}
 
 }  // namespace
+
+void make_palette()
+{
+    const int bits = plot_device.bits_per_dot >= 1 && plot_device.bits_per_dot <= 8 ? plot_device.bits_per_dot : 8;
+    const int N = (1 << bits) - 1;
+    for (palette_colour& c : palette)
+        c = {};
+    palette[0] = {255, 255, 255};
+    palette[N] = {0, 0, 0};
+    const int h = N / 2;
+    for (int i = 1; i < N; ++i) {
+        if (run_settings.use_color == 0) {
+            const auto v = static_cast<unsigned char>(((N - i) * 255 - 255) / (N - 2));
+            palette[i] = {v, v, v};
+            continue;
+        }
+        const int blue = i < h ? N - 2 * i : 0;
+        const int red = i < h ? 0 : 2 * (i - h);
+        const int green = N - blue - red;
+        palette[i] = {static_cast<unsigned char>(red & 0xff), static_cast<unsigned char>(green & 0xff),
+                      static_cast<unsigned char>(blue & 0xff)};
+    }
+}
 
 void screen_init()
 {
@@ -40,4 +318,23 @@ void screen_init()
         .dev_new_page = screen_new_page,
         .dev_return = screen_return,
     };
+    make_palette();
+
+    screen.page_surface = image_surface(page_image);
+    screen.target = screen_front.target_dc;
+    screen.on_page_image = screen.target == nullptr;
+    if (screen.on_page_image) {
+        screen.target = &screen.page_surface;
+        if (!resize_page_image(page_image, w, h)) {
+            std::fprintf(run_settings.message_stream, "Page image allocation error: %d by %d pixels\n", w, h);
+            engine_fail(exit_fatal);
+        }
+    }
+    screen.page_height = h;
+    screen.pen_width = 1;
+    screen.band_counter = 0;
+    screen.drawn = false;
+    if (screen_front.echo_to_window == 1 && screen_front.get_window_dc != nullptr)
+        screen_front.window_dc = screen_front.get_window_dc();
+    clear_page();
 }

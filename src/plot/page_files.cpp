@@ -1,0 +1,72 @@
+// The screen pages of a run as numbered PNG files.
+#include <cstdio>
+#include <string>
+
+#include "base.h"
+#include "plot.h"
+#include "screen.h"
+
+namespace {
+
+struct page_files_t {
+    std::string first_path;  // "" : no files
+    bool first_open = false;  // output_file is page 1's file already
+    int written = 0;
+};
+page_files_t files;
+
+}  // namespace
+
+void set_page_files(const std::string& first_path, bool first_open)
+{
+    files = {first_path, first_open, 0};
+}
+
+int page_files_written()
+{
+    return files.written;
+}
+
+bool first_page_file_open()
+{
+    return !files.first_path.empty() && files.first_open && files.written == 0;
+}
+
+std::string page_file_name(const std::string& first_path, int page)
+{
+    if (page <= 1)
+        return first_path;
+    const std::size_t slash = first_path.rfind('/');
+    const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t dot = first_path.rfind('.');
+    // A leading full stop names a hidden file; it starts no extension.
+    if (dot == std::string::npos || dot <= base)
+        dot = first_path.size();
+    return first_path.substr(0, dot) + "-" + std::to_string(page) + first_path.substr(dot);
+}
+
+bool write_page_file()
+{
+    if (files.first_path.empty())
+        return true;
+    const int page = files.written + 1;
+    const std::string path = page_file_name(files.first_path, page);
+    if (page > 1 || !files.first_open) {
+        if (!open_output(path.c_str())) {
+            files.first_path.clear();
+            return false;
+        }
+    }
+    const bool encoded = write_png(page_image, palette, palette_size);
+    flush_output();
+    if (!encoded) {
+        std::fprintf(run_settings.message_stream, "PNG encoding failed for %s\n", path.c_str());
+        engine_fail(exit_fatal);
+        files.first_path.clear();
+        return false;
+    }
+    ++files.written;
+    std::fprintf(run_settings.message_stream, "page %d written to %s (%d by %d pixels)\n", page, path.c_str(),
+                 page_image.width, page_image.height);
+    return true;
+}

@@ -1,0 +1,61 @@
+// The screen device's side of the front end: where it draws, the palette,
+// and what becomes of its finished pages.
+#pragma once
+
+#include <string>
+
+#include "surface.h"
+
+struct palette_colour {
+    unsigned char red = 0, green = 0, blue = 0;
+};
+constexpr int palette_size = 256;
+
+// The front end's state that the screen device reads. The console program
+// keeps the defaults: no window, the page image as target, pages as PNG files.
+struct screen_front_t {
+    // Where the device draws; nullptr draws on page_image, which the device
+    // then sizes to the plot area.
+    const draw_surface* target_dc = nullptr;
+    // Taken with get_window_dc when the device opens and echo_to_window is 1,
+    // given back with release_window_dc at the close.
+    const draw_surface* window_dc = nullptr;
+    const draw_surface* (*get_window_dc)() = nullptr;
+    void (*release_window_dc)(const draw_surface*) = nullptr;
+    int echo_to_window = 0;  // 1: every operation is also done on window_dc
+    int rotate_page = 0;     // 1: the page is drawn turned by a quarter turn
+    // Finished pages of page_image go to files (PNG); the window application
+    // clears it and shows page_image instead. -o always writes its file.
+    bool write_page_files = true;
+};
+extern screen_front_t screen_front;
+
+// The screen palette: entry 0 white, the last entry black, grey or colour in
+// between (use_color).
+extern palette_colour palette[palette_size];
+// Computes palette from the device's bits per dot and use_color.
+void make_palette();
+
+// The screen page when target_dc is nullptr.
+extern page_image_t page_image;
+
+// ---------------------------------------------------------------- page files
+
+// Where this run's finished screen pages go. Page 1 takes first_path; page k
+// inserts -k before its extension. first_open: run_settings.output_file is
+// already the file of page 1 (-o). An empty first_path writes no files.
+void set_page_files(const std::string& first_path, bool first_open);
+// The file name of page k (from 1) of a run whose first page is first_path.
+std::string page_file_name(const std::string& first_path, int page);
+// Called by the screen device when a page is complete: writes page_image as
+// the next PNG file and names it on message_stream. False after an output
+// failure (the message written, the fatal status recorded).
+bool write_page_file();
+// Pages written since set_page_files.
+int page_files_written();
+// True while the file of page 1 is open (-o) and has received no page.
+bool first_page_file_open();
+
+// Writes image with the palette as an indexed-colour PNG through write_bytes.
+// False when the encoder fails.
+bool write_png(const page_image_t& image, const palette_colour* colours, int colour_count);

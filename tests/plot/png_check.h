@@ -1,0 +1,30 @@
+// Test support for PNG files: a chunk-by-chunk check with every CRC, and a
+// decoder (libpng's reader) for the pixels and the palette.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+// Walks the chunks of a PNG file: the signature, IHDR first, every CRC, an
+// 8-bit palette picture with a PLTE before the IDAT chunks, IDAT data that
+// inflates to exactly one filter byte and width bytes per row, IEND last with
+// nothing after it. Returns "" when all holds, else what failed first.
+std::string png_chunk_problem(const std::string& bytes);
+
+// A decoded palette picture.
+struct png_picture {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> entries;  // palette entries, row 0 at the top
+    std::vector<std::array<unsigned char, 3>> palette;
+    int entry(int column, int row) const { return entries[static_cast<std::size_t>(row) * width + column]; }
+    // The red component of the pixel's colour (the grey level of a grey page).
+    int grey(int column, int row) const { return palette[entry(column, row)][0]; }
+};
+
+// Decodes a palette PNG with libpng; false when libpng rejects it.
+bool decode_png(const std::string& bytes, png_picture& picture);
+
+// Runs pngcheck on the file; "" when it finds the file sound, else its output.
+std::string pngcheck_problem(const std::string& path);

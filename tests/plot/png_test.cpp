@@ -1,0 +1,107 @@
+// The page as PNG: what the encoder writes, read back chunk by chunk and by
+// libpng, and the numbered files of a run's pages.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine.h"
+#include "plot_fixture.h"
+#include "png_check.h"
+
+namespace {
+
+TEST(Png, PageImageAndPaletteReadBackExactly)
+{
+    captured_streams streams;
+    page_image_t image;
+    ASSERT_TRUE(resize_page_image(image, 37, 5));  // an odd width: rows are not padded
+    for (int r = 0; r < image.height; ++r)
+        for (int c = 0; c < image.width; ++c)
+            image.row(r)[c] = static_cast<unsigned char>((r * 51 + c * 7) & 0xff);
+    palette_colour colours[palette_size];
+    for (int i = 0; i < palette_size; ++i)
+        colours[i] = {static_cast<unsigned char>(i), static_cast<unsigned char>(255 - i),
+                      static_cast<unsigned char>(i * 3)};
+    ASSERT_TRUE(write_png(image, colours, palette_size));
+    const std::string bytes = streams.output();
+    EXPECT_EQ(png_chunk_problem(bytes), "");
+
+    png_picture picture;
+    ASSERT_TRUE(decode_png(bytes, picture));
+    ASSERT_EQ(picture.width, 37);
+    ASSERT_EQ(picture.height, 5);
+    ASSERT_EQ(picture.palette.size(), 256u);
+    for (int i = 0; i < palette_size; ++i) {
+        EXPECT_EQ(picture.palette[i][0], colours[i].red);
+        EXPECT_EQ(picture.palette[i][1], colours[i].green);
+        EXPECT_EQ(picture.palette[i][2], colours[i].blue);
+    }
+    for (int r = 0; r < image.height; ++r)
+        for (int c = 0; c < image.width; ++c)
+            ASSERT_EQ(picture.entry(c, r), image.row(r)[c]) << c << "," << r;
+
+    // The same image gives the same bytes: nothing depends on time.
+    captured_streams again;
+    ASSERT_TRUE(write_png(image, colours, palette_size));
+    EXPECT_EQ(again.output(), bytes);
+}
+
+TEST(Png, AnEmptyImageIsRefused)
+{
+    captured_streams streams;
+    page_image_t image;
+    palette_colour colours[2];
+    EXPECT_FALSE(write_png(image, colours, 2));
+    EXPECT_EQ(streams.output(), "");
+}
+
+TEST(PageFiles, LaterPagesAreNumberedBeforeTheExtension)
+{
+    const struct {
+        const char* first;
+        int page;
+        const char* name;
+    } cases[] = {
+        {"speech.png", 1, "speech.png"},       {"speech.png", 2, "speech-2.png"},
+        {"speech.png", 12, "speech-12.png"},   {"out/a.b.png", 3, "out/a.b-3.png"},
+        {"dir.v2/page", 2, "dir.v2/page-2"},   {".png", 2, ".png-2"},
+        {"page", 2, "page-2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(page_file_name(c.first, c.page), c.name) << c.first << " page " << c.page;
+}
+
+TEST(PageFiles, EachPageGoesToItsFileWithOneLine)
+{
+    const std::string dir = make_temp_dir();
+    captured_streams streams;
+    ::close_output();
+    ASSERT_TRUE(resize_page_image(page_image, 20, 10));
+    std::fill_n(page_image.pixels.get(), 200, 0);
+    set_page_files(dir + "/p.png", false);
+    ASSERT_TRUE(write_page_file());
+    page_image.row(3)[4] = 255;
+    ASSERT_TRUE(write_page_file());
+    ::close_output();
+    EXPECT_EQ(page_files_written(), 2);
+    EXPECT_EQ(streams.messages(), "page 1 written to " + dir + "/p.png (20 by 10 pixels)\npage 2 written to " +
+                                      dir + "/p-2.png (20 by 10 pixels)\n");
+    png_picture first, second;
+    ASSERT_TRUE(decode_png(read_file(dir + "/p.png"), first));
+    ASSERT_TRUE(decode_png(read_file(dir + "/p-2.png"), second));
+    EXPECT_EQ(first.entry(4, 3), 0);
+    EXPECT_EQ(second.entry(4, 3), 255);
+    EXPECT_EQ(pngcheck_problem(dir + "/p-2.png"), "");
+
+    // A page whose file cannot be made is fatal, with the usual line.
+    set_page_files(dir + "/missing/p.png", false);
+    EXPECT_FALSE(write_page_file());
+    EXPECT_NE(streams.messages().find("can't open output file " + dir + "/missing/p.png\n"), std::string::npos);
+    EXPECT_EQ(engine_status(), exit_fatal);
+    engine_clear_status();
+    set_page_files("", false);
+    std::system(("rm -rf " + dir).c_str());
+}
+
+}  // namespace
