@@ -43,9 +43,14 @@ constexpr int colour_map_count = sizeof colour_maps / sizeof colour_maps[0];
 
 }  // namespace
 
+int colour_map()
+{
+    const int map = bpar[bp::cmap];
+    return map >= 0 && map < colour_map_count ? map : 0;
+}
+
 rgb_colour colour_of(int level)
 {
     const int v = level < 0 ? 0 : level > 255 ? 255 : level;
-    const int map = bpar[bp::cmap];
-    return colour_maps[map >= 0 && map < colour_map_count ? map : 0](v);
+    return colour_maps[colour_map()](v);
 }

@@ -57,7 +57,12 @@ bool write_page_file()
             return false;
         }
     }
-    const bool encoded = write_png(page_image, palette, palette_size);
+    // --crop keeps the drawn area and a margin of 0.1 in.
+    image_region region{0, 0, page_image.width, page_image.height};
+    if (run_settings.crop)
+        region = drawn_region(page_image, static_cast<int>(plot_device.xdpi * 0.1 + 0.5),
+                              static_cast<int>(plot_device.ydpi * 0.1 + 0.5));
+    const bool encoded = write_png(page_image, region, palette, palette_size);
     flush_output();
     if (!encoded) {
         std::fprintf(run_settings.message_stream, "PNG encoding failed for %s\n", path.c_str());
@@ -67,6 +72,6 @@ bool write_page_file()
     }
     ++files.written;
     std::fprintf(run_settings.message_stream, "page %d written to %s (%d by %d pixels)\n", page, path.c_str(),
-                 page_image.width, page_image.height);
+                 region.width, region.height);
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -288,21 +289,60 @@ TEST_F(VectorPage, CropTrimsEachFormatToTheSameDrawnArea)
     EXPECT_NE(read_file(path("page.eps")).find("\n%%BoundingBox: 18 18 594 774\n"), std::string::npos);
 }
 
+// The PNG page of the screen device: --crop keeps what is drawn and 0.1 in
+// (10 pixels at the default size) around it, and -c colours it on the map.
+TEST_F(VectorPage, PngPageCropsAndTakesTheColourMaps)
+{
+    write_wav(path("a.wav"), sweep_signal(1.0, rate, [](double) { return 1000.0; }), rate);
+    ASSERT_EQ(mirano("-q -o whole.png a.wav"), 0) << messages;
+    ASSERT_EQ(mirano("-q --crop -o cropped.png a.wav"), 0) << messages;
+    rgb_image whole, cropped;
+    ASSERT_TRUE(read_png(path("whole.png"), whole));
+    ASSERT_TRUE(read_png(path("cropped.png"), cropped));
+    ASSERT_EQ(whole.width, 1050);
+    ASSERT_EQ(whole.height, 800);
+    int x0 = whole.width, y0 = whole.height, x1 = -1, y1 = -1;
+    for (int r = 0; r < whole.height; ++r)
+        for (int c = 0; c < whole.width; ++c)
+            if (whole.at(c, r) != rgb_colour{255, 255, 255})
+                x0 = std::min(x0, c), x1 = std::max(x1, c), y0 = std::min(y0, r), y1 = std::max(y1, r);
+    EXPECT_EQ(cropped.width, x1 - x0 + 1 + 20);
+    EXPECT_EQ(cropped.height, y1 - y0 + 1 + 20);
+    EXPECT_NE(messages.find("(" + std::to_string(cropped.width) + " by " + std::to_string(cropped.height) +
+                            " pixels)"),
+              std::string::npos)
+        << messages;
+    for (int r = 0; r < cropped.height; r += 7)
+        for (int c = 0; c < cropped.width; c += 7)
+            ASSERT_EQ(cropped.at(c, r), whole.at(c + x0 - 10, r + y0 - 10)) << c << "," << r;
+
+    // At 100 dpi the panel's 6 kHz row, in the middle of the recording.
+    const struct {
+        const char* cmap;
+        rgb_colour silence;
+    } maps[] = {{"cmap=1", {68, 1, 84}}, {"cmap=2", {0, 0, 4}}, {"cmap=3", {0, 34, 78}}, {"cmap=4", {0, 0, 0}}};
+    for (const auto& m : maps) {
+        ASSERT_EQ(mirano(std::string("-q -c -o page.png ") + m.cmap + " a.wav"), 0) << messages;
+        rgb_image page;
+        ASSERT_TRUE(read_png(path("page.png"), page));
+        EXPECT_EQ(page.at(550, 800 - 100 - 338), m.silence) << m.cmap;
+    }
+}
+
 // The speech page in each format; the PDF weighs much less than the EPS.
 TEST_F(VectorPage, SpeechPageSizes)
 {
     const std::string speech = std::string(MIRANO_SOURCE_DIR) + "/examples/speech.wav";
-    std::size_t sizes[3] = {};
-    const char* devices[3] = {"ps", "pdf", "svg"};
-    for (int i = 0; i < 3; ++i) {
+    std::size_t sizes[4] = {};
+    const char* devices[4] = {"ps", "pdf", "svg", "co"};
+    for (int i = 0; i < 4; ++i) {
         ASSERT_EQ(mirano(std::string("-q -P") + devices[i] + " -o page " + speech), 0) << messages;
         sizes[i] = read_file(path("page")).size();
+        RecordProperty(std::string(devices[i]) + "_bytes", std::to_string(sizes[i]));
     }
-    RecordProperty("eps_bytes", std::to_string(sizes[0]));
-    RecordProperty("pdf_bytes", std::to_string(sizes[1]));
-    RecordProperty("svg_bytes", std::to_string(sizes[2]));
-    std::printf("speech page: EPS %zu bytes, PDF %zu bytes, SVG %zu bytes\n", sizes[0], sizes[1], sizes[2]);
-    EXPECT_LT(sizes[1] * 2, sizes[0]);
+    std::printf("speech page: EPS %zu bytes, PDF %zu bytes, SVG %zu bytes, PNG %zu bytes\n", sizes[0], sizes[1],
+                sizes[2], sizes[3]);
+    EXPECT_LT(sizes[1] * 3, sizes[0]);
 }
 
 }  // namespace

@@ -78,6 +78,8 @@ bool read_ppm(const std::string& data, rgb_image& image)
     return static_cast<std::size_t>(in.gcount()) == image.pixels.size();
 }
 
+}  // namespace
+
 bool read_png(const std::string& path, rgb_image& image)
 {
     png_image png{};
@@ -92,8 +94,6 @@ bool read_png(const std::string& path, rgb_image& image)
     png_image_free(&png);
     return ok;
 }
-
-}  // namespace
 
 bool render_pdf(const std::string& path, int page, int dpi, rgb_image& image, std::string* log)
 {

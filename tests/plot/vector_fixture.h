@@ -34,6 +34,9 @@ bool pdf_page_size(const std::string& path, int page, double& width, double& hei
 // Renders one page (from 1) with pdftoppm.
 bool render_pdf(const std::string& path, int page, int dpi, rgb_image& image, std::string* log = nullptr);
 
+// Reads a PNG file as RGB.
+bool read_png(const std::string& path, rgb_image& image);
+
 // The file parses as XML.
 bool svg_parses(const std::string& path, std::string* log = nullptr);
 // Renders an SVG on white with rsvg-convert.
