@@ -4,6 +4,7 @@
 #include "cairo_page.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -317,6 +318,16 @@ void cairo_page_clear()
     page.ops.clear();
     page.drawn = false;
     page.ink = {};
+}
+
+bool cairo_page_check(cairo_surface_t* surface, const char* format)
+{
+    const cairo_status_t status = cairo_surface_status(surface);
+    if (status == CAIRO_STATUS_SUCCESS)
+        return true;
+    std::fprintf(run_settings.message_stream, "%s output failed: %s\n", format, cairo_status_to_string(status));
+    engine_fail(exit_fatal);
+    return false;
 }
 
 cairo_status_t cairo_page_write(void*, const unsigned char* data, unsigned int length)

@@ -39,5 +39,10 @@ void cairo_page_replay(cairo_t* target, const page_frame& frame, bool join);
 // the page until the target's page is shown, so only after that.
 void cairo_page_clear();
 
+// Reports a surface that Cairo could not finish (memory, a broken image):
+// one line naming the format and Cairo's reason, and the fatal status.
+// Write errors are the output module's to report. True when all is well.
+bool cairo_page_check(cairo_surface_t* surface, const char* format);
+
 // A Cairo write function that sends the bytes to the output file.
 cairo_status_t cairo_page_write(void* closure, const unsigned char* data, unsigned int length);

@@ -19,6 +19,7 @@ constexpr const char* creator = "MIRANO version 2.54";
 struct pdf_state_t {
     cairo_surface_t* document = nullptr;  // begun with the first page
     int pages = 0;
+    bool failed = false;  // the document could not be begun: nothing more is tried
 };
 pdf_state_t pdf;
 
@@ -40,7 +41,7 @@ std::string iso_date(const std::string& date_text)
 bool begin_document(const page_frame& frame)
 {
     pdf.document = cairo_pdf_surface_create_for_stream(cairo_page_write, nullptr, frame.width, frame.height);
-    if (cairo_surface_status(pdf.document) != CAIRO_STATUS_SUCCESS) {
+    if (!cairo_page_check(pdf.document, "PDF")) {
         cairo_surface_destroy(pdf.document);
         pdf.document = nullptr;
         return false;
@@ -57,9 +58,16 @@ bool begin_document(const page_frame& frame)
 void emit_page()
 {
     const page_frame frame = cairo_page_frame();
+    if (pdf.failed) {
+        cairo_page_clear();
+        return;
+    }
     if (pdf.document == nullptr) {
-        if (!begin_document(frame))
+        if (!begin_document(frame)) {
+            pdf.failed = true;
+            cairo_page_clear();
             return;
+        }
     } else {
         cairo_pdf_surface_set_size(pdf.document, frame.width, frame.height);
     }
@@ -84,6 +92,7 @@ void pdf_close(int)
         emit_page();
     if (pdf.document != nullptr) {
         cairo_surface_finish(pdf.document);
+        cairo_page_check(pdf.document, "PDF");
         cairo_surface_destroy(pdf.document);
         pdf.document = nullptr;
     }

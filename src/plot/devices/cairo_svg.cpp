@@ -81,6 +81,7 @@ void emit_page()
     cairo_page_replay(cr, frame, true);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
+    cairo_page_check(surface, "SVG");
     cairo_surface_destroy(surface);
     cairo_page_clear();
     if (!svg.root_seen)
