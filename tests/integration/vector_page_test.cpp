@@ -266,6 +266,10 @@ TEST_F(VectorPage, CropTrimsEachFormatToTheSameDrawnArea)
     }
     grey_image page;
     EXPECT_TRUE(render_eps(eps, page, &log)) << log;
+    // On standard output the header cannot be rewritten: the page's box stays.
+    ASSERT_EQ(mirano("-q -Pps --crop a.wav"), 0) << messages;
+    EXPECT_NE(read_file(path("stdout.txt")).find("\n%%BoundingBox: 18 18 594 774"), std::string::npos);
+    EXPECT_TRUE(render_eps(read_file(path("stdout.txt")), page, &log)) << log;
 
     // PDF and SVG: the same area, standing upright.
     const double width = box[3] - box[1], height = box[2] - box[0];

@@ -104,10 +104,12 @@ std::string cropped_box_line()
 }
 
 // --crop: writes the header's bounding box again over the first one, now that
-// the drawing is known. A file that cannot seek (a pipe) keeps the page's box.
+// the drawing is known. Only a file named with -o, which begins with the
+// header, is rewritten; standard output (a pipe, or a file that may hold
+// more) keeps the page's box.
 void rewrite_bounding_box()
 {
-    if (!ps.crop || !ps.header_written || !output_is_seekable())
+    if (!ps.crop || !ps.header_written || !output_is_named() || !output_is_seekable())
         return;
     rewind_output();
     write_text(ps.header_start.c_str());
