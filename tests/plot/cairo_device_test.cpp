@@ -194,7 +194,6 @@ TEST_F(CairoDevice, NeighbouringStripsBecomeOneImage)
         plot_device.dev_image(305, 300, 5, 600, 1, white, nullptr);
         plot_device.dev_image(600, 300, 5, 600, 1, black, nullptr);  // not a neighbour
         close();
-        std::string images;
         if (d.kind == device_pdf) {
             const std::string plain = path("plain.pdf");
             ASSERT_EQ(run_command("qpdf --qdf --object-streams=disable " + path(d.file) + " " + plain), 0);
