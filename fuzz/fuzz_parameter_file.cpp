@@ -1,7 +1,9 @@
 // Fuzzes the parameter-file interpreter: substitution, line classification,
-// assignments and the annotation it draws on an EPS page. File commands are
-// taken out first, so that every input stays a parameter file and no plot job
-// of arbitrary size runs.
+// assignments and the annotation it draws, on every device kind: the input's
+// length picks one of the -P names, so that random drawings reach the raster
+// page engine and every driver while each input costs one run. File
+// commands are taken out first, so that every input stays a parameter file
+// and no plot job of arbitrary size runs.
 #include <unistd.h>
 
 #include <cctype>
@@ -47,14 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fwrite(kept.data(), 1, kept.size(), f);
         std::fclose(f);
     }
-    // -nh reads the file as parameters whatever its bytes.
-    const char* argv[] = {"mirano", "-q", "-nh", "-Pps", "-o", "/dev/null", path.c_str(), "word1"};
     static std::FILE* quiet = std::fopen("/dev/null", "w");
     std::FILE* saved = stderr;
     stderr = quiet;
+    // -nh reads the file as parameters whatever its bytes.
+    const std::string device = std::string("-P") + printer_table[size % printer_table_size].name;
+    const char* argv[] = {"mirano", "-q", "-nh", device.c_str(), "-o", "/dev/null", path.c_str(), "word1"};
     sample_rate_input = nullptr;
     run_engine(8, argv);
-    stderr = saved;
     run_settings.no_header = 0;
+    stderr = saved;
     return 0;
 }

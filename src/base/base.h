@@ -7,21 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "device_list.h"
 #include "parameters.h"
 
 // ---------------------------------------------------------------- run settings
-
-// Device kinds selected with -P.
-enum device_kinds : int {
-    device_screen = 0,
-    device_emf = 1,
-    device_laserjet = 2,
-    device_impress = 3,
-    device_postscript = 4,
-    // Our extensions, after the specified kinds.
-    device_pdf = 5,
-    device_svg = 6,
-};
 
 // One instance for the process. The counters (ascii_input, use_color,
 // no_header, network_printer) and device_variant survive from run to run.
@@ -44,15 +33,6 @@ extern run_settings_t run_settings;
 constexpr int max_arg_words = 16;
 extern std::vector<std::string> arg_words;  // always max_arg_words entries
 extern int arg_count;
-
-struct printer_entry {
-    const char* name;
-    int kind;
-    int variant;
-};
-// The specified 16 rows, then our extensions.
-constexpr int printer_table_size = 18;
-extern const printer_entry printer_table[printer_table_size];
 
 // Exit statuses a run can end with.
 constexpr int exit_ok = 0;

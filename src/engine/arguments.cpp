@@ -8,16 +8,6 @@
 #include "engine.h"
 #include "plot.h"
 
-const printer_entry printer_table[printer_table_size] = {
-    {"co", device_screen, 0},     {"emf1", device_emf, 1},     {"emf2", device_emf, 2},
-    {"emf3", device_emf, 3},      {"emf", device_emf, 0},      {"ljd", device_laserjet, 0},
-    {"lj1", device_laserjet, 1},  {"lj3", device_laserjet, 3}, {"ljq", device_laserjet, 3},
-    {"lj", device_laserjet, 1},   {"ip", device_impress, 0},   {"ps1", device_postscript, 1},
-    {"ps2", device_postscript, 2}, {"ps3", device_postscript, 3}, {"ps4", device_postscript, 4},
-    {"ps", device_postscript, 3},
-    {"pdf", device_pdf, 0},       {"svg", device_svg, 0},
-};
-
 namespace {
 
 // Removes trailing blanks, carriage returns and line feeds.
@@ -116,18 +106,6 @@ const long_option long_options[] = {
      .apply = set_crop},
 };
 
-// The other extensions --help lists after the long options: devices and
-// parameters that the usage text does not know.
-struct extension_note {
-    const char* form;
-    const char* meaning;
-};
-const extension_note extension_notes[] = {
-    {.form = "-Ppdf", .meaning = "output to a PDF file (-o F), one page per page"},
-    {.form = "-Psvg", .meaning = "output to SVG files (-o F), one per page: F, then F-2, F-3 ... before the extension"},
-    {.form = "cmap=N", .meaning = "colours of -c: 0 blue-green-red, 1 viridis, 2 magma, 3 cividis, 4 inverted grey"},
-};
-
 std::string long_option_form(const long_option& row)
 {
     return std::string("--") + row.name + (row.value != nullptr ? std::string("=") + row.value : "");
@@ -139,20 +117,17 @@ bool show_help(const char*)
     std::size_t width = 0;
     for (const long_option& row : long_options)
         width = std::max(width, long_option_form(row).size());
-    for (const extension_note& note : extension_notes)
-        width = std::max(width, std::strlen(note.form));
     std::FILE* out = run_settings.message_stream;
     std::fprintf(out, "\nextensions:\n");
     for (const long_option& row : long_options)
         std::fprintf(out, "   %-*s  %s\n", static_cast<int>(width), long_option_form(row).c_str(), row.meaning);
-    for (const extension_note& note : extension_notes)
-        std::fprintf(out, "   %-*s  %s\n", static_cast<int>(width), note.form, note.meaning);
-    return false;
-}
-
-bool show_version(const char*)
-{
-    std::fprintf(run_settings.message_stream, "mirano %s\n", MIRANO_VERSION);
+    // Every name -P knows, from the device list.
+    std::fprintf(out, "\ndevices:\n");
+    for (const printer_entry& row : printer_table)
+        std::fprintf(out, "   -P%-6s %s\n", row.name, row.description);
+    // Parameters beyond the specified tables.
+    std::fprintf(out, "\nparameters:\n");
+    std::fprintf(out, "   cmap=N   colours of -c: 0 blue-green-red, 1 viridis, 2 magma, 3 cividis, 4 inverted grey\n");
     return false;
 }
 
@@ -160,6 +135,12 @@ bool set_crop(const char*)
 {
     run_settings.crop = true;
     return true;
+}
+
+bool show_version(const char*)
+{
+    std::fprintf(run_settings.message_stream, "mirano %s\n", MIRANO_VERSION);
+    return false;
 }
 
 bool stop_with_usage_error(const char* format, const std::string& name)

@@ -1,5 +1,6 @@
 // The device record, the table of initialisations by device kind, the
 // conversions to dots and the tone curve.
+#include "device_list.h"
 #include "devices/devices.h"
 #include "plot_core.h"
 
@@ -13,15 +14,11 @@ using device_init = void (*)();
 
 // Indexed by device kind (run_settings.device_kind).
 constexpr device_init device_inits[] = {
-    screen_init,
-    emf_init,
-    laserjet_init,
-    impress_init,
-    postscript_init,
-    pdf_init,
-    svg_init,
+#define MIRANO_KIND_INIT(kind) kind##_init,
+    MIRANO_DEVICE_KINDS(MIRANO_KIND_INIT)
+#undef MIRANO_KIND_INIT
 };
-constexpr int device_kind_count = sizeof device_inits / sizeof device_inits[0];
+static_assert(sizeof device_inits / sizeof device_inits[0] == device_kind_count);
 
 struct tone_curve_t {
     float c1 = 1.0f;
@@ -37,6 +34,9 @@ bool init_device_kind(int kind)
 {
     if (kind < 0 || kind >= device_kind_count)
         return false;
+    // Each device starts from the identity curve; one that prints darker or
+    // lighter sets its own, so no curve outlives its device.
+    tone = {};
     device_inits[kind]();
     return true;
 }

@@ -93,14 +93,17 @@ void flush_output()
         remember_error(errno);
 }
 
-void rewind_output()
+bool rewind_output()
 {
     std::FILE* file = run_settings.output_file;
     if (file == nullptr)
-        return;
+        return false;
     flush_output();
-    if (::lseek(fileno(file), 0, SEEK_SET) < 0)
+    if (::lseek(fileno(file), 0, SEEK_SET) < 0) {
         remember_error(errno);
+        return false;
+    }
+    return true;
 }
 
 std::string header_text(const std::string& text)

@@ -162,8 +162,9 @@ void write_bytes(const void* bytes, std::size_t count);
 void write_text(const char* text);
 // Drains the output buffer and flushes the output stream.
 void flush_output();
-// Moves the output back to offset 0.
-void rewind_output();
+// Moves the output back to offset 0; false without an output file or when it
+// cannot seek (a pipe, whose failure is remembered as a write error).
+bool rewind_output();
 // The text with every control character (below 0x20, and 0x7F) replaced by
 // '?': names written into file headers can then never end a header line.
 std::string header_text(const std::string& text);

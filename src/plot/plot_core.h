@@ -28,6 +28,7 @@ struct overlay_t {
     int height = 0;      // rows covered; polyline: line width in 1/1000 inch
     std::unique_ptr<unsigned char[]> bytes;  // image levels or bit block bits
     std::unique_ptr<int[]> points;           // polyline: n x values, then n y values
+    std::unique_ptr<short[]> rows;           // image on a raster device: its level at each row
 };
 
 constexpr int overlay_limit = 512;
@@ -45,6 +46,7 @@ struct sweep_state_t {
     int live = 0;             // live overlays occupy slots 0 .. live - 1
     std::unique_ptr<unsigned char[]> band;  // bits_per_dot * ydots bytes
     int band_bytes = 0;
+    bool band_inked = false;  // something was rasterised into the band since it was cleared
     std::unique_ptr<unsigned char[]> dither;  // ydots bytes
     unsigned char masks[band_columns] = {};
     const float* image_positions = nullptr;

@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <random>
 #include <utility>
 
 #include "base.h"
@@ -29,6 +28,7 @@ void remove_overlay(int slot)
     overlay_t& o = *sweep.slots[slot];
     o.bytes.reset();
     o.points.reset();
+    o.rows.reset();
     --sweep.live;
     std::swap(sweep.slots[slot], sweep.slots[sweep.live]);
 }
@@ -37,16 +37,6 @@ void clear_overlays()
 {
     while (sweep.live > 0)
         remove_overlay(sweep.live - 1);
-}
-
-// Random start residuals for the image rasteriser, one per row of dots.
-void fill_dither_row()
-{
-    static std::minstd_rand generator;
-    const int bits = plot_device.bits_per_dot;
-    const unsigned divisor = bits > 0 && bits <= 8 ? 256u >> bits : 256u;
-    for (int r = 0; r < plot_device.ydots; ++r)
-        sweep.dither[r] = static_cast<unsigned char>(generator() % divisor);
 }
 
 bool vector_kind(const overlay_t& o)
@@ -94,8 +84,10 @@ void process_overlays()
             emit_overlay(*o);
             o->done = 1;
         } else if (a > -band_columns && a < o->width) {
-            if (!vector_kind(*o))
+            if (!vector_kind(*o)) {
                 rasterise_overlay(*o, a);
+                sweep.band_inked = true;
+            }
         } else if (o->done || sweep.final_sweep) {
             remove_overlay(i);
             continue;
@@ -113,7 +105,8 @@ void emit_band()
     if (sweep.live > 0)
         process_overlays();
     const int bits = plot_device.bits_per_dot;
-    int count = sweep.band_bytes;
+    // A band nothing was rasterised into is all zero: no need to look.
+    int count = sweep.band_inked ? sweep.band_bytes : 0;
     while (count > 0 && sweep.band[count - 1] == 0)
         --count;
     if (bits > 1 && count % bits != 0)
@@ -121,6 +114,7 @@ void emit_band()
     if (plot_device.dev_raster != nullptr)
         plot_device.dev_raster(sweep.band.get(), count);
     std::memset(sweep.band.get(), 0, count);
+    sweep.band_inked = false;
     sweep.band_column = 0;
 }
 
@@ -177,7 +171,8 @@ void start_sweep()
     sweep.band_column = 0;
     sweep.page = 1;
     sweep.limit_warned_page = 0;
-    fill_dither_row();
+    sweep.band_inked = false;
+    fill_dither_row(true);
     sweep.ready = true;
 }
 
@@ -252,6 +247,7 @@ void reset_plot()
     plot_is_open = false;
     begin_xdpi = begin_ydpi = 0;
     reset_text_settings();
+    reset_raster();
     set_tone_curve(1.0f, 0.0f, 0.0f);
     set_page_files("", false);
 }
@@ -322,7 +318,7 @@ void plot_end_page()
     sweep.final_sweep = false;
     sweep.column = 0;
     sweep.band_column = 0;
-    fill_dither_row();
+    fill_dither_row(false);
 }
 
 void plot_finish()

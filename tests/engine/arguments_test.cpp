@@ -202,15 +202,30 @@ TEST_F(EngineRuns, HelpIsTheUsageTextThenTheExtensions)
     const std::string usage = run_words({}).messages;
     const EngineRun run = run_words({"--help"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.messages, usage +
-                                "\nextensions:\n"
-                                "   --help      print this text\n"
-                                "   --version   print the version\n"
-                                "   --size=WxH  the screen page (PNG) in pixels, 16 to 10000 a side; default 1050x800\n"
-                                "   --crop      trim the PDF, SVG, PNG and EPS page to the drawn area and a margin of 0.1 in\n"
-                                "   -Ppdf       output to a PDF file (-o F), one page per page\n"
-                                "   -Psvg       output to SVG files (-o F), one per page: F, then F-2, F-3 ... before the extension\n"
-                                "   cmap=N      colours of -c: 0 blue-green-red, 1 viridis, 2 magma, 3 cividis, 4 inverted grey\n");
+    EXPECT_EQ(run.messages, usage + "\nextensions:\n   --help      print this text\n   --version   print the version\n"
+                                    "   --size=WxH  the screen page (PNG) in pixels, 16 to 10000 a side; default 1050x800\n"
+                                    "   --crop      trim the PDF, SVG, PNG and EPS page to the drawn area and a margin of 0.1 in\n"
+                                    "\ndevices:\n"
+                                    "   -Pco     the screen: the window's plot area, or a PNG page\n"
+                                    "   -Pemf1   Enhanced Metafile, 100 dpi\n"
+                                    "   -Pemf2   Enhanced Metafile, 200 dpi\n"
+                                    "   -Pemf3   Enhanced Metafile, 300 dpi\n"
+                                    "   -Pemf    Enhanced Metafile, 100 dpi\n"
+                                    "   -Pljd    HP LaserJet raster (PCL), 75 dpi\n"
+                                    "   -Plj1    HP LaserJet raster (PCL), 150 dpi\n"
+                                    "   -Plj3    HP LaserJet raster (PCL), 300 dpi\n"
+                                    "   -Pljq    HP LaserJet raster (PCL), 300 dpi\n"
+                                    "   -Plj     HP LaserJet raster (PCL), 150 dpi\n"
+                                    "   -Pip     Imagen impress raster, 300 dpi\n"
+                                    "   -Pps1    Encapsulated PostScript, 300 dpi\n"
+                                    "   -Pps2    Encapsulated PostScript, 300 dpi\n"
+                                    "   -Pps3    Encapsulated PostScript, 300 dpi\n"
+                                    "   -Pps4    Encapsulated PostScript, 300 dpi\n"
+                                    "   -Pps     Encapsulated PostScript, 300 dpi\n"
+                                    "   -Ppdf    PDF page, upright, through Cairo\n"
+                                    "   -Psvg    SVG page, upright, one file a page, through Cairo\n"
+                                    "\nparameters:\n"
+                                    "   cmap=N   colours of -c: 0 blue-green-red, 1 viridis, 2 magma, 3 cividis, 4 inverted grey\n");
 }
 
 TEST_F(EngineRuns, LongOptionsThatStopTheRun)

@@ -124,7 +124,7 @@ TEST(Console, ExitStatuses)
     }
 }
 
-// The specified usage text, then one line for each extension.
+// The specified usage text, then one line for each extension and each device.
 TEST(Console, HelpListsTheExtensionsAfterTheUsageText)
 {
     ScratchDir dir;
@@ -132,16 +132,17 @@ TEST(Console, HelpListsTheExtensionsAfterTheUsageText)
     const Outcome help = run_mirano("--help");
     EXPECT_EQ(help.status, 0);
     ASSERT_EQ(help.messages.rfind(usage.messages, 0), 0u) << help.messages;
-    EXPECT_EQ(help.messages.substr(usage.messages.size()),
-              "\n"
-              "extensions:\n"
-              "   --help      print this text\n"
-              "   --version   print the version\n"
-              "   --size=WxH  the screen page (PNG) in pixels, 16 to 10000 a side; default 1050x800\n"
-              "   --crop      trim the PDF, SVG, PNG and EPS page to the drawn area and a margin of 0.1 in\n"
-              "   -Ppdf       output to a PDF file (-o F), one page per page\n"
-              "   -Psvg       output to SVG files (-o F), one per page: F, then F-2, F-3 ... before the extension\n"
-              "   cmap=N      colours of -c: 0 blue-green-red, 1 viridis, 2 magma, 3 cividis, 4 inverted grey\n");
+    const std::string extensions =
+        "\n"
+        "extensions:\n"
+        "   --help      print this text\n"
+        "   --version   print the version\n"
+        "   --size=WxH  the screen page (PNG) in pixels, 16 to 10000 a side; default 1050x800\n"
+        "   --crop      trim the PDF, SVG, PNG and EPS page to the drawn area and a margin of 0.1 in\n"
+        "\n"
+        "devices:\n";
+    EXPECT_EQ(help.messages.substr(usage.messages.size(), extensions.size()), extensions);
+    EXPECT_EQ(count_of(help.messages, "\n   -P"), 18 + 2) << "every -P name, after the usage text's two";
 }
 
 // --help and --version answer and stop: no file word is run.

@@ -1,8 +1,10 @@
 // The colour maps: lightness order of every map, the blue-green-red scale
-// unchanged for every level, and the maps reaching the PostScript page.
+// unchanged for every level, and the maps reaching the PostScript and EMF
+// pages.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -127,6 +129,47 @@ TEST_F(ColourMaps, PostScriptColoursEveryLevelOnTheChosenMap)
     // Without colour the map changes nothing: level 200 is grey 37.
     bpar[bp::cmap] = 1;
     EXPECT_EQ(postscript_samples(200, 0), "37");
+}
+
+// The brush colours (0x00BBGGRR) of a uniform strip of one level in an EMF.
+std::vector<std::uint32_t> emf_brush_colours(int level)
+{
+    captured_streams streams;
+    run_settings.use_color = 1;
+    run_settings.device_kind = device_emf;
+    run_settings.device_variant = 0;
+    plot_open();
+    const std::vector<unsigned char> levels(3, static_cast<unsigned char>(level));
+    plot_device.dev_image(10, 10, 2, 100, 2, levels.data(), nullptr);
+    plot_device.dev_close(1);
+    const std::string out = streams.output();
+    auto u32 = [&out](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(out[at])) |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(out[at + 1])) << 8 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(out[at + 2])) << 16 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(out[at + 3])) << 24;
+    };
+    std::vector<std::uint32_t> colours;
+    for (std::size_t at = 0; at + 8 <= out.size();) {
+        const std::uint32_t type = u32(at), size = u32(at + 4);
+        if (size < 8 || at + size > out.size())
+            break;
+        if (type == 39 && size == 24)  // EMR_CREATEBRUSHINDIRECT: slot, style, colour, hatch
+            colours.push_back(u32(at + 16));
+        at += size;
+    }
+    return colours;
+}
+
+TEST_F(ColourMaps, EmfBrushesTakeTheChosenMap)
+{
+    for (int map = 0; map <= 4; ++map) {
+        SCOPED_TRACE(map);
+        bpar[bp::cmap] = static_cast<std::int8_t>(map);
+        const rgb_colour c = map == 0 ? blue_green_red(200) : on_map(map, 200);
+        EXPECT_EQ(emf_brush_colours(200),
+                  (std::vector<std::uint32_t>{static_cast<std::uint32_t>(c.r | c.g << 8 | c.b << 16)}));
+    }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The device initialisation table: every kind and variant that -P can select.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+
 #include "engine.h"
 #include "plot_fixture.h"
 
@@ -29,16 +32,20 @@ const device_row device_rows[] = {
     {"ip", 3, 0, 300, 300, 3150, 2400, 1, 1.0 / 300, false, true, 0.5},
     {"ps", 4, 3, 300, 300, 3150, 2400, 1, 1.0 / 300, true, false, 0.5},
     {"ps1", 4, 1, 300, 300, 3150, 2400, 1, 1.0 / 300, true, false, 0.5},
+    {"co", 0, 0, 100, 100, 1050, 800, 8, 2.0 / 200, true, true, 0.5},
 };
 
 TEST(DeviceTable, EveryKindFillsTheRecordItsTableRowGives)
 {
     captured_streams streams;
     for (const device_row& row : device_rows) {
-        // A vector device opened first must not leave its operations behind.
+        // A vector device opened first must not leave its operations behind,
+        // nor the 300-dpi LaserJet opened before it its tone curve.
+        run_settings.device_kind = device_laserjet;
+        run_settings.device_variant = 3;
+        plot_open();
         run_settings.device_kind = device_postscript;
         plot_open();
-        set_tone_curve(1.0f, 0.0f, 0.0f);
         run_settings.device_kind = row.kind;
         run_settings.device_variant = row.variant;
         plot_open();
@@ -63,6 +70,43 @@ TEST(DeviceTable, EveryKindFillsTheRecordItsTableRowGives)
         EXPECT_EQ(page_number(), 1);
     }
     EXPECT_EQ(streams.messages(), "");
+    run_settings.device_kind = device_screen;
+    run_settings.device_variant = 0;
+}
+
+TEST(DeviceTable, EveryNameSelectsTheKindVariantAndResolutionOfItsRow)
+{
+    // The specified names, in their search order, with what they select, then
+    // our extensions.
+    struct name_row {
+        const char* name;
+        int kind, variant, dpi;
+    };
+    const name_row names[] = {
+        {"co", 0, 0, 0},    {"emf1", 1, 1, 100}, {"emf2", 1, 2, 200}, {"emf3", 1, 3, 300},
+        {"emf", 1, 0, 100}, {"ljd", 2, 0, 75},   {"lj1", 2, 1, 150},  {"lj3", 2, 3, 300},
+        {"ljq", 2, 3, 300}, {"lj", 2, 1, 150},   {"ip", 3, 0, 300},   {"ps1", 4, 1, 300},
+        {"ps2", 4, 2, 300}, {"ps3", 4, 3, 300},  {"ps4", 4, 4, 300},  {"ps", 4, 3, 300},
+        // Our extensions, after them.
+        {"pdf", 5, 0, 300}, {"svg", 6, 0, 300},
+    };
+    ASSERT_EQ(printer_table_size, static_cast<int>(std::size(names)));
+    captured_streams streams;
+    for (int i = 0; i < printer_table_size; ++i) {
+        const printer_entry& row = printer_table[i];
+        SCOPED_TRACE(names[i].name);
+        EXPECT_STREQ(row.name, names[i].name);
+        EXPECT_EQ(row.kind, names[i].kind);
+        EXPECT_EQ(row.variant, names[i].variant);
+        EXPECT_EQ(row.dpi, names[i].dpi);
+        EXPECT_NE(std::string(row.description), "");
+        if (row.dpi > 0) {
+            run_settings.device_kind = row.kind;
+            run_settings.device_variant = row.variant;
+            plot_open();
+            EXPECT_EQ(plot_device.xdpi, row.dpi) << "the device opens at its row's resolution";
+        }
+    }
     run_settings.device_kind = device_screen;
     run_settings.device_variant = 0;
 }

@@ -1,23 +1,77 @@
 // The LaserJet raster device at 75, 150 or 300 dpi. It has no vector
-// operations: the core rasterises everything. The band, page and close
-// operations are placeholders that write nothing until the PCL driver lands.
-#include "devices.h"
+// operations: the core rasterises everything, and each band of 8 landscape
+// columns goes out as 8 PCL raster lines across the portrait sheet.
+#include <cstring>
+
 #include "base.h"
+#include "byte_output.h"
+#include "devices.h"
 #include "plot.h"
 
 namespace {
 
-void laserjet_close(int) {}
-void laserjet_raster(const unsigned char*, int) {}
-void laserjet_new_page() {}
-void laserjet_return() {}
+constexpr int line_capacity = 338;  // 300 dpi: 8 inches of dots and a margin
+
+struct laserjet_state_t {
+    int dpi = 150;
+    int line_bytes = 169;  // the line buffer's length at this resolution
+    bool header_pending = true;
+    int bands = 0;  // bands sent on the current page
+    unsigned char lines[8][line_capacity] = {};
+};
+laserjet_state_t lj;
+
+void laserjet_raster(const unsigned char* bytes, int count)
+{
+    if (lj.header_pending) {
+        write_text("\033E");
+        write_text("\033&l0E");
+        write_pcl_command("\033*t%dR", lj.dpi);
+        write_text("\033*r0A");
+        lj.header_pending = false;
+        lj.bands = 0;
+    }
+    // A band never holds more rows than the page; the buffer bounds it too.
+    const int rows = count < 8 * lj.line_bytes ? count : 8 * lj.line_bytes;
+    transpose_band(bytes, rows, &lj.lines[0][0], line_capacity);
+    for (int c = 0; c < 8; ++c) {
+        unsigned char* line = lj.lines[c];
+        int m = lj.line_bytes;
+        while (m > 1 && line[m - 1] == 0)
+            --m;
+        write_pcl_command("\033*b%dW", m);
+        write_bytes(line, static_cast<std::size_t>(m));
+        std::memset(line, 0, static_cast<std::size_t>(m));
+    }
+    ++lj.bands;
+}
+
+void laserjet_new_page()
+{
+    if (lj.bands > 0) {
+        write_text("\f");
+        lj.bands = 0;
+    }
+}
+
+void laserjet_close(int)
+{
+    write_text("\033E");
+    flush_output();
+}
+
+void laserjet_return()
+{
+    write_text("\r");
+}
 
 }  // namespace
 
 void laserjet_init()
 {
-    const int variant = run_settings.device_variant;
-    const int dpi = variant == 0 ? 75 : variant == 3 ? 300 : 150;
+    // 150 dpi for a variant that no -P name gives.
+    const int listed = printer_resolution(device_laserjet, run_settings.device_variant);
+    const int dpi = listed > 0 ? listed : 150;
     plot_device = {
         .xdpi = dpi,
         .ydpi = dpi,
@@ -30,6 +84,9 @@ void laserjet_init()
         .dev_new_page = laserjet_new_page,
         .dev_return = laserjet_return,
     };
+    lj = {};
+    lj.dpi = dpi;
+    lj.line_bytes = dpi == 75 ? 85 : dpi == 300 ? 338 : 169;
     // Darker mid-tones at the higher resolutions, whose dots spread.
     if (dpi == 150)
         set_tone_curve(0.732f, 0.178f, 0.09f);

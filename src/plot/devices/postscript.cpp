@@ -7,12 +7,12 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include <string>
 
 #include "devices.h"
 #include "base.h"
 #include "ink_box.h"
 #include "plot.h"
+#include "strip_samples.h"
 
 namespace {
 
@@ -205,108 +205,11 @@ void ps_polyline(int n, const int* xs, const int* ys, double width)
     ps.ink.add_line(n, xs, ys, std::max(ps.resolution * width, 1.0));
 }
 
-// Where the value at a fraction of a strip's height is read: levels j and j1
-// weighted 1 - f and f.
-struct image_tap {
-    int j = 0, j1 = 0;
-    double f = 0;
-};
-
-// The tap at fraction t of the strip's height, read through the positions:
-// between positions k - 1 and k the strip runs from level k - 1 towards level
-// k, so each level stands at its own position. Above the last position the
-// strip shows its top level.
-image_tap image_tap_at(double t, int n, const float* positions)
-{
-    double tt = t;
-    if (positions != nullptr && n > 0) {
-        const float* end = positions + n + 1;
-        const float* above = std::upper_bound(positions + 1, end, t);
-        if (above == end)
-            return {n, n, 0.0};
-        const int k = static_cast<int>(above - positions);
-        const double span = positions[k] - positions[k - 1];
-        double within = span > 0 ? (t - positions[k - 1]) / span : 0.0;
-        within = within < 0 ? 0 : (within > 1 ? 1 : within);
-        tt = (k - 1 + within) / n;
-    }
-    double u = (n - 0.5) * tt;
-    u = u > 0 ? (u < n ? u : n) : 0;
-    const int j = static_cast<int>(u);
-    return {j, j + 1 > n ? n : j + 1, u - j};
-}
-
-double tap_value(const image_tap& tap, const unsigned char* levels)
-{
-    return levels[tap.j] * (1 - tap.f) + levels[tap.j1] * tap.f;
-}
-
-// Samples over the strip's height: 100 per whole inch, at least n, and one
-// per dot when that would be more than half the dots.
-int sample_count(int h, int n)
-{
-    const int q = h / plot_device.ydpi;
-    int m = static_cast<int>(100.0 * q + 0.5);
-    if (m < n)
-        m = n;
-    if (m > h / 2)
-        m = h;
-    return m;
-}
-
-// Position i of a strip of span + 1 samples as a fraction of its height; 0
-// for a strip of one sample.
-double fraction(double i, double span)
-{
-    return span > 0 ? i / span : 0.0;
-}
-
-// The taps of every sample of a strip of m samples: middle, lower and upper
-// end of each. Consecutive strips share their positions and size, so the taps
-// are kept and rebuilt only when those change.
-const std::vector<image_tap>& strip_taps(int m, int n, const float* positions)
-{
-    static struct {
-        int m = -1, n = -1;
-        bool has_positions = false;
-        std::vector<float> positions;
-        std::vector<image_tap> taps;
-    } cache;
-    const std::size_t count = static_cast<std::size_t>(n) + 1;
-    const bool same = cache.m == m && cache.n == n && cache.has_positions == (positions != nullptr) &&
-                      (positions == nullptr ||
-                       std::equal(positions, positions + count, cache.positions.begin(), cache.positions.end()));
-    if (same)
-        return cache.taps;
-    cache.m = m;
-    cache.n = n;
-    cache.has_positions = positions != nullptr;
-    if (positions != nullptr)
-        cache.positions.assign(positions, positions + count);
-    else
-        cache.positions.clear();
-    const double span = m > 1 ? m - 1 : 0.0;
-    cache.taps.resize(3 * static_cast<std::size_t>(m));
-    for (int i = 0; i < m; ++i) {
-        image_tap* t = &cache.taps[3 * static_cast<std::size_t>(i)];
-        t[0] = image_tap_at(fraction(i + 0.5, span), n, positions);
-        t[1] = image_tap_at(fraction(i, span), n, positions);
-        t[2] = image_tap_at(fraction(i + 1, span), n, positions);
-    }
-    return cache.taps;
-}
-
-unsigned char clamp_level(double v)
-{
-    return static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v);
-}
-
 // Appends one sample as hex: 255 - v in grey; red, green and blue on the
 // colour map in colour.
-void append_sample(std::string& text, double value)
+void append_sample(std::string& text, int v)
 {
     static const char digits[] = "0123456789ABCDEF";
-    const int v = clamp_level(value + 0.5);
     auto hex = [&text](int byte) {
         text += digits[byte >> 4];
         text += digits[byte & 15];
@@ -323,7 +226,7 @@ void append_sample(std::string& text, double value)
 
 void ps_image(int x, int y, int w, int h, int n, const unsigned char* levels, const float* positions)
 {
-    const int m = sample_count(h, n);
+    const int m = strip_sample_count(h, n);
     if (m <= 0 || w <= 0 || levels == nullptr)
         return;
     begin_drawing();
@@ -342,9 +245,7 @@ void ps_image(int x, int y, int w, int h, int n, const unsigned char* levels, co
     samples.reserve(static_cast<std::size_t>(m) * 7 + 64);
     for (int i = 0; i < m; ++i) {
         // The mean of the value at the middle and at both ends of the sample.
-        const image_tap* t = &taps[3 * static_cast<std::size_t>(i)];
-        const double mean = (tap_value(t[0], levels) + tap_value(t[1], levels) + tap_value(t[2], levels)) / 3;
-        append_sample(samples, mean);
+        append_sample(samples, strip_sample_level(taps, i, levels));
         if (i == m - 1 || i % per_line == per_line - 1)
             samples += '\n';
     }
