@@ -187,7 +187,7 @@ TEST_F(VectorPage, WithoutAnOutputFileThePageGoesToStandardOutput)
 
 TEST_F(VectorPage, ColourMapsFromTheCommandLineReachBothPages)
 {
-    // A 1 kHz tone: its row shows the top of the map, 6 kHz the silence at
+    // A 1 kHz tone: its row shows the top of the map, 5.5 kHz the silence at
     // its bottom.
     write_wav(path("a.wav"), sweep_signal(1.0, rate, [](double) { return 1000.0; }), rate);
     const struct {
@@ -201,21 +201,20 @@ TEST_F(VectorPage, ColourMapsFromTheCommandLineReachBothPages)
         for (const char* device : {"pdf", "svg"}) {
             SCOPED_TRACE(std::string(device) + " " + m.cmap);
             const std::string file = std::string("page.") + device;
-            ASSERT_EQ(mirano(std::string("-q -c -P") + device + " -o " + file + " " + m.cmap + " a.wav"), 0)
+            ASSERT_EQ(mirano(std::string("-q -c -P") + device + " -o " + file + " grid=0 " + m.cmap + " a.wav"), 0)
                 << messages;
+            // At 100 dpi, one pixel for three dots.
             rgb_image image;
             if (std::string(device) == "pdf")
-                ASSERT_TRUE(render_pdf(path(file), 1, 300, image));
+                ASSERT_TRUE(render_pdf(path(file), 1, 100, image));
             else
-                ASSERT_TRUE(render_svg(path(file), 300, image));
-            // The middle column of a strip (strips of 5 dots from the panel's
-            // left edge), at 6 kHz and at the tone's row.
-            const int column = x0 + 5 * 200 + 2;
-            const rgb_colour quiet = image.at(column, 2399 - (y0 + h * 6 / 8));
+                ASSERT_TRUE(render_svg(path(file), 100, image));
+            const int column = (x0 + cols / 2) / 3;
+            const rgb_colour quiet = image.at(column, (2399 - (y0 + h * 11 / 16)) / 3);  // 5.5 kHz
             EXPECT_NEAR(quiet.r, m.silence.r, 2);
             EXPECT_NEAR(quiet.g, m.silence.g, 2);
             EXPECT_NEAR(quiet.b, m.silence.b, 2);
-            const rgb_colour tone = image.at(column, 2399 - (y0 + h / 8));
+            const rgb_colour tone = image.at(column, (2399 - (y0 + h / 8)) / 3);
             EXPECT_GT(std::abs(tone.r - quiet.r) + std::abs(tone.g - quiet.g) + std::abs(tone.b - quiet.b), 150);
         }
     }
