@@ -14,7 +14,6 @@
 
 namespace {
 
-
 // Cairo marks the images' nearest-neighbour filter in PDF but not in SVG;
 // the root element asks renderers for it, and the property is inherited.
 constexpr const char* root_element = "<svg ";
@@ -23,7 +22,7 @@ constexpr std::size_t head_limit = 4096;
 
 struct svg_state_t {
     std::string first_path;  // the output file's path, numbered for later pages
-    int pages = 0;           // files written
+    int pages = 0;           // pages ended, each a file unless it had nowhere to go
     bool root_seen = false;  // the root element of the file in hand has passed
     std::string head;        // the file's first bytes until the root element
 };
