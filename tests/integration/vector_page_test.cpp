@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -168,7 +169,8 @@ TEST_F(VectorPage, PagedRangeGivesPdfPagesAndNumberedSvgFiles)
     EXPECT_FALSE(svg_parses(path("out-4.svg")));
 }
 
-// Without -o the page goes to standard output, which holds one SVG page.
+// Without -o the page goes to standard output, which holds one SVG page;
+// only a file named with -o numbers the later pages after it.
 TEST_F(VectorPage, WithoutAnOutputFileThePageGoesToStandardOutput)
 {
     write_wav(path("a.wav"), sweep_signal(0.2, rate, [](double) { return 1000.0; }), rate);
@@ -183,6 +185,12 @@ TEST_F(VectorPage, WithoutAnOutputFileThePageGoesToStandardOutput)
     EXPECT_NE(messages.find("\nSVG page 2 not written: standard output holds one page; use -o FILE\n"),
               std::string::npos)
         << messages;
+    // A device named with -o has no neighbours to number either.
+    EXPECT_EQ(mirano("-q -Psvg -o /dev/null tpage=0.1 a.wav"), 0) << messages;
+    EXPECT_NE(messages.find("\nSVG page 2 not written: /dev/null is not a file to number pages after\n"),
+              std::string::npos)
+        << messages;
+    EXPECT_FALSE(std::ifstream("/dev/null-2").good());
 }
 
 TEST_F(VectorPage, ColourMapsFromTheCommandLineReachBothPages)

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "base.h"
 #include "cairo_page.h"
 #include "devices.h"
@@ -22,6 +24,7 @@ constexpr std::size_t head_limit = 4096;
 
 struct svg_state_t {
     std::string first_path;  // the output file's path, numbered for later pages
+    std::string unnumbered;  // why later pages have no file, when they have none
     int pages = 0;           // pages ended, each a file unless it had nowhere to go
     bool root_seen = false;  // the root element of the file in hand has passed
     std::string head;        // the file's first bytes until the root element
@@ -56,8 +59,7 @@ bool open_page_file(int page)
     if (page == 1)
         return true;
     if (svg.first_path.empty()) {
-        std::fprintf(run_settings.message_stream,
-                     "SVG page %d not written: standard output holds one page; use -o FILE\n", page);
+        std::fprintf(run_settings.message_stream, "SVG page %d not written: %s\n", page, svg.unnumbered.c_str());
         return false;
     }
     return open_output(page_file_name(svg.first_path, page).c_str());
@@ -126,6 +128,16 @@ void svg_init()
         .dev_return = svg_return,
     };
     svg = {};
-    svg.first_path = output_is_named() ? output_path() : std::string();
+    // Later pages are numbered after a file named with -o; a device or a
+    // pipe so named (/dev/null) has no neighbours to create.
+    struct stat file {};
+    const bool regular = run_settings.output_file != nullptr && fstat(fileno(run_settings.output_file), &file) == 0 &&
+                         S_ISREG(file.st_mode);
+    if (output_is_named() && regular)
+        svg.first_path = output_path();
+    else if (output_is_named())
+        svg.unnumbered = output_path() + " is not a file to number pages after";
+    else
+        svg.unnumbered = "standard output holds one page; use -o FILE";
     cairo_page_reset();
 }
