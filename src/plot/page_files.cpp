@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "base.h"
 #include "plot.h"
 #include "screen.h"
@@ -12,14 +14,23 @@ struct page_files_t {
     std::string first_path;  // "" : no files
     bool first_open = false;  // output_file is page 1's file already
     int written = 0;
+    bool numbered = true;  // later pages get files beside the first
 };
 page_files_t files;
+
+// A device or a pipe named with -o (/dev/null) has no neighbours to create.
+bool open_output_is_regular()
+{
+    struct stat file {};
+    return run_settings.output_file != nullptr && fstat(fileno(run_settings.output_file), &file) == 0 &&
+           S_ISREG(file.st_mode);
+}
 
 }  // namespace
 
 void set_page_files(const std::string& first_path, bool first_open)
 {
-    files = {first_path, first_open, 0};
+    files = {first_path, first_open, 0, !first_open || open_output_is_regular()};
 }
 
 int page_files_written()
@@ -51,6 +62,12 @@ bool write_page_file()
         return true;
     const int page = files.written + 1;
     const std::string path = page_file_name(files.first_path, page);
+    if (page > 1 && !files.numbered) {
+        std::fprintf(run_settings.message_stream, "page %d not written: %s is not a file to number pages after\n",
+                     page, files.first_path.c_str());
+        ++files.written;
+        return true;
+    }
     if (page > 1 || !files.first_open) {
         if (!open_output(path.c_str())) {
             files.first_path.clear();

@@ -185,12 +185,27 @@ TEST_F(VectorPage, WithoutAnOutputFileThePageGoesToStandardOutput)
     EXPECT_NE(messages.find("\nSVG page 2 not written: standard output holds one page; use -o FILE\n"),
               std::string::npos)
         << messages;
-    // A device named with -o has no neighbours to number either.
-    EXPECT_EQ(mirano("-q -Psvg -o /dev/null tpage=0.1 a.wav"), 0) << messages;
-    EXPECT_NE(messages.find("\nSVG page 2 not written: /dev/null is not a file to number pages after\n"),
-              std::string::npos)
-        << messages;
-    EXPECT_FALSE(std::ifstream("/dev/null-2").good());
+}
+
+// A device named with -o (/dev/null, as the fuzz targets use) has no
+// neighbours to number: later SVG and PNG pages say so instead of creating
+// files beside it.
+TEST_F(VectorPage, PagesAfterADeviceNamedWithOutputAreNotWritten)
+{
+    write_wav(path("a.wav"), sweep_signal(0.2, rate, [](double) { return 1000.0; }), rate);
+    const struct {
+        const char* device;
+        const char* message;
+    } cases[] = {
+        {"-Psvg", "\nSVG page 2 not written: /dev/null is not a file to number pages after\n"},
+        {"-Pco", "\npage 2 not written: /dev/null is not a file to number pages after\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(mirano(std::string("-q ") + c.device + " -o /dev/null tpage=0.1 a.wav"), 0) << messages;
+        EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
+        EXPECT_FALSE(std::ifstream("/dev/null-2").good()) << c.device;
+        EXPECT_FALSE(std::ifstream("/dev/null-2.png").good()) << c.device;
+    }
 }
 
 TEST_F(VectorPage, ColourMapsFromTheCommandLineReachBothPages)
