@@ -4,6 +4,8 @@
 #include <numeric>
 #include <random>
 
+#include <unistd.h>
+
 #include "sdf_test_support.h"
 
 namespace {
@@ -73,17 +75,18 @@ TEST_F(Fetch, OutsideTheRecordingIsDcNominalOrWrapsWhenPeriodic)
 
 TEST_F(Fetch, PositionsPastTheEndOfTheFileReadAsSilence)
 {
-    // A negative trailer counts samples beyond the end of the file.
-    fpar[fp::tail] = -20;
     open_ramp(600);
+    // The file loses its last 10 samples after the open.
+    ASSERT_EQ(::truncate(interp.sdf_path.c_str(), 2 * 590), 0);
+    sdf_state.descriptor.reset(std::fopen(interp.sdf_path.c_str(), "rb"));
     dc_nominal = -3;
-    ASSERT_EQ(sdf_state.sample_count, 610);
-    EXPECT_EQ(read_sample(599), 1599);
-    for (int i = 600; i < 610; ++i) EXPECT_EQ(read_sample(i), -3) << i;
-    EXPECT_EQ(read_sample(598), 1598);
+    ASSERT_EQ(sdf_state.sample_count, 600);
+    EXPECT_EQ(read_sample(589), 1589);
+    for (int i = 590; i < 600; ++i) EXPECT_EQ(read_sample(i), -3) << i;
+    EXPECT_EQ(read_sample(588), 1588);
     // Silence follows dc_nominal even after its block was cached.
     dc_nominal = 128;
-    EXPECT_EQ(read_sample(605), 128);
+    EXPECT_EQ(read_sample(595), 128);
 }
 
 TEST_F(Fetch, AFailedReadDoesNotLeaveAStaleBlockBehind)
