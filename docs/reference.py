@@ -89,6 +89,10 @@ LONG_OPTIONS = [
               "analysis frame with the time of the frame's centre in seconds and the levels to 0.01 dB "
               "(empty above half the sample rate, -400 for a silent frame). A *FILE* that cannot be created, "
               "or that the run reads or writes its page to, ends the run before it starts with status 1."),
+    dict(name="crop", value=None, help="trim the PDF, SVG, PNG and EPS page to the drawn area and a margin of 0.1 in",
+         text="Trim the page to what is drawn on it plus a margin of 0.1 inch: the PDF, SVG and PNG pages, and "
+              "the bounding box of the EPS page when it goes to a file named with `-o`. Without it every "
+              "format keeps its whole page."),
 ]
 
 LONG_OPTIONS_NOTE = ("A long option that is unknown, lacks its value or has one "
@@ -199,6 +203,9 @@ BYTE_PARAMETERS = [
     ("window", "2", "Analysis window: 0 rectangular, 1 Hamming, 2 Blackman. Shares its first four letters with `windwidth`: setting either sets both."),
     ("wlabel", "1", "Draw the waveform panel's label."),
     ("wrfile", "0", "Non-zero: the third-octave band levels of every analysis frame are written out as text."),
+    ("cmap", "0", "With `-c`, the colours of the spectrogram: 0 the blue-green-red scale, 1 viridis, 2 magma, "
+     "3 cividis, 4 inverted grey (silence black); any other value counts as 0. Maps 1 to 4 rise steadily in "
+     "lightness, so they stay readable printed in grey. An extension, after the other byte parameters."),
 ]
 
 FLOAT_PARAMETERS = [
@@ -313,6 +320,13 @@ DEVICES = [
          output="`-o`, or standard output when it is not a terminal", available=True),
     dict(names=["ip"], what="Imagen impress raster", resolution="300 dpi",
          output="`-o`, or standard output when it is not a terminal", available=True),
+    dict(names=["pdf"], what="PDF through Cairo, the page upright, one PDF page for each page the plot ends",
+         resolution="vector; the spectrogram an image of one column per analysis strip",
+         output="`-o`, or standard output when it is not a terminal", available=True),
+    dict(names=["svg"], what="SVG through Cairo, the page upright, one file a page",
+         resolution="vector; the spectrogram an image of one column per analysis strip",
+         output="`-o` (later pages add -2, -3, ... before the extension), or standard output (the first "
+                "page only) when it is not a terminal", available=True),
     dict(names=["ps", "ps1", "ps2", "ps3", "ps4"], what="Encapsulated PostScript, one page after another",
          resolution="300 dpi (every variant gives the same output)",
          output="`-o`, or standard output when it is not a terminal", available=True),
@@ -369,6 +383,10 @@ EXAMPLES = [
      "mirano -q -Pps -o speech.eps --bands=speech-bands.csv wrfile=1 speech.wav"),
     ("The cochlear-model page of a time-step file, which names its stimulus recording:",
      "mirano -q -Pps -o cochlear.eps cochlear.mrp"),
+    ("A figure for a paper: a PDF page trimmed to the drawing:",
+     "mirano -q -Ppdf --crop -o figure.pdf speech.wav"),
+    ("An SVG page in the viridis colour map:",
+     "mirano -q -c -Psvg -o figure.svg cmap=1 speech.wav"),
     ("An Enhanced Metafile page at 300 dpi, for a word processor:",
      "mirano -q -Pemf3 -o speech.emf speech.wav"),
     ("PostScript on standard output, into a pipe or file:",

@@ -9,6 +9,7 @@ With --check nothing is written; the status is 1 when docs/gallery.md is not
 what the gallery gives or a picture is missing.
 """
 import html
+import os
 import pathlib
 import re
 import shutil
@@ -78,10 +79,14 @@ def make_pictures(root, demo):
     target.mkdir(exist_ok=True)
     for old in list(target.glob("*.png")) + list(target.glob("*.csv")):
         old.unlink()
-    for name, _ in gallery(root):
+    for name, words in gallery(root):
+        env = dict(os.environ)
+        env.pop("EPS_TO_PNG_COLOUR", None)
+        if "-c" in words:
+            env["EPS_TO_PNG_COLOUR"] = "1"
         with tempfile.TemporaryDirectory() as work:
             subprocess.run([str(root / "scripts" / "eps-to-png"), str(pathlib.Path(demo) / f"{name}.eps"),
-                            f"{work}/{name}", DPI], check=True, stdout=subprocess.DEVNULL)
+                            f"{work}/{name}", DPI], check=True, stdout=subprocess.DEVNULL, env=env)
             for png in pathlib.Path(work).glob("*.png"):
                 shutil.move(str(png), target / png.name)
         table = pathlib.Path(demo) / f"{name}.csv"

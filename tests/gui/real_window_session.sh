@@ -116,9 +116,15 @@ chooser=$(find_window '^MIRANO files$')
 xdotool windowfocus --sync "$chooser" type "$WORK/sub/other.wav"
 xdotool key Return
 await no_window '^MIRANO files$' || fail "Open dialog stayed open"
-focus
-xdotool mousemove --window "$wid" 560 300 click 3
-await grep -q "^sdf = $WORK/sub/other.wav  *\$" out.txt || fail "Open: $(tail -1 out.txt)"
+# A click sent while the dialog is still going away is dropped: click again
+# until the read-out names the new recording.
+names_other() {
+    focus
+    xdotool mousemove --window "$wid" 560 300 click 3
+    sleep 0.2
+    grep -q "^sdf = $WORK/sub/other.wav  *\$" out.txt
+}
+await names_other || fail "Open: $(tail -1 out.txt)"
 
 # Exit from the menu ends the process with status 0.
 focus

@@ -95,10 +95,3 @@ int strip_sample_level(const std::vector<image_tap>& taps, int i, const unsigned
     const double v = mean + 0.5;
     return static_cast<int>(v < 0 ? 0 : v > 255 ? 255 : v);
 }
-
-rgb_t colour_scale(int v)
-{
-    const int r = v >= 128 ? 2 * v - 256 : 0;
-    const int b = v >= 128 ? 0 : 255 - 2 * v;
-    return {r, 255 - b - r, b};
-}

@@ -28,8 +28,3 @@ double tap_value(const image_tap& tap, const unsigned char* levels);
 // The level 0..255 of sample i: the mean of its three taps, rounded.
 int strip_sample_level(const std::vector<image_tap>& taps, int i, const unsigned char* levels);
 
-// A level on the blue-green-red scale: 0 blue, 128 green, 255 red.
-struct rgb_t {
-    int r = 0, g = 0, b = 0;
-};
-rgb_t colour_scale(int v);
