@@ -7,7 +7,7 @@
 # PATH), then every example of the manual page. Each file they write is
 # checked by its consumer: Ghostscript for EPS, pngcheck for PNG, qpdf for
 # PDF, emf2svg-conv for EMF, rsvg-convert for SVG, and the band levels' CSV
-# by its columns.
+# by its columns; flac tests the demo's FLAC file.
 #
 # Usage: walkthrough_test.sh SOURCE_DIR [JOBS]
 set -eu
@@ -66,6 +66,7 @@ check() {
         *.pdf) qpdf --check "$1" >/dev/null ;;
         *.emf) emf2svg-conv -i "$1" -o "$work/check.svg" ;;
         *.svg) rsvg-convert -f png -o "$work/check.png" "$1" ;;
+        *.flac) flac -s -t "$1" ;;
         *.csv) awk -F, 'NR == 1 { n = NF; ok = ($1 == "time_s") } NF != n { ok = 0 } END { exit !(ok && NR > 1) }' "$1" ;;
         *.log | *.mrp | *.wav | *.tsd) return 0 ;;
         *) echo "walkthrough: $1: no consumer checks this kind of file" >&2; return 1 ;;
