@@ -259,6 +259,12 @@ FLOAT_PARAMETERS = [
     ("ypage", "8", "Accepted and stored; nothing acts on it."),
 ]
 
+# The parameters beyond the older tables, as --help lists them after the
+# devices: the form to type and the line --help prints.
+EXTENSION_PARAMETERS = [
+    dict(form="cmap=N", help="colours of -c: 0 blue-green-red, 1 viridis, 2 magma, 3 cividis, 4 inverted grey"),
+]
+
 PARAMETERS_NOTE = ("Byte parameters hold whole numbers from -128 to 127 (a larger "
                    "value keeps its low eight bits: `ftpi=200` stores -56); float "
                    "parameters hold real numbers. Lengths and positions are in "

@@ -128,6 +128,15 @@ const long_option_help long_option_helps[] = {
 #include "long_option_help.inc"
 };
 
+struct parameter_help {
+    const char* form;
+    const char* meaning;
+};
+
+const parameter_help parameter_helps[] = {
+#include "parameter_help.inc"
+};
+
 std::string long_option_form(const char* name, const char* value)
 {
     return std::string("--") + name + (value != nullptr ? std::string("=") + value : "");
@@ -167,9 +176,10 @@ bool show_help(const char*)
     std::fprintf(out, "\ndevices:\n");
     for (const printer_entry& row : printer_table)
         std::fprintf(out, "   -P%-6s %s\n", row.name, row.description);
-    // Parameters beyond the specified tables.
+    // Parameters beyond the specified tables, from the reference.
     std::fprintf(out, "\nparameters:\n");
-    std::fprintf(out, "   cmap=N   colours of -c: 0 blue-green-red, 1 viridis, 2 magma, 3 cividis, 4 inverted grey\n");
+    for (const parameter_help& row : parameter_helps)
+        std::fprintf(out, "   %s   %s\n", row.form, row.meaning);
     return false;
 }
 

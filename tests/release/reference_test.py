@@ -46,6 +46,19 @@ class Help(unittest.TestCase):
                          "a long option of the program is missing from docs/reference.py, or the reference "
                          "names one the program lacks")
 
+    def test_the_parameters_block_is_the_reference(self):
+        ref = reference()
+        expected = ["parameters:"] + [f"   {p['form']}   {p['help']}" for p in ref.EXTENSION_PARAMETERS]
+        lines = subprocess.run([MIRANO, "--help"], capture_output=True, text=True).stderr.splitlines()
+        self.assertIn("parameters:", lines)
+        block = lines[lines.index("parameters:"):]
+        if "" in block:
+            block = block[:block.index("")]
+        self.assertEqual(block, expected)
+        documented = {n for n, _, _ in ref.BYTE_PARAMETERS + ref.FLOAT_PARAMETERS}
+        for p in ref.EXTENSION_PARAMETERS:
+            self.assertIn(p["form"].split("=")[0], documented)
+
     def test_every_documented_long_option_is_known_to_the_program(self):
         for row in reference().LONG_OPTIONS:
             if not row.get("available", True):
