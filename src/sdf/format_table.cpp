@@ -5,14 +5,14 @@
 #include "sdf.h"
 
 const sdf_format sdf_formats[] = {
-    {.kind = kind_ils, .probe = ils_probe, .reader = read_ils, .fetch = block_fetch},
-    {.kind = kind_tok, .probe = nullptr, .reader = read_ils, .fetch = block_fetch},
-    {.kind = kind_csre, .probe = csre_probe, .reader = read_csre, .fetch = block_fetch},
-    {.kind = kind_mat, .probe = mat_probe, .reader = read_mat, .fetch = block_fetch},
-    {.kind = kind_wav, .probe = wav_probe, .reader = read_wav, .fetch = block_fetch},
-    {.kind = kind_snd, .probe = snd_probe, .reader = read_snd, .fetch = block_fetch},
-    {.kind = kind_lst, .probe = lst_probe, .reader = read_lst, .fetch = memory_fetch},
-    {.kind = kind_noh, .probe = noh_probe, .reader = read_headerless, .fetch = block_fetch},
+    {.kind = kind_ils, .probe = ils_probe, .reader = read_ils, .fetch = block_fetch, .run = block_run},
+    {.kind = kind_tok, .probe = nullptr, .reader = read_ils, .fetch = block_fetch, .run = block_run},
+    {.kind = kind_csre, .probe = csre_probe, .reader = read_csre, .fetch = block_fetch, .run = block_run},
+    {.kind = kind_mat, .probe = mat_probe, .reader = read_mat, .fetch = block_fetch, .run = block_run},
+    {.kind = kind_wav, .probe = wav_probe, .reader = read_wav, .fetch = block_fetch, .run = block_run},
+    {.kind = kind_snd, .probe = snd_probe, .reader = read_snd, .fetch = block_fetch, .run = block_run},
+    {.kind = kind_lst, .probe = lst_probe, .reader = read_lst, .fetch = memory_fetch, .run = memory_run},
+    {.kind = kind_noh, .probe = noh_probe, .reader = read_headerless, .fetch = block_fetch, .run = block_run},
 };
 const int sdf_format_count = sizeof sdf_formats / sizeof sdf_formats[0];
 
