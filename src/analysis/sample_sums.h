@@ -20,3 +20,8 @@ void add_sample_sums(const std::int16_t* v, int n, sample_sums& s);
 // every partial total stays an exact integer (at most 2^53), otherwise value
 // by value. Returns the new total.
 double add_squares_in_order(double total, std::uint64_t squares, const std::int16_t* v, int n);
+
+// The instruction paths one by one, for the tests: false (s untouched) when
+// the processor or the build lacks the path.
+enum class sums_path { scalar, sse2, avx2 };
+bool add_sample_sums_by(sums_path path, const std::int16_t* v, int n, sample_sums& s);
