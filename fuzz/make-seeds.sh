@@ -6,7 +6,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seeds="$root/fuzz/seeds"
 fx="$root/tests/fixtures/sdf"
 rm -rf "$seeds"
-for t in wav snd ils csre mat lst headerless tsd detect parameter_file; do mkdir -p "$seeds/fuzz_$t"; done
+for t in wav snd ils csre mat lst headerless tsd cochlear detect parameter_file; do mkdir -p "$seeds/fuzz_$t"; done
 cp "$root/examples/demo.mrp" "$seeds/fuzz_parameter_file/demo.mrp"
 printf 'aronum=2\nplot 1 1 5 1 5 3\nmsgang=90\nmxtnt=1\n2.5 7.5 "Speech %%1 %%0 %%d %%p %%%%"\n; comment\ncontrast=0.7 ; darker\nwindwidth=12.5\n' \
     > "$seeds/fuzz_parameter_file/annotation.mrp"
@@ -77,5 +77,29 @@ def tsd(big=False, steps=3, n=4):
 w('tsd', 'tsd-le', tsd())
 w('tsd', 'tsd-be', tsd(big=True))
 w('detect', 'tsd', tsd())
+
+# A cochlear model's output: 16 channels on the usual map, 40 steps of 1 ms
+# (the stimulus path is replaced by the target), with the two settings bytes.
+import math
+def cochlear(big=False, settings=b'\0\0', steps=40, n=17):
+    o = '>' if big else '<'
+    h = bytearray(984)
+    h[0:4] = b'tsd\0' if big else b'\x00dst'
+    struct.pack_into(o + 'h', h, 4, 984)
+    struct.pack_into(o + 'h', h, 12, 1)
+    struct.pack_into(o + 'f', h, 96, 0.000125)
+    struct.pack_into(o + '3f', h, 108, 0.1654, 0.021, 0.88)
+    struct.pack_into(o + 'i', h, 140, 8)
+    struct.pack_into(o + 'i', h, 148, steps)
+    struct.pack_into(o + 'h', h, 154, n)
+    h[160:162] = settings
+    vals = []
+    for s in range(steps):
+        vals.append(math.sin(s / 3.0))
+        vals += [math.exp(-((c - 8 - 4 * math.sin(s / 7.0)) ** 2) / 4.0) for c in range(1, n)]
+    return bytes(h) + struct.pack(o + f'{steps * n}f', *vals)
+w('cochlear', 'le', cochlear())
+w('cochlear', 'be-pages-raster', cochlear(big=True, settings=b'\x09\x10'))
+w('cochlear', 'limited-floor', cochlear(settings=b'\x34\x0a'))
 PY
 echo "seeds written to $seeds"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base.h"
 #include "sdf.h"
@@ -196,8 +197,11 @@ extern spectrograph_state_t spectrograph;
 // left of the page position, or the window width is not positive).
 bool fft_spectrograph();
 
-// Draws the cochlear spectrogram panel of a time-step data file.
-void cochlear_spectrograph();
+// Draws the cochlear spectrogram panel of a time-step data file for the page
+// window starting at setup.t_start; the stimulus recording feeds the
+// waveform panel. Returns false, after its message, when the panel cannot be
+// drawn (as fft_spectrograph).
+bool cochlear_spectrograph();
 
 // Fills the frame for the first column of a panel: half a window before
 // t_start, silence where the recording has none.
@@ -216,9 +220,41 @@ void map_to_grey();
 // The date (and with mode 2 or more the file name) at the foot of the page.
 void draw_date_stamp(int mode);
 
-// Third-octave band levels as text: the header, then one line per frame.
+// Brings grey_column up to date for the time step under the column at x
+// seconds past t_start and registers its image strip; reads a record only
+// when the time step changes.
+void cochlear_column(double x);
+
+// The stimulus trace of column c in the energy panel: the vertical segment
+// from the previous value's row to the row of the stimulus value of the
+// record read last, so the bars join into a trace; column 0 starts at row 0.
+void stimulus_trace_column(int c);
+
+// The cochlear spectrograph's own state: the time step whose levels
+// grey_column holds (-1 for none), kept across pages and plots of a run.
+struct cochlear_state_t {
+    int cached_step = -1;
+    int trace_row = 0;        // row above energy_bottom reached by the stimulus trace
+    float trace_value = 0;    // the last finite stimulus value the trace took
+};
+extern cochlear_state_t cochlear;
+
+// Third-octave band levels: the header once per panel, then one line per
+// frame, as text on message_stream, or as CSV rows when a band file is open.
 void write_band_header();
 void write_band_line();
+
+// --bands=FILE: notes the path of a CSV file for the band lines, to open
+// when the run starts; the last one given wins. reset_analysis forgets it.
+void request_band_file(const char* path);
+// The path requested; empty when none.
+const std::string& requested_band_file();
+// Sends the band lines to a CSV file of their own (created or emptied);
+// false when it cannot be created.
+bool open_band_file(const char* path);
+// Closes the band file, if open. When a write failed: "error writing band
+// file", the fatal status, and false.
+bool close_band_file();
 
 // ------------------------------------------------------------ axes
 

@@ -13,6 +13,8 @@ void reset_analysis()
     wave = wave_scan_t{};
     stimulus = stimulus_scan_t{};
     spectrograph.sample_position = 0;
+    cochlear = cochlear_state_t{};
+    close_band_file();
     page_x = 0.0;
     freq_axis = freq_axis_t{};
     reset_axis_state();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "analysis.h"
 #include "engine.h"
 #include "plot.h"
 
@@ -84,6 +85,7 @@ bool set_page_size(const char* value)
 
 bool show_help(const char*);
 bool show_version(const char*);
+bool write_bands(const char* path);
 
 struct long_option {
     const char* name;     // without the leading "--"
@@ -99,6 +101,10 @@ const long_option long_options[] = {
      .value = "WxH",
      .meaning = "the screen page (PNG) in pixels, 16 to 10000 a side; default 1050x800",
      .apply = set_page_size},
+    {.name = "bands",
+     .value = "FILE",
+     .meaning = "write the third-octave band lines (wrfile=1) to FILE as CSV",
+     .apply = write_bands},
 };
 
 std::string long_option_form(const long_option& row)
@@ -127,6 +133,14 @@ bool show_version(const char*)
 {
     std::fprintf(run_settings.message_stream, "mirano %s\n", MIRANO_VERSION);
     return false;
+}
+
+// The band lines go to FILE as CSV rows instead of the message stream; the
+// file is opened when the run starts, with the output files.
+bool write_bands(const char* path)
+{
+    request_band_file(path);
+    return true;
 }
 
 bool stop_with_usage_error(const char* format, const std::string& name)

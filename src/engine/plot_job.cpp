@@ -200,15 +200,11 @@ void page_loop(int type)
             page_x = 0.0;
             page_ended = false;
         }
-        if (type == type_time_step) {
-            cochlear_spectrograph();
-        } else {
-            const bool drawn = fft_spectrograph();
-            set_record_peak(analysis.max_bin_power);
-            // A refused panel would be refused again on every page.
-            if (!drawn)
-                break;
-        }
+        const bool drawn = type == type_time_step ? cochlear_spectrograph() : fft_spectrograph();
+        set_record_peak(analysis.max_bin_power);
+        // A refused panel would be refused again on every page.
+        if (!drawn)
+            break;
         if (bpar[bp::newpage] != 0) {
             plot_end_page();
             page_ended = true;

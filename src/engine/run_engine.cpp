@@ -101,18 +101,38 @@ std::vector<std::string> files_to_run()
 // the fatal status recorded.
 bool open_outputs()
 {
-    for (const std::string& out : requested_outputs()) {
+    std::vector<std::string> outputs = requested_outputs();
+    const std::string bands = requested_band_file();
+    if (!bands.empty())
+        outputs.push_back(bands);
+    for (const std::string& out : outputs) {
         for (const std::string& in : files_to_run()) {
             if (same_file(out, in)) {
                 std::fprintf(run_settings.message_stream, "output file %s is the input file %s\n", out.c_str(),
                              in.c_str());
                 forget_requested_outputs();
+                close_band_file();
                 engine_fail(exit_fatal);
                 return false;
             }
         }
     }
-    return open_requested_outputs();
+    if (!open_requested_outputs())
+        return false;
+    // --bands=FILE: a file that cannot be created is fatal, as an output is;
+    // so is the page's own output file, which the two would share.
+    if (!bands.empty() && !output_path().empty() && same_file(bands, output_path())) {
+        std::fprintf(run_settings.message_stream, "band file %s is the output file %s\n", bands.c_str(),
+                     output_path().c_str());
+        engine_fail(exit_fatal);
+        return false;
+    }
+    if (!bands.empty() && !open_band_file(bands.c_str())) {
+        std::fprintf(run_settings.message_stream, "can't open output file %s\n", bands.c_str());
+        engine_fail(exit_fatal);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -173,6 +193,7 @@ int run_vector(int argc, const char* const* argv)
     }
     run_parameter_file(arg_words[0]);
     close_plot(engine_status() != 0);
+    close_band_file();
     return engine_exit_status();
 }
 

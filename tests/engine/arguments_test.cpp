@@ -202,8 +202,9 @@ TEST_F(EngineRuns, HelpIsTheUsageTextThenTheExtensions)
     const std::string usage = run_words({}).messages;
     const EngineRun run = run_words({"--help"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.messages, usage + "\nextensions:\n   --help      print this text\n   --version   print the version\n"
-                                    "   --size=WxH  the screen page (PNG) in pixels, 16 to 10000 a side; default 1050x800\n"
+    EXPECT_EQ(run.messages, usage + "\nextensions:\n   --help        print this text\n   --version     print the version\n"
+                                    "   --size=WxH    the screen page (PNG) in pixels, 16 to 10000 a side; default 1050x800\n"
+                                    "   --bands=FILE  write the third-octave band lines (wrfile=1) to FILE as CSV\n"
                                     "\ndevices:\n"
                                     "   -Pco     the screen: the window's plot area, or a PNG page\n"
                                     "   -Pemf1   Enhanced Metafile, 100 dpi\n"
@@ -232,6 +233,7 @@ TEST_F(EngineRuns, LongOptionsThatStopTheRun)
         {{"--=1"}, 2, "unknown option --; see --help\n"},
         {{"--Help"}, 2, "unknown option --Help; see --help\n"},
         {{"--version=2"}, 2, "option --version takes no value; see --help\n"},
+        {{"--bands", "p.mrp"}, 2, "option --bands needs a value; see --help\n"},
         {{"-q", "--version", "--xyz"}, 0, "mirano " MIRANO_VERSION "\n"},  // the first one answers
     };
     for (const auto& c : cases) {

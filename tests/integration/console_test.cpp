@@ -135,9 +135,10 @@ TEST(Console, HelpListsTheExtensionsAfterTheUsageText)
     const std::string extensions =
         "\n"
         "extensions:\n"
-        "   --help      print this text\n"
-        "   --version   print the version\n"
-        "   --size=WxH  the screen page (PNG) in pixels, 16 to 10000 a side; default 1050x800\n"
+        "   --help        print this text\n"
+        "   --version     print the version\n"
+        "   --size=WxH    the screen page (PNG) in pixels, 16 to 10000 a side; default 1050x800\n"
+        "   --bands=FILE  write the third-octave band lines (wrfile=1) to FILE as CSV\n"
         "\n"
         "devices:\n";
     EXPECT_EQ(help.messages.substr(usage.messages.size(), extensions.size()), extensions);
