@@ -5,9 +5,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::reset();
+    fuzz::quiet_stderr quiet;
     const char* p = fuzz::write_input(data, size);
     interp.sdf_path = p;
-    // stderr gets the detection line; keep it short by keeping it.
     const int type = guess_file_type(p, size > 0 && (data[0] & 1));
     if (type == type_time_step) {
         if (open_tsd())

@@ -1,13 +1,29 @@
 // Fuzzes the headerless reader: the first three bytes pick head, tail and
 // swap, the rest is the file.
+#include <cmath>
+
 #include "fuzz_support.h"
+
+namespace {
+
+// A header or trailer size: 8 times the signed byte, or, at the ends of the
+// byte's range, the extremes a parameter can hold.
+float size_of(std::uint8_t b)
+{
+    static const float extremes[] = {-1e30f, -2e9f, 2e9f, 1e30f, -INFINITY, INFINITY, NAN};
+    const int v = static_cast<std::int8_t>(b);
+    if (v >= 121) return extremes[v - 121];
+    return 8.0f * static_cast<float>(v);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 3) return 0;
     fuzz::reset();
-    fpar[fp::head] = 8.0f * static_cast<std::int8_t>(data[0]);
-    fpar[fp::tail] = 8.0f * static_cast<std::int8_t>(data[1]);
+    fpar[fp::head] = size_of(data[0]);
+    fpar[fp::tail] = size_of(data[1]);
     bpar[bp::swap] = static_cast<std::int8_t>(data[2] & 1);
     fpar[fp::rate] = 8000;
     interp.sdf_path = fuzz::write_input(data + 3, size - 3);

@@ -1,7 +1,10 @@
-// Shared harness of the fuzz targets: the input becomes a file on disk, the
-// given kind is probed and opened, and the recording is read all over.
+// Shared harness of the fuzz targets. The input lives in a memory file (a
+// memfd, named by its /proc/self/fd path), rewritten for each input, so that
+// no case touches a disk; the probes see the input's bytes directly, and the
+// reader opens the memory file by its path.
 #pragma once
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -10,28 +13,50 @@
 #include <string>
 
 #include "analysis.h"
+#include "base.h"
 #include "engine.h"
 #include "formats.h"
 #include "parameters.h"
 #include "sdf.h"
 
-namespace fuzz {
-
-// The scratch file of this process.
-inline const std::string& scratch_path()
+// The codec library's Ogg Vorbis reader leaks its stream information when a
+// damaged file fails to open (inside libsndfile and libvorbis, not here).
+extern "C" const char* __lsan_default_suppressions()
 {
-    static const std::string p = "/tmp/mirano-fuzz-" + std::to_string(getpid()) + ".bin";
-    return p;
+    return "leak:libvorbis.so\nleak:libsndfile.so\n";
 }
 
-// Writes the input to the scratch file and returns its path.
+namespace fuzz {
+
+// The memory file of this process and its path.
+struct memory_file {
+    int fd = -1;
+    std::string path;
+    memory_file()
+    {
+        fd = memfd_create("mirano-fuzz", 0);
+        if (fd < 0) __builtin_trap();
+        path = "/proc/self/fd/" + std::to_string(fd);
+    }
+};
+
+inline memory_file& input_file()
+{
+    static memory_file f;
+    return f;
+}
+
+// Makes the memory file hold exactly the input and returns its path.
 inline const char* write_input(const std::uint8_t* data, std::size_t size)
 {
-    std::FILE* f = std::fopen(scratch_path().c_str(), "wb");
-    if (!f) __builtin_trap();
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
-    return scratch_path().c_str();
+    memory_file& f = input_file();
+    if (ftruncate(f.fd, 0) != 0) __builtin_trap();
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t k = pwrite(f.fd, data + done, size - done, static_cast<off_t>(done));
+        if (k <= 0) __builtin_trap();
+        done += static_cast<std::size_t>(k);
+    }
+    return f.path.c_str();
 }
 
 // A quiet, clean state: no prompt input, messages discarded.
@@ -40,12 +65,28 @@ inline void reset()
     static std::FILE* null_stream = std::fopen("/dev/null", "w");
     reset_parameters();
     reset_sdf_state();
-    close_tsd();
     run_settings.message_stream = null_stream;
     run_settings.no_header = 0;
     sample_rate_input = nullptr;
-    dc_nominal = 0;
 }
+
+// Sends what the code under test writes to stderr (the detection line, the
+// time-step test's "???") to /dev/null while it lives, so that a case costs
+// no terminal or log write.
+class quiet_stderr {
+public:
+    quiet_stderr() : saved_(stderr)
+    {
+        static std::FILE* null_stream = std::fopen("/dev/null", "w");
+        stderr = null_stream;
+    }
+    ~quiet_stderr() { stderr = saved_; }
+    quiet_stderr(const quiet_stderr&) = delete;
+    quiet_stderr& operator=(const quiet_stderr&) = delete;
+
+private:
+    std::FILE* saved_;
+};
 
 // Reads samples across the recording, outside it and with wrap-around.
 inline void read_all()
@@ -62,14 +103,23 @@ inline void read_all()
     (void)read_sample(-2147483647 - 1);
 }
 
-// Probes the input with every probe (as the type detection does), then
-// opens it as kind and reads it.
+// The input as the probes see it: all of it is the head.
+inline probe_input head_of(const std::uint8_t* data, std::size_t size)
+{
+    probe_input in;
+    in.head = data;
+    in.size = size;
+    in.file_size = static_cast<std::int64_t>(size);
+    return in;
+}
+
+// Runs every probe on the input (as the type detection does), then opens it
+// as kind and reads it.
 inline void run_kind(int kind, const std::uint8_t* data, std::size_t size)
 {
     reset();
-    const char* p = write_input(data, size);
-    interp.sdf_path = p;
-    probe_sampled_data(p);
+    (void)probe_head(head_of(data, size));
+    interp.sdf_path = write_input(data, size);
     interp.file_kind = kind;
     if (open_sdf()) read_all();
     close_sdf();

@@ -4,6 +4,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::reset();
+    fuzz::quiet_stderr quiet;
     const char* p = fuzz::write_input(data, size);
     interp.sdf_path = p;
     (void)is_tsd_file(p);

@@ -6,14 +6,15 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seeds="$root/fuzz/seeds"
 fx="$root/tests/fixtures/sdf"
 rm -rf "$seeds"
-for t in wav snd ils csre mat lst headerless tsd cochlear detect parameter_file; do mkdir -p "$seeds/fuzz_$t"; done
+for t in wav snd ils csre mat lst headerless sndfile tsd cochlear detect parameter_file; do mkdir -p "$seeds/fuzz_$t"; done
 cp "$root/examples/demo.mrp" "$seeds/fuzz_parameter_file/demo.mrp"
 printf 'aronum=2\nplot 1 1 5 1 5 3\nmsgang=90\nmxtnt=1\n2.5 7.5 "Speech %%1 %%0 %%d %%p %%%%"\n; comment\ncontrast=0.7 ; darker\nwindwidth=12.5\n' \
     > "$seeds/fuzz_parameter_file/annotation.mrp"
 cp "$fx"/wav-*.wav "$seeds/fuzz_wav/"
 cp "$fx"/au-*.au "$seeds/fuzz_snd/"
 cp "$fx"/mat-*.mat "$seeds/fuzz_mat/"
-cp "$fx/wav-s16-list.wav" "$fx/au-mulaw.au" "$fx/mat-s16.mat" "$seeds/fuzz_detect/"
+cp "$fx"/flac-*.flac "$fx"/aif*-*.aif* "$fx/ogg-tones.ogg" "$fx/mp3-tones.mp3" "$fx/caf-s16.caf" "$fx/w64-s16.w64" "$seeds/fuzz_sndfile/"
+cp "$fx/wav-s16-list.wav" "$fx/au-mulaw.au" "$fx/mat-s16.mat" "$fx/flac-s16.flac" "$fx/wav-s16-rf64.wav" "$seeds/fuzz_detect/"
 /usr/bin/python3 - "$seeds" <<'PY'
 import struct, sys
 seeds = sys.argv[1]
@@ -52,6 +53,29 @@ def mat_be():
     d += struct.pack('>5i', 1000, 1, 50, 0, 2) + b'x\0' + struct.pack('>50d', *[i / 100 for i in range(50)])
     return d
 w('mat', 'mat-be', mat_be())
+
+def wav(form, bits, align, channels, tag=1, frames=64):
+    big = form == b'RIFX'
+    o = '>' if big else '<'
+    container = align // channels
+    data = bytes((i * 37) & 0xFF for i in range(frames * align))
+    fmt = struct.pack(o + 'HHIIHH', tag, channels, 8000, 8000 * align, align, bits)
+    body = b'WAVE' + b'fmt ' + struct.pack(o + 'I', len(fmt)) + fmt
+    if form in (b'RF64', b'BW64'):
+        ds64 = struct.pack('<QQQI', 0, len(data), frames, 0)
+        body = b'WAVE' + b'ds64' + struct.pack('<I', len(ds64)) + ds64 + body[4:]
+        size = 0xFFFFFFFF
+    else:
+        size = len(data)
+    body += b'data' + struct.pack(o + 'I', size) + data
+    return form + struct.pack(o + 'I', len(body)) + body
+w('wav', 'wav-12-in-2', wav(b'RIFF', 12, 2, 1))
+w('wav', 'wav-20-in-3-stereo', wav(b'RIFF', 20, 6, 2))
+w('wav', 'wav-48-in-6', wav(b'RIFF', 48, 6, 1))
+w('wav', 'wav-64', wav(b'RIFF', 64, 8, 1))
+w('wav', 'rifx-20-in-3', wav(b'RIFX', 20, 3, 1))
+w('wav', 'bw64-s16', wav(b'BW64', 16, 2, 1))
+w('wav', 'wav-alaw', wav(b'RIFF', 8, 1, 1, tag=6))
 
 w('lst', 'ints', b'; rate=8000\n1\n-2\n3\n, 4\nx\n')
 w('lst', 'fractions', b'0.5\n-1.0\n0.25\n0.001, 12\n; rate=16000\n')

@@ -1,7 +1,10 @@
 // Sequential read_sample over a 10-minute 16 kHz 16-bit WAV file, against a
 // plain loop that reads the same file with fread in 512-byte blocks and sums
-// the samples. Both run in the same process on the same (cached) file.
+// the samples. Both run in the same process on the same (cached) file. Then
+// the same recording opened and read whole as WAV and as FLAC (written by
+// the codec library), the cost a page pays for each.
 #include <benchmark/benchmark.h>
+#include <sndfile.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "engine.h"
+#include "base.h"
 #include "parameters.h"
 #include "sdf.h"
 
@@ -94,7 +97,52 @@ void BM_fread_512_blocks(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * samples);
 }
 
+// The same samples as FLAC, written once per process.
+const std::string& long_flac()
+{
+    static const std::string path = [] {
+        std::string p = "/tmp/mirano-bench-" + std::to_string(::getpid()) + ".flac";
+        SF_INFO info = {};
+        info.samplerate = rate;
+        info.channels = 1;
+        info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+        SNDFILE* out = sf_open(p.c_str(), SFM_WRITE, &info);
+        SNDFILE* in = sf_open(long_wav().c_str(), SFM_READ, &info);
+        std::vector<short> block(rate);
+        for (sf_count_t k; (k = sf_readf_short(in, block.data(), rate)) > 0;) sf_writef_short(out, block.data(), k);
+        sf_close(in);
+        sf_close(out);
+        return p;
+    }();
+    return path;
+}
+
+// Opens the file, reads every sample and closes it.
+void open_and_read(benchmark::State& state, const std::string& path)
+{
+    reset_parameters();
+    for (auto _ : state) {
+        interp.sdf_path = path;
+        guess_file_type(interp.sdf_path.c_str(), 1);
+        if (!open_sdf()) {
+            state.SkipWithError("open_sdf failed");
+            return;
+        }
+        std::int64_t sum = 0;
+        const int n = sdf_state.sample_count;
+        for (int i = 0; i < n; ++i) sum += read_sample(i);
+        benchmark::DoNotOptimize(sum);
+        close_sdf();
+    }
+    state.SetItemsProcessed(state.iterations() * samples);
+}
+
+void BM_open_and_read_wav(benchmark::State& state) { open_and_read(state, long_wav()); }
+void BM_open_and_read_flac(benchmark::State& state) { open_and_read(state, long_flac()); }
+
 BENCHMARK(BM_fread_512_blocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_read_sample_sequential)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_open_and_read_wav)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_open_and_read_flac)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

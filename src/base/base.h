@@ -1,6 +1,7 @@
 // What every subsystem reads: the run settings and the argument words, the
-// fatal status of a run, the device kinds, the file types and kinds, and the
-// interpreter's current paths. The parameter store comes with it.
+// fatal status of a run, the device kinds, the file types (the kinds are the
+// sampled-data subsystem's, sdf.h) and the interpreter's current paths.
+// The parameter store comes with it.
 #pragma once
 
 #include <cstdio>
@@ -64,24 +65,6 @@ enum file_types : int {
     type_headerless = 7,
 };
 
-enum file_kinds : int {
-    kind_mrp = 0,
-    kind_sdf = 1,
-    kind_tsd = 2,
-    kind_ils = 3,
-    kind_snd = 4,
-    kind_lst = 5,
-    kind_mat = 6,
-    kind_noh = 7,
-    kind_wav = 8,
-    kind_tok = 9,
-    kind_csre = 10,
-};
-constexpr int file_kind_count = 11;
-
-// Printed name of a file kind ("MRP", "WAV", ...); "?" outside 0..10.
-const char* file_kind_name(int kind);
-
 struct interpreter_state_t {
     std::string date_text;   // 24-character local date and time plus '\n'
     std::string given_path;  // word 0 as received, trailing blanks/CR/LF removed
@@ -90,6 +73,6 @@ struct interpreter_state_t {
     std::string sdf_path;    // the sampled-data file of the current or last plot
     int file_type = 0;       // type of the current file (file_types)
     int word0_type = 0;      // type guess_file_type gave for word 0
-    int file_kind = 0;       // detailed kind (file_kinds)
+    int file_kind = 0;       // detailed kind (file_kinds, sdf.h)
 };
 extern interpreter_state_t interp;

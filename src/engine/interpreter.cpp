@@ -15,10 +15,6 @@ interpreter_state_t interp;
 
 namespace {
 
-const char* const kind_names[file_kind_count] = {
-    "MRP", "SDF", "TSD", "ILS", "SND", "LST", "MAT", "NOH", "WAV", "TOK", "CSRE",
-};
-
 const char* const file_keywords[] = {"ilsf", "sdfi", "tsdf", "file"};
 constexpr const char* template_name = "template.mrp";
 
@@ -95,11 +91,6 @@ void run_line(std::string& raw)
 }
 
 }  // namespace
-
-const char* file_kind_name(int kind)
-{
-    return kind >= 0 && kind < file_kind_count ? kind_names[kind] : "?";
-}
 
 void run_parameter_file(const std::string& path)
 {

@@ -14,16 +14,13 @@ namespace {
 constexpr int csre_header = 516;
 }
 
-int csre_probe(const char* path)
+int csre_probe(const probe_input& in)
 {
-    file_handle f(std::fopen(path, "rb"));
-    if (!f) return -1;
-    std::uint8_t h[csre_header];
-    if (std::fread(h, 1, sizeof h, f.get()) != sizeof h) return -1;
+    if (in.size < csre_header) return -1;
     // The text up to the first zero byte must be exactly "CSRE40".
-    const void* zero = std::memchr(h, 0, sizeof h);
-    if (!zero || static_cast<const std::uint8_t*>(zero) - h != 6) return -1;
-    return same(h, "CSRE40", 6) ? kind_csre : -1;
+    const void* zero = std::memchr(in.head, 0, csre_header);
+    if (!zero || static_cast<const std::uint8_t*>(zero) - in.head != 6) return -1;
+    return same(in.head, "CSRE40", 6) ? kind_csre : -1;
 }
 
 int read_csre()

@@ -1,10 +1,45 @@
 // Type detection by content: parameter file, time-step data, or one of the
-// sampled-data kinds found by the probes of the format table.
+// sampled-data kinds found by the probes of the format table. The head of the
+// file is read once and every test looks at those bytes.
 #include <cstdint>
 
 #include "base.h"
+#include "bytes.h"
 #include "formats.h"
 #include "sdf.h"
+
+using namespace sdf_bytes;
+
+bool text_head(const std::uint8_t* head, std::size_t size)
+{
+    const std::size_t n = size < block_bytes ? size : block_bytes;
+    for (std::size_t i = 0; i < n; ++i)
+        if (head[i] < 1 || head[i] > 127) return false;
+    return true;
+}
+
+bool read_probe_input(std::FILE* f, std::uint8_t* buf, probe_input& in)
+{
+    in = probe_input{};
+    const std::int64_t size = file_size(f);
+    if (size < 0) return false;
+    in.head = buf;
+    in.size = std::fread(buf, 1, probe_head_bytes, f);
+    in.file_size = size;
+    in.file = f;
+    return true;
+}
+
+int probe_head(const probe_input& in)
+{
+    for (int i = 0; i < sdf_format_count; ++i) {
+        const sdf_format& f = sdf_formats[i];
+        if (!f.probe) continue;
+        const int kind = f.probe(in);
+        if (kind >= 0) return kind;
+    }
+    return -1;
+}
 
 bool is_text_file(const char* path)
 {
@@ -12,22 +47,17 @@ bool is_text_file(const char* path)
     if (!f) return false;
     std::uint8_t buf[block_bytes];
     const std::size_t k = std::fread(buf, 1, sizeof buf, f.get());
-    for (std::size_t i = 0; i < k; ++i)
-        if (buf[i] < 1 || buf[i] > 127) return false;
-    return true;
+    return text_head(buf, k);
 }
 
 void probe_sampled_data(const char* path)
 {
-    for (int i = 0; i < sdf_format_count; ++i) {
-        const sdf_format& f = sdf_formats[i];
-        if (!f.probe) continue;
-        const int kind = f.probe(path);
-        if (kind >= 0) {
-            interp.file_kind = kind;
-            return;
-        }
-    }
+    file_handle f(std::fopen(path, "rb"));
+    std::uint8_t buf[probe_head_bytes];
+    probe_input in;
+    if (!f || !read_probe_input(f.get(), buf, in)) return;
+    const int kind = probe_head(in);
+    if (kind >= 0) interp.file_kind = kind;
 }
 
 int guess_file_type(const char* path, int data_only)
@@ -36,16 +66,22 @@ int guess_file_type(const char* path, int data_only)
     if (run_settings.no_header) {
         interp.file_kind = kind_noh;
         type = type_headerless;
-    } else if (!data_only && is_text_file(path)) {
-        interp.file_kind = kind_mrp;
-        type = type_parameter_file;
-    } else if (is_tsd_file(path)) {
-        interp.file_kind = kind_tsd;
-        type = type_time_step;
     } else {
-        interp.file_kind = kind_sdf;
-        probe_sampled_data(path);
-        type = type_sampled_data;
+        file_handle f(std::fopen(path, "rb"));
+        std::uint8_t buf[probe_head_bytes];
+        probe_input in;
+        const bool readable = f && read_probe_input(f.get(), buf, in);
+        if (readable && !data_only && text_head(in.head, in.size)) {
+            interp.file_kind = kind_mrp;
+            type = type_parameter_file;
+        } else if (readable && tsd_header_test(in.head, in.size)) {
+            interp.file_kind = kind_tsd;
+            type = type_time_step;
+        } else {
+            const int kind = readable ? probe_head(in) : -1;
+            interp.file_kind = kind >= 0 ? kind : kind_sdf;
+            type = type_sampled_data;
+        }
     }
     std::fprintf(stderr, "guess_file_type: fn=%s ft=%d\n", path, type);
     return type;

@@ -1,20 +1,55 @@
-// Every sampled-data kind with its probe, reader and fetch, in probe order:
-// strong magic words first, text and headerless data last.
+// The format table and the kind names, both generated from the one list of
+// file kinds.
+#include <array>
+#include <iterator>
+
 #include "base.h"
 #include "formats.h"
 #include "sdf.h"
 
-const sdf_format sdf_formats[] = {
-    {.kind = kind_ils, .probe = ils_probe, .reader = read_ils, .fetch = block_fetch, .run = block_run},
-    {.kind = kind_tok, .probe = nullptr, .reader = read_ils, .fetch = block_fetch, .run = block_run},
-    {.kind = kind_csre, .probe = csre_probe, .reader = read_csre, .fetch = block_fetch, .run = block_run},
-    {.kind = kind_mat, .probe = mat_probe, .reader = read_mat, .fetch = block_fetch, .run = block_run},
-    {.kind = kind_wav, .probe = wav_probe, .reader = read_wav, .fetch = block_fetch, .run = block_run},
-    {.kind = kind_snd, .probe = snd_probe, .reader = read_snd, .fetch = block_fetch, .run = block_run},
-    {.kind = kind_lst, .probe = lst_probe, .reader = read_lst, .fetch = memory_fetch, .run = memory_run},
-    {.kind = kind_noh, .probe = noh_probe, .reader = read_headerless, .fetch = block_fetch, .run = block_run},
+namespace {
+
+struct kind_row {
+    int number;
+    const char* name;
 };
-const int sdf_format_count = sizeof sdf_formats / sizeof sdf_formats[0];
+
+#define MIRANO_KIND_ROW(id, number, name, ...) {number, name},
+constexpr kind_row kind_rows[] = {MIRANO_FILE_KINDS(MIRANO_KIND_ROW, MIRANO_KIND_ROW)};
+#undef MIRANO_KIND_ROW
+static_assert(std::size(kind_rows) == file_kind_count);
+
+// The names by kind number. A number outside 0..count-1 fails to compile
+// here; a number used twice leaves a gap that the assertion below finds.
+constexpr std::array<const char*, file_kind_count> kind_names = [] {
+    std::array<const char*, file_kind_count> names{};
+    for (const kind_row& r : kind_rows) names[static_cast<std::size_t>(r.number)] = r.name;
+    return names;
+}();
+
+constexpr bool every_number_named()
+{
+    for (const char* n : kind_names)
+        if (n == nullptr) return false;
+    return true;
+}
+static_assert(every_number_named(), "file kinds must be numbered 0 .. file_kind_count - 1, once each");
+
+}  // namespace
+
+const char* file_kind_name(int kind)
+{
+    return kind >= 0 && kind < file_kind_count ? kind_names[static_cast<std::size_t>(kind)] : "?";
+}
+
+#define MIRANO_NO_ROW(...)
+// Each fetch operation has its stretch read beside it, named after it.
+#define MIRANO_FORMAT_ROW(id, number, name, probe_op, reader_op, fetch_op) \
+    {.kind = kind_##id, .probe = probe_op, .reader = reader_op, .fetch = fetch_op, .run = fetch_op##_run},
+const sdf_format sdf_formats[] = {MIRANO_FILE_KINDS(MIRANO_NO_ROW, MIRANO_FORMAT_ROW)};
+#undef MIRANO_FORMAT_ROW
+#undef MIRANO_NO_ROW
+const int sdf_format_count = static_cast<int>(std::size(sdf_formats));
 
 const sdf_format* find_format(int kind)
 {

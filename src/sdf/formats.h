@@ -3,15 +3,31 @@
 // sampled-data subsystem only (tests and fuzz targets use it too).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
-// One row per file kind, in probe order. probe returns the kind it accepts
-// (it may refine its own row's kind, as the ILS probe does for TOK) or -1;
-// a row without a probe is found by another row's probe.
+// Bytes of a file that the type detection reads once and hands to every
+// probe: enough for every header that a probe looks at.
+constexpr std::size_t probe_head_bytes = 4096;
+
+// The start of a file as the type detection read it. Probes are pure: they
+// look at these bytes (and the codec library's probe, which may need to read
+// past a long tag, at the open file) and change nothing.
+struct probe_input {
+    const std::uint8_t* head = nullptr;  // the first bytes of the file
+    std::size_t size = 0;                // bytes in head: all of a shorter file
+    std::int64_t file_size = 0;          // bytes in the whole file
+    std::FILE* file = nullptr;           // the open file, positioned anywhere; may be null
+};
+
+// One row per sampled-data kind, in probe order, generated from the list of
+// file kinds. probe returns the kind it accepts (it may refine its own row's
+// kind, as the ILS probe does for TOK) or -1; a row without a probe is found
+// by another row's probe.
 struct sdf_format {
     int kind;
-    int (*probe)(const char* path);
+    int (*probe)(const probe_input& in);
     int (*reader)();
     int (*fetch)(int index);
     // Reads a stretch of samples in one go (see read_sample_run); null
@@ -24,6 +40,18 @@ extern const int sdf_format_count;
 // The row of a kind, or nullptr.
 const sdf_format* find_format(int kind);
 
+// The text test on the first bytes of a file: the first 512 (or all of a
+// shorter head) are in 1..127.
+bool text_head(const std::uint8_t* head, std::size_t size);
+
+// Runs every probe in order on the head; the kind of the first that accepts,
+// or -1.
+int probe_head(const probe_input& in);
+
+// Reads the head of f (from its start) into buf, which holds
+// probe_head_bytes, and describes it; false when the size cannot be told.
+bool read_probe_input(std::FILE* f, std::uint8_t* buf, probe_input& in);
+
 // Describes mono 16-bit samples from byte offset on, in the file's own order
 // or swapped: the layout of ILS, CSRE, headerless and list files.
 void set_int16_layout(std::int64_t offset, int swap);
@@ -32,34 +60,56 @@ void set_int16_layout(std::int64_t offset, int swap);
 // Reads the first 512 bytes of f into header (file byte order) and returns
 // the 16-bit words read; notes the token directory of a token file.
 int read_ils_header(std::FILE* f, std::uint8_t (&header)[512]);
-int ils_probe(const char* path);
+int ils_probe(const probe_input& in);
 int read_ils();
-// The marker of a token file that the ILS probe saw last (word 63).
-extern bool ils_token_marker;
 
 // CSRE.
-int csre_probe(const char* path);
+int csre_probe(const probe_input& in);
 int read_csre();
 
-// MAT level 4.
-int mat_header_test(const char* path);
-int mat_probe(const char* path);
+// MAT level 4: the header test looks at the first 20 bytes.
+bool mat_header_test(const std::uint8_t* head, std::size_t size);
+int mat_probe(const probe_input& in);
 int read_mat();
 double read_mat_value(std::FILE* f, int precision, int swap);
 
-// WAV.
-int wav_probe(const char* path);
+// WAV, RIFX, RF64 and BW64.
+int wav_probe(const probe_input& in);
 int read_wav();
 
-// SND: the probe also takes the header's values into sdf_state.
-int snd_header_test(std::FILE* f);
-int snd_probe(const char* path);
+// SND: the header of six 32-bit words.
+struct snd_header {
+    int byte_swap = 0;          // ".snd": the file is big-endian
+    int sample_type = 0;        // from the encoding
+    std::int64_t data_offset = 0;
+    std::int32_t data_size = 0;
+    std::int32_t rate = 0;
+    std::int32_t channels = 0;
+};
+// Parses the first bytes of a file as an SND header; false when it is none,
+// or its encoding or channel count cannot be read.
+bool snd_header_test(const std::uint8_t* head, std::size_t size, snd_header& h);
+int snd_probe(const probe_input& in);
 int read_snd();
 
+// Everything the codec library opens (FLAC, Ogg, MP3, AIFF, CAF, ...).
+int sndfile_probe(const probe_input& in);
+int read_sndfile();
+// The most samples of the first channel that read_sndfile decodes into
+// memory: 2^26 (128 MiB, 23 minutes at 48 kHz). Longer recordings are
+// decoded block by block when their codec seeks cheaply and refused
+// otherwise. Tests lower it.
+extern std::int64_t sndfile_memory_bound;
+
+// Fills out with the working values of block n (length values) of the
+// decoded file; returns how many it holds, 0 past the end or on an error.
+struct sdf_decoder;
+int decode_block(sdf_decoder& d, int n, std::int16_t* out, int length);
+
 // ASCII lists.
-int lst_probe(const char* path);
+int lst_probe(const probe_input& in);
 int read_lst();
 
 // Headerless 16-bit files.
-int noh_probe(const char* path);
+int noh_probe(const probe_input& in);
 int read_headerless();

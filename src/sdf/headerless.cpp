@@ -10,11 +10,8 @@
 
 using namespace sdf_bytes;
 
-int noh_probe(const char* path)
-{
-    file_handle f(std::fopen(path, "rb"));
-    return f ? kind_noh : -1;
-}
+// The type detection calls the probes only for a file that it could open.
+int noh_probe(const probe_input&) { return kind_noh; }
 
 int read_headerless()
 {
@@ -25,10 +22,13 @@ int read_headerless()
     const std::int64_t size = file_size(f.get());
     if (size < 0) return 0;
     sdf_state_t& s = sdf_state;
-    s.header_bytes = clip_int(std::max(fpar[fp::head], 0.0f));
-    s.trailer_bytes = clip_int(fpar[fp::tail]);
+    // Header and trailer lie within the file: a negative size is 0, as is a
+    // negative head, and neither is larger than the file.
+    const int whole = static_cast<int>(std::min<std::int64_t>(size, INT_MAX));
+    s.header_bytes = std::clamp(clip_int(fpar[fp::head]), 0, whole);
+    s.trailer_bytes = std::clamp(clip_int(fpar[fp::tail]), 0, whole);
     s.sample_rate = fpar[fp::rate] > 0.0f ? fpar[fp::rate] : ask_sample_rate();
-    const std::int64_t data = size - s.trailer_bytes - s.header_bytes;
+    const std::int64_t data = size - static_cast<std::int64_t>(s.trailer_bytes) - s.header_bytes;
     s.sample_count = data > 0 ? static_cast<int>(std::min<std::int64_t>(data / 2, INT_MAX)) : 0;
     set_int16_layout(s.header_bytes, bpar[bp::swap] ? 1 : 0);
     s.descriptor = std::move(f);

@@ -12,8 +12,6 @@
 
 using namespace sdf_bytes;
 
-bool ils_token_marker = false;
-
 namespace {
 
 constexpr std::uint16_t ils_magic = 0x8300;          // -32000, little-endian file
@@ -64,17 +62,14 @@ int read_ils_header(std::FILE* f, std::uint8_t (&header)[512])
     return static_cast<int>(k / 2);
 }
 
-int ils_probe(const char* path)
+int ils_probe(const probe_input& in)
 {
-    file_handle f(std::fopen(path, "rb"));
-    if (!f) return -1;
-    std::uint8_t h[512] = {};
-    if (read_ils_header(f.get(), h) < 64) return -1;
-    const std::uint16_t w63 = word(h, 63);
-    ils_token_marker = w63 == token_marker || w63 == token_marker_reversed;
-    const std::uint16_t w62 = word(h, 62);
+    // 64 words at least: words 62 and 63 are in the header.
+    if (in.size < 128) return -1;
+    const std::uint16_t w62 = le16(in.head, in.size, 124);
+    const std::uint16_t w63 = le16(in.head, in.size, 126);
     if (w62 != ils_magic && w62 != ils_magic_reversed) return -1;
-    return ils_token_marker ? kind_tok : kind_ils;
+    return w63 == token_marker || w63 == token_marker_reversed ? kind_tok : kind_ils;
 }
 
 int read_ils()
@@ -86,9 +81,12 @@ int read_ils()
     const std::int64_t size = file_size(f.get());
     if (size < 0) return 0;
 
+    // The token marker of this file decides the layout, whatever was probed.
+    const std::uint16_t w63 = word(h, 63);
+    const bool token_file = w63 == token_marker || w63 == token_marker_reversed;
     bool reversed;
     std::int64_t header = 512;
-    if (ils_token_marker) {
+    if (token_file) {
         reversed = word(h, 63) == token_marker_reversed;
         // Tokens count from 1 and must start inside the file.
         header += (static_cast<std::int64_t>(directory.number) - 1) * directory.length * 2;

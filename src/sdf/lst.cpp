@@ -99,7 +99,7 @@ constexpr char rate_prefix[] = "; rate=";
 
 }  // namespace
 
-int lst_probe(const char* path) { return is_text_file(path) ? kind_lst : -1; }
+int lst_probe(const probe_input& in) { return text_head(in.head, in.size) ? kind_lst : -1; }
 
 int read_lst()
 {

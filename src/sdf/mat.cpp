@@ -115,19 +115,18 @@ double read_mat_value(std::FILE* f, int precision, int swap)
     }
 }
 
-int mat_header_test(const char* path)
+bool mat_header_test(const std::uint8_t* head, std::size_t size)
 {
-    file_handle f(std::fopen(path, "rb"));
-    if (!f) return 0;
     std::uint8_t raw[20];
-    if (std::fread(raw, 1, sizeof raw, f.get()) != sizeof raw) return 0;
+    if (size < sizeof raw) return false;
+    std::memcpy(raw, head, sizeof raw);
     const mat_header h = order_header(raw);
     return h.t() == 0 && (h.m() == 0 || h.m() == 1) && (h.o() == 0 || h.o() == 1) &&
            h.p() >= 0 && h.p() <= 4 && h.imaginary == 0 && (h.rows == 1 || h.columns == 1) &&
            h.name_length > 0;
 }
 
-int mat_probe(const char* path) { return mat_header_test(path) ? kind_mat : -1; }
+int mat_probe(const probe_input& in) { return mat_header_test(in.head, in.size) ? kind_mat : -1; }
 
 int read_mat()
 {

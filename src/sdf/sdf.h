@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "file_kinds.h"
+
 // ------------------------------------------------------------ files
 
 // Closes a stdio file when its owner goes.
@@ -59,7 +61,21 @@ enum sample_types : int {
     sample_int24,       // 3-byte integers, read as their upper 16 bits
     sample_int32_high,  // 4-byte integers, read as their upper 16 bits
     sample_uint16,      // 2-byte unsigned integers, scaled like int32
+    sample_alaw8,       // G.711 A-law bytes
+    sample_int40_high,  // 5- to 8-byte integers, read as their upper 16 bits
+    sample_int48_high,
+    sample_int56_high,
+    sample_int64_high,
 };
+
+// A decoder that stands in for the file (the codec library's files): it
+// fills block_buffer by block number. Owned by sdf_state, released by
+// close_sdf.
+struct sdf_decoder;
+struct decoder_closer {
+    void operator()(sdf_decoder* d) const;
+};
+using decoder_handle = std::unique_ptr<sdf_decoder, decoder_closer>;
 
 // The most interleaved channels a recording may have.
 constexpr int max_channels = 65535;
@@ -86,6 +102,7 @@ struct sdf_state_t {
     double float_scale = 1.0;           // factor for floating-point (and int32) samples
     int clip_values = 0;                // out-of-range values clip instead of keeping low bits
     file_handle descriptor;             // open for binary reading while in use (not LST)
+    decoder_handle decoder;             // set instead of descriptor for decoded files
     std::int16_t block_buffer[block_values] = {};  // working values of the cached block
     int cached_block = -1;              // block held in block_buffer; -1 after every open
     int cached_valid = 0;               // working values of that block read from the file
@@ -100,8 +117,8 @@ struct sdf_state_t {
     // the recording give dc_nominal, or wrap when the parameter periodic is set
     // (block fetch only).
     int (*read_sample)(int index) = nullptr;
-    // The stretch read of the current file (block_run or memory_run), or
-    // null: see read_sample_run.
+    // The stretch read of the current file (block_fetch_run or
+    // memory_fetch_run), or null: see read_sample_run.
     int (*read_run)(int first, int n, std::int16_t* out) = nullptr;
 };
 extern sdf_state_t sdf_state;
@@ -132,8 +149,8 @@ inline int read_sample_run(int first, int n, std::int16_t* out)
 // The two fetch operations open_sdf chooses from, and their stretch reads.
 int block_fetch(int index);
 int memory_fetch(int index);
-int block_run(int first, int n, std::int16_t* out);
-int memory_run(int first, int n, std::int16_t* out);
+int block_fetch_run(int first, int n, std::int16_t* out);
+int memory_fetch_run(int first, int n, std::int16_t* out);
 
 // Opens interp.sdf_path according to interp.file_kind (guess_file_type or
 // probe_sampled_data must have run on this path just before) and fills
@@ -141,12 +158,15 @@ int memory_run(int first, int n, std::int16_t* out);
 // fetch operation, also on failure, for every kind that has a reader.
 int open_sdf();
 
-// Ends the use of the recording: frees memory_samples, closes descriptor.
-// Leaves interp.file_kind alone.
+// Ends the use of the recording: frees memory_samples, closes descriptor,
+// and puts the description back to no recording (sample_count 0 ...), so
+// that nothing of this file reaches the next. Leaves interp.file_kind and
+// read_sample alone.
 void close_sdf();
 
-// Closes any open recording and time-step file and puts sdf_state and
-// tsd_state back to their initial values: the start of every run, and tests.
+// The reset of the whole subsystem: closes the recording and the time-step
+// file and puts sdf_state, tsd_state and dc_nominal back to their initial
+// values (the start of a run, tests).
 void reset_sdf_state();
 
 // ------------------------------------------------------------ helpers for the readers
@@ -180,6 +200,8 @@ float choose_sample_rate(double header_rate);
 
 // The 16-bit value of a G.711 mu-law byte (-32124 .. 32124).
 int mulaw_decode(std::uint8_t byte);
+// The 16-bit value of a G.711 A-law byte (-32256 .. 32256).
+int alaw_decode(std::uint8_t byte);
 
 // Byte order: swap the bytes of each 16-bit word, or reverse those of each
 // 4-byte or 8-byte word, of the count words at data.
@@ -226,6 +248,8 @@ extern tsd_state_t tsd_state;
 // The time-step test used by guess_file_type: opens the path and checks its
 // header. Every non-empty file that fails costs a "???" line on stderr.
 bool is_tsd_file(const char* path);
+// The same test on the first size bytes of a file.
+bool tsd_header_test(const std::uint8_t* head, std::size_t size);
 
 // Reads and checks the header of tsd_state.tsd_descriptor into
 // tsd_state.header, setting step_count, values_per_step and record_bytes.

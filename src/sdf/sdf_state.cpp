@@ -1,6 +1,7 @@
 // The one open recording: open and close by kind, the block cache and the two
 // fetch operations.
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -29,6 +30,7 @@ geometry type_geometry(int type)
     switch (type) {
     case sample_int8:
     case sample_mulaw8:
+    case sample_alaw8:
     case sample_uint8: return {1, 256};
     case sample_int16:
     case sample_uint16: return {2, 256};
@@ -37,9 +39,18 @@ geometry type_geometry(int type)
     case sample_int32_high:
     case sample_float32: return {4, 128};
     case sample_float64: return {8, 64};
+    case sample_int40_high: return {5, 102};
+    case sample_int48_high: return {6, 85};
+    case sample_int56_high: return {7, 73};
+    case sample_int64_high: return {8, 64};
     default: return {0, 0};
     }
 }
+
+// The copy of mono 16-bit data below takes the file's little-endian words as
+// the machine's own.
+static_assert(std::endian::native == std::endian::little,
+              "the fast sample path copies little-endian words as they are");
 
 // Converts the n samples at raw (one every frame_bytes bytes) into working
 // values at out.
@@ -55,10 +66,14 @@ void convert_values(const std::uint8_t* raw, int n, std::int16_t* out)
     case sample_mulaw8:
         for (int i = 0; i < n; ++i) out[i] = static_cast<std::int16_t>(mulaw_decode(raw[i * step]));
         break;
+    case sample_alaw8:
+        for (int i = 0; i < n; ++i) out[i] = static_cast<std::int16_t>(alaw_decode(raw[i * step]));
+        break;
     case sample_uint8:
         for (int i = 0; i < n; ++i) out[i] = raw[i * step];
         break;
     case sample_int16:
+        // Mono little-endian data is already in the working layout.
         if (step == 2 && !swap) {
             std::memcpy(out, raw, static_cast<std::size_t>(n) * 2);
             break;
@@ -69,7 +84,11 @@ void convert_values(const std::uint8_t* raw, int n, std::int16_t* out)
         }
         break;
     case sample_int24:
-    case sample_int32_high: {
+    case sample_int32_high:
+    case sample_int40_high:
+    case sample_int48_high:
+    case sample_int56_high:
+    case sample_int64_high: {
         // The two most significant bytes: first in a big-endian file, last
         // in a little-endian one.
         const int top = swap ? 0 : s.bytes_per_sample - 2;
@@ -105,13 +124,20 @@ void convert_values(const std::uint8_t* raw, int n, std::int16_t* out)
 }
 
 int silence() { return dc_nominal; }
-
-// Forgets the cached block.
-void drop_cache()
+// Notes block n as read with whole values, and the indexes it answers.
+void note_block(int n, int whole)
 {
-    sdf_state.cached_block = -1;
-    sdf_state.cached_valid = 0;
-    sdf_state.cache_first = sdf_state.cache_end = 0;
+    sdf_state_t& s = sdf_state;
+    s.cached_block = n;
+    s.cached_valid = whole;
+    const std::int64_t first = static_cast<std::int64_t>(n) * s.block_length;
+    const std::int64_t end = std::min<std::int64_t>(first + whole, s.sample_count);
+    if (end > first) {
+        s.cache_first = static_cast<int>(first);
+        s.cache_end = static_cast<int>(end);
+    } else {
+        s.cache_first = s.cache_end = 0;
+    }
 }
 
 }  // namespace
@@ -131,7 +157,13 @@ void set_block_geometry()
 int read_block(int n)
 {
     sdf_state_t& s = sdf_state;
-    if (!s.descriptor || s.block_length <= 0 || s.bytes_per_sample <= 0 || n < 0) return 0;
+    if (s.block_length <= 0 || n < 0) return 0;
+    if (s.decoder) {
+        const int whole = decode_block(*s.decoder, n, s.block_buffer, s.block_length);
+        if (whole > 0) note_block(n, whole);
+        return whole;
+    }
+    if (!s.descriptor || s.bytes_per_sample <= 0) return 0;
     // Only the first channel of the block's last frame is needed.
     const std::int64_t span =
         static_cast<std::int64_t>(s.block_length - 1) * s.frame_bytes + s.bytes_per_sample;
@@ -146,16 +178,7 @@ int read_block(int n)
     if (k >= static_cast<std::size_t>(s.bytes_per_sample))
         whole = 1 + static_cast<int>((k - s.bytes_per_sample) / s.frame_bytes);
     convert_values(raw, whole, s.block_buffer);
-    s.cached_block = n;
-    s.cached_valid = whole;
-    const std::int64_t first = static_cast<std::int64_t>(n) * s.block_length;
-    const std::int64_t end = std::min<std::int64_t>(first + whole, s.sample_count);
-    if (end > first) {
-        s.cache_first = static_cast<int>(first);
-        s.cache_end = static_cast<int>(end);
-    } else {
-        s.cache_first = s.cache_end = 0;
-    }
+    note_block(n, whole);
     return whole;
 }
 
@@ -172,9 +195,9 @@ int block_fetch(int index)
     if (b != s.cached_block) {
         const int m = read_block(b);
         for (int i = m; i < s.block_length; ++i) s.block_buffer[i] = static_cast<std::int16_t>(silence());
-        // A failed read leaves silence in the buffer, which no longer holds
-        // the block that was cached before.
-        if (m == 0) drop_cache();
+        // A failed read leaves silence in the buffer, which now stands for
+        // this block, so that asking again costs no further read.
+        if (m == 0) note_block(b, 0);
     }
     // Positions of the block that the file did not hold are silence, with
     // the dc_nominal of now.
@@ -186,9 +209,11 @@ int block_fetch(int index)
 // the last one only as far as its first channel, in at most this many bytes.
 constexpr int run_bytes = 1 << 16;
 
-int block_run(int first, int n, std::int16_t* out)
+int block_fetch_run(int first, int n, std::int16_t* out)
 {
     sdf_state_t& s = sdf_state;
+    // Files that a decoder reads have no stretch read: their samples come
+    // block by block through read_sample.
     if (!s.descriptor || s.bytes_per_sample <= 0 || s.frame_bytes < s.bytes_per_sample || n <= 0 || first < 0 ||
         first > s.sample_count - n)
         return 0;
@@ -217,7 +242,7 @@ int block_run(int first, int n, std::int16_t* out)
     return done;
 }
 
-int memory_run(int first, int n, std::int16_t* out)
+int memory_fetch_run(int first, int n, std::int16_t* out)
 {
     const sdf_state_t& s = sdf_state;
     if (n <= 0 || first < 0 || first > s.sample_count - n ||
@@ -257,25 +282,36 @@ int open_sdf()
     if (!f || !f->reader) return 0;
     sdf_state.read_sample = f->fetch;
     sdf_state.read_run = f->run;
-    drop_cache();
     const int ok = f->reader();
+    // A failed open leaves no file and no recording behind.
     if (!ok) close_sdf();
     return ok;
 }
 
 void close_sdf()
 {
-    sdf_state.memory_samples.clear();
-    sdf_state.memory_samples.shrink_to_fit();
-    sdf_state.descriptor.reset();
-    drop_cache();
+    sdf_state_t& s = sdf_state;
+    auto* const fetch = s.read_sample;
+    s = sdf_state_t{};
+    s.read_sample = fetch;
 }
 
 void reset_sdf_state()
 {
     sdf_state = sdf_state_t{};
+    close_tsd();
     tsd_state = tsd_state_t{};
     dc_nominal = 0;
+}
+
+int alaw_decode(std::uint8_t byte)
+{
+    const int a = byte ^ 0x55;
+    const int segment = (a >> 4) & 7;
+    int magnitude = (a & 0x0F) << 4;
+    magnitude += segment == 0 ? 8 : 0x108;
+    if (segment > 1) magnitude <<= segment - 1;
+    return (a & 0x80) ? magnitude : -magnitude;
 }
 
 int mulaw_decode(std::uint8_t byte)

@@ -1,7 +1,8 @@
 // SND (AU) files: a header of six 32-bit words, big-endian (".snd") or
-// little-endian ("dns."), then the samples. The probe takes the header's
-// values; the reader checks them against the file.
+// little-endian ("dns."), then the samples. The probe and the reader parse
+// the same header; the reader also checks it against the file.
 #include <algorithm>
+#include <cstring>
 
 #include "bytes.h"
 #include "base.h"
@@ -29,11 +30,11 @@ int snd_sample_type(std::int32_t encoding)
 
 }  // namespace
 
-int snd_header_test(std::FILE* f)
+bool snd_header_test(const std::uint8_t* head, std::size_t size, snd_header& out)
 {
-    std::uint8_t h[28] = {};
-    const std::size_t k = read_at(f, 0, h, sizeof h);
-    if (k < 24) return 0;
+    if (size < 24) return false;
+    std::uint8_t h[24];
+    std::memcpy(h, head, sizeof h);
     int swap;
     if (same(h, "dns.", 4)) {
         swap = 0;
@@ -41,54 +42,56 @@ int snd_header_test(std::FILE* f)
         reverse_words32(h, 6);
         swap = 1;
     } else {
-        return 0;
+        return false;
     }
-    const int type = snd_sample_type(le32s(h, k, 12));
-    if (type == sample_none) return 0;
-    const std::int32_t channels = le32s(h, k, 20);
-    if (channels > max_channels) return 0;
-
-    sdf_state_t& s = sdf_state;
-    s.byte_swap = swap;
-    s.sample_type = type;
-    s.channels = channels > 1 ? channels : 1;
-    s.data_offset = le32(h, k, 4);
-    // Floating-point data is full scale at 1.0, as for WAV files.
-    s.float_scale = (type == sample_float32 || type == sample_float64) ? 32767.0 : 1.0;
-    s.clip_values = s.float_scale != 1.0;
-    s.header_bytes = 0;
-    s.trailer_bytes = 0;
-    set_block_geometry();
-    const std::int32_t data_size = le32s(h, k, 8);
-    // An unknown size (-1) and other negative sizes give no samples.
-    s.sample_count = data_size > 0 ? data_size / s.frame_bytes : 0;
-    s.sample_rate = static_cast<float>(le32s(h, k, 16));
-    return 1;
+    const int type = snd_sample_type(le32s(h, sizeof h, 12));
+    const std::int32_t channels = le32s(h, sizeof h, 20);
+    if (type == sample_none || channels > max_channels) return false;
+    out.byte_swap = swap;
+    out.sample_type = type;
+    out.data_offset = le32(h, sizeof h, 4);
+    out.data_size = le32s(h, sizeof h, 8);
+    out.rate = le32s(h, sizeof h, 16);
+    out.channels = channels;
+    return true;
 }
 
-int snd_probe(const char* path)
+int snd_probe(const probe_input& in)
 {
-    file_handle f(std::fopen(path, "rb"));
-    if (!f) return -1;
-    return snd_header_test(f.get()) ? kind_snd : -1;
+    snd_header h;
+    return snd_header_test(in.head, in.size, h) ? kind_snd : -1;
 }
 
 int read_snd()
 {
     file_handle f(std::fopen(interp.sdf_path.c_str(), "rb"));
     if (!f) return 0;
-    // The header is taken again so that the reader never depends on what was
-    // probed last.
-    if (!snd_header_test(f.get())) return 0;
-    sdf_state_t& s = sdf_state;
+    std::uint8_t head[24];
+    snd_header h;
+    if (!snd_header_test(head, read_at(f.get(), 0, head, sizeof head), h)) return 0;
     const std::int64_t size = file_size(f.get());
-    if (size < 0 || s.frame_bytes <= 0 || s.data_offset > size || !seek_to(f.get(), s.data_offset)) {
+    // The samples start after the 24 header bytes and inside the file.
+    if (size < 0 || h.data_offset < 24 || h.data_offset > size || !seek_to(f.get(), h.data_offset)) {
         std::fputs("SND seeking for data location failed\n", run_settings.message_stream);
         return 0;
     }
+    sdf_state_t& s = sdf_state;
+    s.byte_swap = h.byte_swap;
+    s.sample_type = h.sample_type;
+    s.channels = h.channels > 1 ? h.channels : 1;
+    s.data_offset = h.data_offset;
+    // Floating-point data is full scale at 1.0, as for WAV files.
+    s.float_scale = (h.sample_type == sample_float32 || h.sample_type == sample_float64) ? 32767.0 : 1.0;
+    s.clip_values = s.float_scale != 1.0;
+    s.header_bytes = 0;
+    s.trailer_bytes = 0;
+    set_block_geometry();
+    // An unknown size (-1) and other negative sizes give no samples; a size
+    // beyond the file counts only the samples present.
+    const std::int64_t claimed = h.data_size > 0 ? h.data_size / s.frame_bytes : 0;
     const std::int64_t present = (size - s.data_offset) / s.frame_bytes;
-    if (present < s.sample_count) s.sample_count = static_cast<int>(present);
-    s.sample_rate = choose_sample_rate(s.sample_rate);
+    s.sample_count = static_cast<int>(std::min(claimed, present));
+    s.sample_rate = choose_sample_rate(h.rate);
     s.cached_block = -1;
     s.descriptor = std::move(f);
     return 1;

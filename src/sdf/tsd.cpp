@@ -43,12 +43,13 @@ void take_fields(tsd_header_t& t)
     t.values = static_cast<std::int16_t>(le16(h, n, 154));
 }
 
-// Reads and checks the header of f into t; the messages of a rejection are
-// written here.
-bool check_header(std::FILE* f, tsd_header_t& t, int& big_endian)
+// Checks the first size bytes of a file as a header and takes it into t;
+// the messages of a rejection are written here.
+bool check_header(const std::uint8_t* head, std::size_t size, tsd_header_t& t, int& big_endian)
 {
     std::memset(t.raw, 0, sizeof t.raw);
-    if (!f || read_at(f, 0, t.raw, sizeof t.raw) == 0) return false;
+    if (size == 0) return false;
+    std::memcpy(t.raw, head, std::min(size, sizeof t.raw));
     const std::uint32_t magic = le32(t.raw, sizeof t.raw, 0);
     if (magic == tsd_magic) {
         big_endian = 0;
@@ -71,16 +72,31 @@ bool check_header(std::FILE* f, tsd_header_t& t, int& big_endian)
     return true;
 }
 
+// Reads the header bytes of f and checks them.
+bool check_file_header(std::FILE* f, tsd_header_t& t, int& big_endian)
+{
+    std::uint8_t raw[tsd_header_bytes];
+    const std::size_t k = f ? read_at(f, 0, raw, sizeof raw) : 0;
+    return check_header(raw, k, t, big_endian);
+}
+
 }  // namespace
 
 bool read_tsd_header()
 {
     tsd_state_t& s = tsd_state;
-    if (!check_header(s.tsd_descriptor.get(), s.header, s.tsd_big_endian)) return false;
+    if (!check_file_header(s.tsd_descriptor.get(), s.header, s.tsd_big_endian)) return false;
     s.step_count = s.header.steps;
     s.values_per_step = s.header.values;
     s.record_bytes = 4 * s.header.values;
     return true;
+}
+
+bool tsd_header_test(const std::uint8_t* head, std::size_t size)
+{
+    tsd_header_t scratch;
+    int big_endian = 0;
+    return check_header(head, size, scratch, big_endian);
 }
 
 bool is_tsd_file(const char* path)
@@ -89,7 +105,7 @@ bool is_tsd_file(const char* path)
     if (!f) return false;
     tsd_header_t scratch;
     int big_endian = 0;
-    return check_header(f.get(), scratch, big_endian);
+    return check_file_header(f.get(), scratch, big_endian);
 }
 
 int open_tsd()

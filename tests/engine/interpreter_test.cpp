@@ -83,15 +83,6 @@ TEST_F(Interpreter, ReplaceExtensionTable)
     }
 }
 
-TEST_F(Interpreter, KindNames)
-{
-    const char* names[] = {"MRP", "SDF", "TSD", "ILS", "SND", "LST", "MAT", "NOH", "WAV", "TOK", "CSRE"};
-    for (int kind = 0; kind < file_kind_count; ++kind)
-        EXPECT_STREQ(file_kind_name(kind), names[kind]);
-    EXPECT_STREQ(file_kind_name(-1), "?");
-    EXPECT_STREQ(file_kind_name(11), "?");
-}
-
 // The file commands a run made, in order, as the type detection reports them.
 std::vector<std::string> detected_files(const std::string& messages)
 {

@@ -4,6 +4,8 @@
 #include <numeric>
 #include <random>
 
+#include <unistd.h>
+
 #include "sdf_test_support.h"
 
 namespace {
@@ -73,17 +75,18 @@ TEST_F(Fetch, OutsideTheRecordingIsDcNominalOrWrapsWhenPeriodic)
 
 TEST_F(Fetch, PositionsPastTheEndOfTheFileReadAsSilence)
 {
-    // A negative trailer counts samples beyond the end of the file.
-    fpar[fp::tail] = -20;
     open_ramp(600);
+    // The file loses its last 10 samples after the open.
+    ASSERT_EQ(::truncate(interp.sdf_path.c_str(), 2 * 590), 0);
+    sdf_state.descriptor.reset(std::fopen(interp.sdf_path.c_str(), "rb"));
     dc_nominal = -3;
-    ASSERT_EQ(sdf_state.sample_count, 610);
-    EXPECT_EQ(read_sample(599), 1599);
-    for (int i = 600; i < 610; ++i) EXPECT_EQ(read_sample(i), -3) << i;
-    EXPECT_EQ(read_sample(598), 1598);
+    ASSERT_EQ(sdf_state.sample_count, 600);
+    EXPECT_EQ(read_sample(589), 1589);
+    for (int i = 590; i < 600; ++i) EXPECT_EQ(read_sample(i), -3) << i;
+    EXPECT_EQ(read_sample(588), 1588);
     // Silence follows dc_nominal even after its block was cached.
     dc_nominal = 128;
-    EXPECT_EQ(read_sample(605), 128);
+    EXPECT_EQ(read_sample(595), 128);
 }
 
 TEST_F(Fetch, AFailedReadDoesNotLeaveAStaleBlockBehind)
@@ -188,8 +191,10 @@ TEST_F(Fetch, StretchReadGivesWhatReadSampleGives)
     };
     const window windows[] = {{0, 1}, {0, 256}, {1, 255}, {255, 2}, {100, 40000}, {39999, 60001}, {0, 100010},
                               {99990, 20}};
-    fpar[fp::tail] = -20;  // ten samples past the end of the file
-    open_ramp(100000, -20000);
+    open_ramp(100010, -20000);
+    // The file loses its last ten samples after the open.
+    ASSERT_EQ(::truncate(interp.sdf_path.c_str(), 2 * 100000), 0);
+    sdf_state.descriptor.reset(std::fopen(interp.sdf_path.c_str(), "rb"));
     ASSERT_EQ(sdf_state.sample_count, 100010);
     dc_nominal = 77;
     std::vector<std::int16_t> out(100010);

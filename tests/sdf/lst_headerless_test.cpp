@@ -70,7 +70,14 @@ TEST_F(SdfTest, HeaderlessGeometry)
         {"head and tail", 1000, 100, 50, 425, 100},
         {"fractional head truncates", 1000, 3.9f, 0, 498, 3},
         {"shorter than head and tail", 100, 60, 60, 0, 60},
-        {"huge head", 1000, 1e30f, 0, 0, 2147483647},
+        {"huge head", 1000, 1e30f, 0, 0, 1000},
+        // Header and trailer lie inside the file: a negative or huge size
+        // never counts samples that the file does not hold.
+        {"negative tail is 0", 8192, 0, -2000000000, 4096, 0},
+        {"tail -1e30", 8192, 0, -1e30f, 4096, 0},
+        {"head -1e30", 8192, -1e30f, 0, 4096, 0},
+        {"head and tail -1e30", 8192, -1e30f, -1e30f, 4096, 0},
+        {"tail beyond the file", 8192, 0, 1e30f, 0, 0},
     };
     run_settings.no_header = 1;
     fpar[fp::rate] = 8000;

@@ -102,9 +102,15 @@ TEST_F(SdfTest, SndWideIntegersReadTheirUpper16Bits)
 
 TEST_F(SdfTest, SndEncodingsWithoutASampleTypeGoOnToTheNextProbes)
 {
-    for (std::uint32_t encoding : {0u, 8u, 23u, 0xFFFFFFFFu}) {
-        detect(write("e.snd", snd_file(true, 24, 20, encoding, 8000, 1, ramp16(10))));
-        EXPECT_EQ(interp.file_kind, kind_noh) << encoding;
+    // G.721 ADPCM (23) is one the codec library decodes; the others are
+    // read as headerless data.
+    const struct {
+        std::uint32_t encoding;
+        int kind;
+    } cases[] = {{0, kind_noh}, {8, kind_noh}, {23, kind_sndfile}, {0xFFFFFFFF, kind_noh}};
+    for (const auto& c : cases) {
+        detect(write("e.snd", snd_file(true, 24, 20, c.encoding, 8000, 1, ramp16(10))));
+        EXPECT_EQ(interp.file_kind, c.kind) << c.encoding;
     }
 }
 

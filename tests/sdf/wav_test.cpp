@@ -1,6 +1,8 @@
 // WAV: files written by sox and libsndfile, and built headers for the chunk
 // walk, the sizes and the rate.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "sdf_test_support.h"
 
@@ -11,10 +13,16 @@ int u8(int i) { return fixture_signal(i) / 256 + 128; }
 int f32(int i) { return static_cast<int>(std::trunc(static_cast<double>(static_cast<float>(fixture_signal(i) / 32768.0)) * 32767.0)); }
 int f64(int i) { return static_cast<int>(std::trunc(fixture_signal(i) / 32768.0 * 32767.0)); }
 
+// G.711 keeps 8 bits of the 16: within 1/32 of the value, at least 16.
+int g711_tolerance(int v) { return std::max(16, std::abs(v) / 32); }
+int exact(int) { return 0; }
+
 struct producer_case {
     const char* file;
     int sample_type;
     int (*value)(int);
+    int (*tolerance)(int) = exact;
+    int byte_swap = 0;
 };
 
 class WavProducer : public SdfTest, public ::testing::WithParamInterface<producer_case> {};
@@ -28,9 +36,12 @@ TEST_P(WavProducer, ReadsTheSignalAtTheHeaderRate)
     EXPECT_EQ(sdf_state.sample_count, fixture_samples);
     EXPECT_EQ(sdf_state.sample_rate, 8000.0f);
     EXPECT_EQ(sdf_state.cached_block, -1);
-    for (int i = 0; i < fixture_samples; ++i) ASSERT_EQ(read_sample(i), c.value(i)) << i;
+    EXPECT_EQ(sdf_state.byte_swap, c.byte_swap);
+    for (int i = 0; i < fixture_samples; ++i)
+        ASSERT_LE(std::abs(read_sample(i) - c.value(i)), c.tolerance(c.value(i))) << i << " " << read_sample(i);
     // Backwards, so that every block is fetched again.
-    for (int i = fixture_samples - 1; i >= 0; --i) ASSERT_EQ(read_sample(i), c.value(i)) << i;
+    for (int i = fixture_samples - 1; i >= 0; --i)
+        ASSERT_LE(std::abs(read_sample(i) - c.value(i)), c.tolerance(c.value(i))) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -42,7 +53,12 @@ INSTANTIATE_TEST_SUITE_P(
                       producer_case{"wav-f32.wav", sample_float32, f32},
                       producer_case{"wav-f64.wav", sample_float64, f64},
                       producer_case{"wav-s16-stereo.wav", sample_int16, s16},
-                      producer_case{"wav-s16-list.wav", sample_int16, s16}),
+                      producer_case{"wav-s16-list.wav", sample_int16, s16},
+                      producer_case{"wav-ulaw.wav", sample_mulaw8, s16, g711_tolerance},
+                      producer_case{"wav-alaw.wav", sample_alaw8, s16, g711_tolerance},
+                      producer_case{"wav-s16-rifx.wav", sample_int16, s16, exact, 1},
+                      producer_case{"wav-s24-rifx.wav", sample_int24, s16, exact, 1},
+                      producer_case{"wav-s16-rf64.wav", sample_int16, s16}),
     [](const auto& info) {
         std::string n = info.param.file;
         for (char& ch : n)
@@ -125,7 +141,7 @@ TEST_P(WavLayout, FindsTheDataChunk)
 
 INSTANTIATE_TEST_SUITE_P(Headers, WavLayout, ::testing::Range(0, static_cast<int>(layout_cases().size())));
 
-TEST_F(SdfTest, WavRejectsReversedAndBrokenHeaders)
+TEST_F(SdfTest, WavFilesThatCannotBeReadSaySo)
 {
     const bytes data = ramp16(10);
     bytes reversed = wav_file(16, 8000, {}, data, 20);
@@ -135,21 +151,37 @@ TEST_F(SdfTest, WavRejectsReversedAndBrokenHeaders)
     std::memcpy(no_fmt.data() + 12, "junk", 4);
     bytes no_data = wav_file(16, 8000, {}, data, 20);
     no_data.resize(40);
+    bytes half_id = wav_file(16, 8000, {}, data, 20);
+    half_id.resize(38);
     bytes short_fmt = wav_file(16, 8000, {}, data, 20);
     set32(short_fmt, 16, 8);
-    bytes float16 = wav_file(16, 8000, {}, data, 20, 16, 3);
-    const bytes cases[] = {reversed, no_fmt, no_data, short_fmt, float16, bytes(30, 0)};
-    int n = 0;
-    for (const bytes& b : cases) {
-        const std::string p = write("bad" + std::to_string(n++) + ".wav", b);
-        interp.sdf_path = p;
-        interp.file_kind = kind_wav;
-        EXPECT_EQ(open_sdf(), 0) << n;
-        EXPECT_FALSE(sdf_state.descriptor) << n;
+    bytes adpcm = wav_file(4, 8000, {}, data, 20, 16, 2);
+    const struct {
+        const char* what;
+        bytes file;
+        const char* reason;
+    } cases[] = {
+        {"byte-reversed words", reversed, "byte-reversed RIFF words"},
+        {"no format chunk", no_fmt, "no format chunk"},
+        {"cut off before the data chunk", no_data, "no data chunk"},
+        {"cut off in a chunk id", half_id, "no data chunk"},
+        {"format chunk of 8 bytes", short_fmt, "format chunk too short"},
+        {"16-bit float", wav_file(16, 8000, {}, data, 20, 16, 3), "floating-point samples of this size are not read"},
+        {"mu-law in 2 bytes", wav_file(16, 8000, {}, data, 20, 16, 7), "G.711 samples must be single bytes"},
+        {"ADPCM without its coefficients", adpcm, "a compressed format that the codec library cannot read either"},
+        {"no sample size", wav_file(0, 8000, {}, data, 20), "the sample size is missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string p = write("bad.wav", c.file);
+        EXPECT_EQ(detect(p), 1);
+        EXPECT_EQ(interp.file_kind, kind_wav);
+        const std::string before = messages();
+        EXPECT_EQ(open_sdf(), 0);
+        EXPECT_FALSE(sdf_state.descriptor);
+        EXPECT_EQ(sdf_state.sample_count, 0);
+        EXPECT_EQ(messages().substr(before.size()), "can't read WAV file " + p + ": " + c.reason + "\n");
     }
-    EXPECT_EQ(detect(write("rev.wav", reversed)), 1);
-    EXPECT_EQ(interp.file_kind, kind_wav);
-    EXPECT_EQ(messages(), "");
 }
 
 TEST_F(SdfTest, WavRateRule)
@@ -189,6 +221,181 @@ TEST_F(SdfTest, WavMultiChannelReadsTheFirstChannel)
     EXPECT_EQ(sdf_state.sample_count, 100);
     EXPECT_LE(sdf_state.block_length * sdf_state.frame_bytes, block_bytes);
     for (int i = 0; i < 100; ++i) ASSERT_EQ(read_sample(i), i) << i;
+}
+
+}  // namespace
+
+namespace {
+
+// Integer PCM of bits valid bits in containers of the given bytes, left-
+// justified as WAV stores them: sample i holds wide_top(i) in its upper 16
+// bits and ones below them, which must not reach the value.
+int wide_top(int i) { return (i * 97) % 60001 - 30000; }
+
+bytes wide_samples(int n, int container, int bits, int channels, bool big = false)
+{
+    bytes b;
+    for (int i = 0; i < n; ++i)
+        for (int ch = 0; ch < channels; ++ch) {
+            const int top = ch == 0 ? wide_top(i) : -12345;
+            std::uint64_t v = static_cast<std::uint64_t>(static_cast<std::int64_t>(top)) << (8 * container - 16);
+            // Ones in the valid bits below the upper 16; zero padding below
+            // the valid bits.
+            const int low_valid = bits - 16;
+            if (low_valid > 0) v |= ((std::uint64_t{1} << low_valid) - 1) << (8 * container - bits);
+            for (int k = 0; k < container; ++k) {
+                const int byte = big ? container - 1 - k : k;
+                b.push_back(static_cast<std::uint8_t>(v >> (8 * byte)));
+            }
+        }
+    return b;
+}
+
+struct depth_case {
+    const char* what;
+    int bits;
+    int block_align;  // as written; 0: missing
+    int channels;
+    int container;    // bytes the reader must take per sample
+};
+
+class WavDepth : public SdfTest, public ::testing::WithParamInterface<depth_case> {};
+
+TEST_P(WavDepth, ReadsTheUpper16BitsOfTheFirstChannel)
+{
+    const depth_case& c = GetParam();
+    const int n = 700;
+    const bytes data = wide_samples(n, c.container, c.bits, c.channels);
+    bytes file = wav_file(c.bits, 8000, {}, data, static_cast<std::uint32_t>(data.size()), 16, 1, c.channels);
+    set16(file, 32, static_cast<unsigned>(c.block_align));
+    ASSERT_EQ(open(write("d.wav", file)), 1);
+    EXPECT_EQ(sdf_state.bytes_per_sample, c.container);
+    EXPECT_EQ(sdf_state.sample_count, n);
+    EXPECT_LE(sdf_state.block_length * sdf_state.frame_bytes, block_bytes + c.container * c.channels);
+    for (int i = 0; i < n; ++i) ASSERT_EQ(read_sample(i), wide_top(i)) << i;
+    for (int i = n - 1; i >= 0; i -= 7) ASSERT_EQ(read_sample(i), wide_top(i)) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Containers, WavDepth,
+    ::testing::Values(depth_case{"12 bits in 2 bytes", 12, 2, 1, 2}, depth_case{"20 bits in 3 bytes", 20, 3, 1, 3},
+                      depth_case{"20 bits in 4 bytes", 20, 4, 1, 4}, depth_case{"36 bits", 36, 5, 1, 5},
+                      depth_case{"40 bits", 40, 5, 1, 5}, depth_case{"48 bits", 48, 6, 1, 6},
+                      depth_case{"56 bits", 56, 7, 1, 7}, depth_case{"64 bits", 64, 8, 1, 8},
+                      depth_case{"12 bits stereo", 12, 4, 2, 2}, depth_case{"20 bits stereo", 20, 6, 2, 3},
+                      depth_case{"48 bits in three channels", 48, 18, 3, 6},
+                      depth_case{"no alignment: from the bits", 20, 0, 2, 3},
+                      depth_case{"alignment too small for the bits", 24, 2, 1, 3},
+                      depth_case{"alignment not shared by the channels", 16, 5, 2, 2}),
+    [](const auto& info) {
+        std::string n = info.param.what;
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
+
+TEST_F(SdfTest, WavEightBitsStayUnsignedBytes)
+{
+    bytes data;
+    for (int i = 0; i < 300; ++i) data.push_back(static_cast<std::uint8_t>(i));
+    bytes file = wav_file(8, 8000, {}, data, 300);
+    set16(file, 32, 1);
+    ASSERT_EQ(open(write("u8.wav", file)), 1);
+    EXPECT_EQ(sdf_state.sample_type, sample_uint8);
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(read_sample(i), i & 0xFF) << i;
+}
+
+TEST_F(SdfTest, WavG711InThePlainAndTheExtensibleFormat)
+{
+    bytes data;
+    for (int b = 0; b < 256; ++b) data.push_back(static_cast<std::uint8_t>(b));
+    for (int tag : {6, 7}) {
+        for (bool extensible : {false, true}) {
+            bytes file = wav_file(8, 8000, {}, data, 256, extensible ? 40 : 16, extensible ? 0xFFFE : tag);
+            if (extensible) set16(file, 20 + 24, static_cast<unsigned>(tag));  // sub-format
+            ASSERT_EQ(open(write("g.wav", file)), 1) << tag << extensible;
+            EXPECT_EQ(sdf_state.sample_type, tag == 6 ? sample_alaw8 : sample_mulaw8);
+            for (int b = 0; b < 256; ++b) {
+                const auto byte = static_cast<std::uint8_t>(b);
+                ASSERT_EQ(read_sample(b), tag == 6 ? alaw_decode(byte) : mulaw_decode(byte)) << b;
+            }
+        }
+    }
+}
+
+TEST(ALaw, KnownBytesAndSymmetry)
+{
+    EXPECT_EQ(alaw_decode(0xD5), 8);
+    EXPECT_EQ(alaw_decode(0x55), -8);
+    EXPECT_EQ(alaw_decode(0xAA), 32256);
+    EXPECT_EQ(alaw_decode(0x2A), -32256);
+    EXPECT_EQ(alaw_decode(0xC5), 264);  // segment 1, mantissa 0
+    for (int b = 0; b < 256; ++b)
+        EXPECT_EQ(alaw_decode(static_cast<std::uint8_t>(b)), -alaw_decode(static_cast<std::uint8_t>(b ^ 0x80)));
+}
+
+// A file's bytes.
+bytes file_bytes(const std::string& p)
+{
+    bytes b;
+    std::FILE* f = std::fopen(p.c_str(), "rb");
+    for (int c; f && (c = std::fgetc(f)) != EOF;) b.push_back(static_cast<std::uint8_t>(c));
+    if (f) std::fclose(f);
+    return b;
+}
+
+TEST_F(SdfTest, WavSixtyFourBitForms)
+{
+    // BW64 is RF64 under another name; an RF64 data chunk whose 32-bit size
+    // is real (not 0xFFFFFFFF) counts as it stands.
+    bytes rf64 = file_bytes(fixture("wav-s16-rf64.wav"));
+    ASSERT_EQ(std::memcmp(rf64.data(), "RF64", 4), 0);
+    bytes bw64 = rf64;
+    std::memcpy(bw64.data(), "BW64", 4);
+    bytes sized = rf64;
+    const std::size_t data_at = 12 + 8 + 28 + 8 + 40;  // ds64, fmt: "data" follows
+    ASSERT_EQ(std::memcmp(&sized[data_at], "data", 4), 0);
+    set32(sized, data_at + 4, 200);
+    bytes huge = rf64;
+    set32(huge, 12 + 8 + 8, 0xFFFFFFF0u);  // ds64 data size low word: beyond the file
+    set32(huge, 12 + 8 + 12, 0x7);
+    const struct {
+        const char* what;
+        bytes file;
+        int count;
+    } cases[] = {{"BW64", bw64, fixture_samples}, {"32-bit size", sized, 100}, {"ds64 size beyond the file", huge, fixture_samples}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(open(write("w.wav", c.file)), 1);
+        EXPECT_EQ(interp.file_kind, kind_wav);
+        ASSERT_EQ(sdf_state.sample_count, c.count);
+        for (int i = 0; i < c.count; ++i) ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
+    }
+}
+
+TEST_F(SdfTest, RifxBuiltFromItsLayoutIsBigEndianThroughout)
+{
+    // 20 bits in 3-byte containers, two channels, every number big-endian.
+    const bytes data = wide_samples(300, 3, 20, 2, true);
+    bytes b;
+    put_text(b, "RIFX");
+    put32(b, 0, true);
+    put_text(b, "WAVEfmt ");
+    put32(b, 16, true);
+    put16(b, 1, true);
+    put16(b, 2, true);
+    put32(b, 11025, true);
+    put32(b, 11025 * 6, true);
+    put16(b, 6, true);
+    put16(b, 20, true);
+    put_text(b, "data");
+    put32(b, static_cast<std::uint32_t>(data.size()), true);
+    b = cat(b, data);
+    ASSERT_EQ(open(write("x.wav", b)), 1);
+    EXPECT_EQ(interp.file_kind, kind_wav);
+    EXPECT_EQ(sdf_state.sample_rate, 11025.0f);
+    ASSERT_EQ(sdf_state.sample_count, 300);
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(read_sample(i), wide_top(i)) << i;
 }
 
 }  // namespace

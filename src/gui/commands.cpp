@@ -1,0 +1,198 @@
+// The commands of the menu and the accelerators, and the read-outs and
+// playback on mouse clicks.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrinter>
+#include <algorithm>
+
+#include "base.h"
+#include "editor.h"
+#include "engine.h"
+#include "engine_run.h"
+#include "front_state.h"
+#include "playback.h"
+#include "plot.h"
+#include "plot_view.h"
+#include "plot_window.h"
+#include "qt_surface.h"
+#include "readout.h"
+#include "screen.h"
+
+namespace {
+
+std::string current_directory()
+{
+    return QDir::currentPath().toStdString();
+}
+
+// Keeps the window painting while playback blocks input.
+void repaint_during_playback()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+}  // namespace
+
+void plot_window::run_command(int command)
+{
+    switch (command) {
+    case cmd_open: open_command(); break;
+    case cmd_replot: replot(); break;
+    case cmd_edit: edit_command(); break;
+    case cmd_print: print_command(); break;
+    case cmd_exit: close(); break;
+    case cmd_about: dialogs.about(this); break;
+    case cmd_copy: copy_command(); break;
+    case cmd_colour: colour_command(); break;
+    case cmd_export: export_command(); break;
+    default: break;  // Enter, and anything else, does nothing
+    }
+}
+
+// One run for the window. A new plot covers the status line; a run that
+// could not read its file (status 2), or that met a fatal condition such as
+// an output file it could not create (status 1), shows the engine's last
+// message there instead. Whatever was drawn is shown.
+void plot_window::run_and_show(const std::vector<std::string>& words)
+{
+    const engine_result result = run_vector(words);
+    show_result(result);
+}
+
+void plot_window::show_result(const engine_result& result)
+{
+    plot->update();
+    if (result.status != 0)
+        plot->show_status(QString::fromStdString(status_line(" " + result.last_message + " ")));
+    else
+        plot->clear_status();
+}
+
+void plot_window::replot()
+{
+    if (front.run_words.size() > 1)
+        run_and_show(front.run_words);
+}
+
+void plot_window::start(const std::vector<std::string>& words)
+{
+    front.saved_dir = current_directory();
+    if (words.size() <= 1)
+        return;
+    front.run_words = words;
+    run_and_show(front.run_words);
+}
+
+void plot_window::open_path(const QString& path)
+{
+    const QFileInfo chosen(path);
+    if (!chosen.isFile())
+        return;
+    QDir::setCurrent(chosen.absolutePath());
+    front.run_words = open_vector(chosen.absoluteFilePath().toStdString());
+    front.saved_dir = current_directory();
+    run_and_show(front.run_words);
+}
+
+void plot_window::open_command()
+{
+    const QString path = dialogs.open_file(this);
+    if (!path.isEmpty())
+        open_path(path);
+}
+
+void plot_window::edit_command()
+{
+    program_call call;
+    if (!edit_call(call))
+        return;
+    if (!start_program(call))
+        dialogs.message(this, QString("Cannot start the editor \"%1\".")
+                                  .arg(QString::fromStdString(call.program.front())));
+}
+
+void plot_window::print_command()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName("WMIRANO");
+    printer.setPageOrientation(QPageLayout::Portrait);
+    if (!dialogs.print_setup(this, printer))
+        return;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return;
+    // The screen device draws the page at the printer's resolution, turned so
+    // that the page's 10.5-inch side runs along the paper's long side.
+    const int w = plot_width, h = plot_height;
+    const int printed_width = printer.logicalDpiY() * 21 / 2;
+    plot_width = printed_width;
+    plot_height = static_cast<int>(static_cast<long long>(h) * printed_width / std::max(w, 1));
+    const draw_surface paper = painter_surface(painter);
+    screen_front.target_dc = &paper;
+    screen_front.rotate_page = 1;
+    screen_front.echo_to_window = 0;
+    replot();
+    painter.end();
+    screen_front.target_dc = nullptr;
+    screen_front.rotate_page = 0;
+    plot_width = w;
+    plot_height = h;
+    replot();
+}
+
+void plot_window::export_command()
+{
+    QString name = QString::fromStdString(export_proposal());
+    int filter = front.export_filter;
+    if (!dialogs.save_file(this, name, filter))
+        return;
+    front.export_filter = filter;
+    front.export_name = name.toStdString();
+    QDir::setCurrent(QString::fromStdString(front.saved_dir));
+    const engine_result result = run_vector(export_vector(filter, front.export_name));
+    // The export run replaced the plot records; the screen's come back.
+    replot();
+    show_result(result);
+}
+
+void plot_window::copy_command()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard)
+        clipboard->setImage(plot_view_image().convertToFormat(QImage::Format_RGB32));
+}
+
+void plot_window::colour_command()
+{
+    run_settings.use_color = run_settings.use_color == 0 ? 1 : 0;
+    colour_item->setChecked(run_settings.use_color != 0);
+    plot_view_palette();
+    replot();
+}
+
+// The page position of a plot-area pixel is (px, H - py), y from the bottom.
+void plot_window::show_readout(int px, int py)
+{
+    if (!readout_ready())
+        return;
+    plot->show_status(QString::fromStdString(status_line(readout_text(px, plot_height - py))));
+}
+
+void plot_window::play_under_pointer(int px, int)
+{
+    if (!readout_ready())
+        return;
+    std::string text;
+    if (const plot_record* r = record_at(px)) {
+        text = playback_text(r->sdf_name);
+        // The window repaints while the sound plays; the name is held apart
+        // from the records meanwhile.
+        const std::string path = r->sdf_name;
+        play_recording(path, repaint_during_playback);
+    }
+    plot->show_status(QString::fromStdString(status_line(text)));
+}

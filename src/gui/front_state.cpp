@@ -1,0 +1,120 @@
+// The argument vectors of Open and Export and the choice of editor.
+#include "front_state.h"
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+#include "base.h"
+#include "engine.h"
+#include "sdf.h"
+
+front_state_t front;
+const char* const template_file = "template.mrp";
+
+namespace {
+
+bool is_file(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool ends_with(const std::string& s, const char* tail)
+{
+    const std::string t = tail;
+    if (s.size() < t.size())
+        return false;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        char c = s[s.size() - t.size() + i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != t[i])
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> open_vector(const std::string& path)
+{
+    std::vector<std::string> words{"Mirano"};
+    if (is_file(template_file) && guess_file_type(path.c_str(), 0) == type_sampled_data)
+        words.emplace_back(template_file);
+    words.push_back(path);
+    return words;
+}
+
+std::string export_proposal()
+{
+    std::string name = interp.work_path;
+    replace_extension(name, "");
+    return name;
+}
+
+std::string export_extension(int filter)
+{
+    switch (filter) {
+    case export_postscript: return "ps";
+    case export_emf: return "emf";
+    default: return {};
+    }
+}
+
+std::string export_device_option(int filter, const std::string& name)
+{
+    if (filter == export_emf || (filter != export_postscript && ends_with(name, ".emf")))
+        return "-Pemf";
+    if (filter != export_postscript && ends_with(name, ".png"))
+        return "-Pco";
+    return "-Pps";
+}
+
+std::vector<std::string> export_vector(int filter, const std::string& name)
+{
+    std::vector<std::string> words{"wmirano", export_device_option(filter, name), "-o", name};
+    if (run_settings.use_color != 0)
+        words.emplace_back("-c");
+    if (front.run_words.size() > 1)
+        words.insert(words.end(), front.run_words.begin() + 1, front.run_words.end());
+    else
+        words.push_back(interp.work_path);
+    return words;
+}
+
+std::vector<std::string> program_words(const char* setting, const char* fallback)
+{
+    std::vector<std::string> words;
+    const char* p = setting ? setting : "";
+    while (*p != '\0') {
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        const char* start = p;
+        while (*p != '\0' && *p != ' ' && *p != '\t')
+            ++p;
+        if (p > start)
+            words.emplace_back(start, p);
+    }
+    if (words.empty())
+        words.emplace_back(fallback);
+    return words;
+}
+
+bool edit_call(program_call& call)
+{
+    if (!is_file(interp.work_path))
+        return false;
+    const bool template_stood_in =
+        interp.word0_type == type_sampled_data && interp.work_path == template_file;
+    const char* text_editor = std::getenv("VISUAL");
+    if (text_editor == nullptr || *text_editor == '\0')
+        text_editor = std::getenv("EDITOR");
+    if (interp.word0_type == type_parameter_file || template_stood_in)
+        call.program = program_words(text_editor, "xdg-open");
+    else if (interp.word0_type == type_sampled_data)
+        call.program = program_words(std::getenv("MIRANO_WAVE_EDITOR"), "xdg-open");
+    else
+        return false;
+    call.file = interp.work_path;
+    return true;
+}

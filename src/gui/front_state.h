@@ -1,0 +1,66 @@
+// The window application's own state and the argument vectors its commands
+// build. No Qt here, so that the rules can be tested on their own.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Filters of the export dialog, counted from 1 as the dialog shows them.
+enum export_filters : int {
+    export_postscript = 1,
+    export_emf = 2,
+    export_all_files = 3,
+};
+
+struct front_state_t {
+    // The vector of the last plot: the process's own at start-up, replaced
+    // by Open. Word 0 is the program name.
+    std::vector<std::string> run_words;
+    std::string saved_dir;              // working directory after start-up and each Open
+    int export_filter = 0;              // filter chosen last in the export dialog
+    std::string export_name = "plt.eps";
+};
+extern front_state_t front;
+
+// The parameter template that stands in for a recording opened on its own.
+extern const char* const template_file;
+
+// The run vector for a file chosen with Open: "Mirano", then "template.mrp"
+// when that file is in the working directory and path is a sampled-data
+// file, then path.
+std::vector<std::string> open_vector(const std::string& path);
+
+// The name the export dialog proposes: the last run's file without its
+// extension.
+std::string export_proposal();
+
+// The default extension of an export filter: "ps", "emf" or none.
+std::string export_extension(int filter);
+
+// The device option of an export: by the filter, and under "All Files" by the
+// extension of name (".emf" EMF, ".png" the PNG page, anything else
+// PostScript).
+std::string export_device_option(int filter, const std::string& name);
+
+// The export vector: "wmirano", the device option, "-o", name, "-c" when
+// colour is on, and the words of the run vector after the program name (or
+// the last run's file when there is no run vector).
+std::vector<std::string> export_vector(int filter, const std::string& name);
+
+// A program to start on a file: the words of the program (its name and any
+// options it was given with) and the file as one further argument.
+struct program_call {
+    std::vector<std::string> program;
+    std::string file;
+};
+
+// What Edit starts for the last run, from the environment: a parameter file
+// in the text editor ($VISUAL, else $EDITOR, else xdg-open), a recording in
+// the wave editor ($MIRANO_WAVE_EDITOR, else xdg-open), the template in the
+// text editor when it stood in for a recording. False when there is nothing
+// to edit.
+bool edit_call(program_call& call);
+
+// Splits an editor setting into words at blanks and tabs (no shell: quotes
+// and other characters are kept as they are).
+std::vector<std::string> program_words(const char* setting, const char* fallback);

@@ -1,0 +1,20 @@
+// Playback of a recording through ALSA: the working values that read_sample
+// gives, at the file's own rate, to the default sound device.
+#pragma once
+
+#include <string>
+
+// Called between blocks of sound while playback runs, so that the window
+// keeps repainting; may be null.
+using playback_pump = void (*)();
+
+// Plays the recording at path to the end (blocking) and returns true when
+// every sample went to the sound device. Opens the file as the read-outs'
+// file. Without a sound device, or for a file that cannot be read, nothing
+// is played and false is returned; nothing is printed.
+bool play_recording(const std::string& path, playback_pump pump);
+
+// The 16-bit value played for one working value of the open recording:
+// 8-bit samples are widened to the 16-bit range (unsigned ones centred),
+// every other type plays its working value as it is.
+int playback_value(int working_value, int sample_type);

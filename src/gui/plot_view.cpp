@@ -1,0 +1,46 @@
+// The window's view of the screen device's page: page_image shown through
+// the screen palette, grey until the first plot.
+#include "plot_view.h"
+
+#include <QColor>
+
+#include "plot.h"
+#include "screen.h"
+
+namespace {
+
+// The stock grey of an empty plot area.
+const QColor empty_grey(128, 128, 128);
+
+}  // namespace
+
+void plot_view_init(int width, int height)
+{
+    plot_width = width;
+    plot_height = height;
+    // The window shows the page instead of writing it to a file; -o still
+    // writes its file.
+    screen_front = screen_front_t{};
+    screen_front.write_page_files = false;
+}
+
+QImage plot_view_image()
+{
+    if (page_image.pixels == nullptr || page_image.width != plot_width || page_image.height != plot_height) {
+        QImage grey(plot_width, plot_height, QImage::Format_RGB32);
+        grey.fill(empty_grey);
+        return grey;
+    }
+    QImage page(page_image.pixels.get(), page_image.width, page_image.height, page_image.width,
+                QImage::Format_Indexed8);
+    QList<QRgb> colours(palette_size);
+    for (int i = 0; i < palette_size; ++i)
+        colours[i] = qRgb(palette[i].red, palette[i].green, palette[i].blue);
+    page.setColorTable(colours);
+    return page;
+}
+
+void plot_view_palette()
+{
+    make_palette();
+}

@@ -1,0 +1,212 @@
+// The main window, its plot area, menus and accelerators.
+#include "plot_window.h"
+
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QUrl>
+#include <cstdio>
+
+#include "plot.h"
+#include "plot_view.h"
+
+namespace {
+
+// Menu items: the label, then (after a tab, which right-aligns it) the
+// shortcut as the menu shows it.
+struct menu_item {
+    const char* text;
+    int command;
+};
+
+const menu_item file_items[] = {
+    {"&Open    \t^O", cmd_open},
+    {"&Edit    \t^E", cmd_edit},
+    {"&Print   \t^P", cmd_print},
+    {"Export   \t^S", cmd_export},
+    {"E&xit    \t  ", cmd_exit},
+};
+const menu_item view_items[] = {
+    {"&Copy   \t^C", cmd_copy},
+    {"&Replot \t^R", cmd_replot},
+    {"C&olor  \t^V", cmd_colour},
+};
+const menu_item help_items[] = {
+    {"&About MIRANO   ", cmd_about},
+};
+
+// The accelerator table "MAINACC".
+struct accelerator {
+    QKeySequence key;
+    int command;
+};
+
+const accelerator accelerators[] = {
+    {QKeySequence(Qt::Key_Return), cmd_enter},
+    {QKeySequence(Qt::Key_Enter), cmd_enter},
+    {QKeySequence(Qt::Key_F1), cmd_about},
+    {QKeySequence(Qt::CTRL | Qt::Key_C), cmd_copy},
+    {QKeySequence(Qt::CTRL | Qt::Key_E), cmd_edit},
+    {QKeySequence(Qt::CTRL | Qt::Key_O), cmd_open},
+    {QKeySequence(Qt::CTRL | Qt::Key_P), cmd_print},
+    {QKeySequence(Qt::CTRL | Qt::Key_R), cmd_replot},
+    {QKeySequence(Qt::CTRL | Qt::Key_S), cmd_export},
+    {QKeySequence(Qt::CTRL | Qt::Key_V), cmd_colour},
+};
+
+// The application icon: a small spectrogram, dark bands on a white page.
+QIcon application_icon()
+{
+    QPixmap picture(32, 32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setPen(Qt::black);
+    painter.drawRect(2, 2, 27, 27);
+    const int bands[][3] = {{6, 22, 60}, {12, 14, 110}, {18, 8, 170}, {24, 18, 90}};
+    for (const auto& b : bands)
+        painter.fillRect(b[0], 28 - b[1], 4, b[1], QColor(b[2], b[2], b[2]));
+    return QIcon(picture);
+}
+
+constexpr int status_x = 0;
+constexpr int status_y = 3;
+
+QFont status_font()
+{
+    return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- plot area
+
+plot_area::plot_area(QWidget* parent) : QWidget(parent)
+{
+    setAcceptDrops(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QRect plot_area::status_band() const
+{
+    return QRect(0, 0, width(), QFontMetrics(status_font()).height() + 2 * status_y);
+}
+
+void plot_area::show_status(const QString& text)
+{
+    status_text = text;
+    std::printf("%s\n", text.toLocal8Bit().constData());
+    std::fflush(stdout);
+    update(status_band());
+}
+
+void plot_area::clear_status()
+{
+    if (status_text.isEmpty())
+        return;
+    status_text.clear();
+    update(status_band());
+}
+
+void plot_area::paintEvent(QPaintEvent* event)
+{
+    ++paint_count;
+    QPainter painter(this);
+    const QRect r = event->rect();
+    painter.drawImage(r, plot_view_image(), r);
+    if (status_text.isEmpty())
+        return;
+    painter.setFont(status_font());
+    painter.setBackgroundMode(Qt::OpaqueMode);
+    painter.setBackground(Qt::white);
+    painter.setPen(Qt::black);
+    painter.drawText(status_x, status_y + painter.fontMetrics().ascent(), status_text);
+}
+
+void plot_area::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    if (event->button() == Qt::LeftButton)
+        emit left_click(p.x(), p.y());
+    else if (event->button() == Qt::RightButton)
+        emit right_click(p.x(), p.y());
+}
+
+void plot_area::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.first().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void plot_area::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    emit file_dropped(urls.first().toLocalFile());
+}
+
+// ---------------------------------------------------------------- window
+
+plot_window::plot_window(window_dialogs d) : dialogs(std::move(d))
+{
+    setWindowTitle("Mirano");
+    setWindowIcon(application_icon());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int screen_width = screen ? screen->geometry().width() : 1280;
+    const int frame_width = screen_width * 7 / 8;
+    const int frame_height = static_cast<int>(frame_width * 8.0 / 10.5);
+
+    plot = new plot_area(this);
+    setCentralWidget(plot);
+    build_menus();
+    build_accelerators();
+    plot_view_init(frame_width, frame_height);
+    // Fixed: any resizing is undone at once.
+    setFixedSize(frame_width, frame_height + menuBar()->sizeHint().height());
+
+    connect(plot, &plot_area::left_click, this, &plot_window::show_readout);
+    connect(plot, &plot_area::right_click, this, &plot_window::play_under_pointer);
+    connect(plot, &plot_area::file_dropped, this, &plot_window::open_path);
+}
+
+void plot_window::build_menus()
+{
+    const auto add_menu = [this](const char* title, const auto& items) {
+        QMenu* menu = menuBar()->addMenu(title);
+        for (const menu_item& item : items) {
+            QAction* action = menu->addAction(item.text);
+            const int command = item.command;
+            connect(action, &QAction::triggered, this, [this, command] { run_command(command); });
+            if (command == cmd_colour) {
+                action->setCheckable(true);
+                colour_item = action;
+            }
+        }
+    };
+    add_menu("&File", file_items);
+    add_menu("&View", view_items);
+    add_menu("&Help", help_items);
+}
+
+void plot_window::build_accelerators()
+{
+    for (const accelerator& a : accelerators) {
+        QAction* action = new QAction(this);
+        action->setShortcut(a.key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        const int command = a.command;
+        connect(action, &QAction::triggered, this, [this, command] { run_command(command); });
+        addAction(action);
+    }
+}

@@ -1,0 +1,118 @@
+// The main window: a fixed-size frame whose plot area shows the plot, the
+// menus and accelerators that run the commands, and the status line of the
+// read-outs.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine_run.h"
+
+class QAction;
+class QPrinter;
+
+// Command numbers of the menu and the accelerator table.
+enum command_numbers : int {
+    cmd_open = 1,
+    cmd_replot = 2,
+    cmd_enter = 3,
+    cmd_edit = 4,
+    cmd_print = 5,
+    cmd_exit = 9,
+    cmd_about = 11,
+    cmd_copy = 14,
+    cmd_colour = 15,
+    cmd_export = 16,
+};
+
+// The dialogs the commands show; tests put their own answers in place.
+struct window_dialogs {
+    // The file to open; empty when cancelled.
+    std::function<QString(QWidget* owner)> open_file;
+    // The export file and the filter index (1 ..) chosen; false when cancelled.
+    std::function<bool(QWidget* owner, QString& name, int& filter)> save_file;
+    // Sets the printer up; false when cancelled.
+    std::function<bool(QWidget* owner, QPrinter& printer)> print_setup;
+    // A message box with text.
+    std::function<void(QWidget* owner, const QString& text)> message;
+    // The About box.
+    std::function<void(QWidget* owner)> about;
+};
+
+// The real dialogs.
+window_dialogs standard_dialogs();
+
+class plot_area : public QWidget {
+    Q_OBJECT
+public:
+    explicit plot_area(QWidget* parent);
+    // Shows text (already a status line) at the top of the plot area and
+    // writes it on standard output.
+    void show_status(const QString& text);
+    QString status() const { return status_text; }
+    // Removes the status line.
+    void clear_status();
+    // Paint events handled so far.
+    long paints() const { return paint_count; }
+
+signals:
+    void left_click(int x, int y);
+    void right_click(int x, int y);
+    void file_dropped(const QString& path);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    // The rows the status line covers.
+    QRect status_band() const;
+
+    QString status_text;
+    long paint_count = 0;
+};
+
+class plot_window : public QMainWindow {
+    Q_OBJECT
+public:
+    // The window at 7/8 of the screen's width with the page's aspect.
+    explicit plot_window(window_dialogs dialogs = standard_dialogs());
+
+    // Runs the command of that number; other numbers do nothing.
+    void run_command(int command);
+    // Plots the run vector again when it names anything.
+    void replot();
+    // Runs the engine on words at start-up when they name more than the
+    // program.
+    void start(const std::vector<std::string>& words);
+    // Opens path as if it had been chosen in the Open dialog.
+    void open_path(const QString& path);
+    // The read-out at the plot-area pixel (px, py), and playback there.
+    void show_readout(int px, int py);
+    void play_under_pointer(int px, int py);
+
+    plot_area* area() const { return plot; }
+    QAction* colour_action() const { return colour_item; }
+
+private:
+    void build_menus();
+    void build_accelerators();
+    void run_and_show(const std::vector<std::string>& words);
+    void show_result(const engine_result& result);
+    void open_command();
+    void edit_command();
+    void print_command();
+    void export_command();
+    void copy_command();
+    void colour_command();
+
+    window_dialogs dialogs;
+    plot_area* plot = nullptr;
+    QAction* colour_item = nullptr;
+};

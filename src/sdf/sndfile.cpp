@@ -1,0 +1,423 @@
+// Recordings in the formats of the codec library (libsndfile): FLAC, Ogg
+// Vorbis and Opus, MP3, AIFF and AIFC, CAF, W64 and the rest. Tried after
+// every format of our own and before headerless data. The first channel is
+// read at 16 bits.
+//
+// A page reads every sample at least once, so a recording whose first
+// channel fits the memory bound is decoded once into memory when it is
+// opened: a codec that seeks cheaply (FLAC, PCM in AIFF and the like) in a
+// few parts at once, one thread each, the others (Ogg, MP3) from start to
+// end. A longer recording is decoded window by window around the block
+// asked for when its codec seeks cheaply, and refused otherwise.
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "bytes.h"
+#include "base.h"
+#include "formats.h"
+#include "sdf.h"
+
+using namespace sdf_bytes;
+
+std::int64_t sndfile_memory_bound = std::int64_t{1} << 26;
+
+namespace {
+
+// Frames decoded at a time around a block, for codecs that seek.
+constexpr int window_frames = 8192;
+// Parts decoded at once, and the shortest part worth a thread of its own.
+constexpr int most_parts = 4;
+constexpr std::int64_t shortest_part = 1 << 19;
+
+// The bytes libsndfile reads: the probe's head and then the file, or the
+// file alone. Detection is by content only, never by a file name.
+struct byte_source {
+    const std::uint8_t* head = nullptr;
+    std::size_t head_size = 0;
+    std::FILE* file = nullptr;
+    std::int64_t size = 0;
+    std::int64_t pos = 0;
+    std::int64_t file_pos = -1;  // where the stream stands, -1 unknown
+};
+
+sf_count_t source_length(void* user) { return static_cast<byte_source*>(user)->size; }
+
+sf_count_t source_seek(sf_count_t offset, int whence, void* user)
+{
+    auto* s = static_cast<byte_source*>(user);
+    std::int64_t base = whence == SEEK_CUR ? s->pos : whence == SEEK_END ? s->size : 0;
+    const std::int64_t to = base + offset;
+    if (to < 0) return -1;
+    s->pos = to;
+    return to;
+}
+
+sf_count_t source_read(void* ptr, sf_count_t count, void* user)
+{
+    auto* s = static_cast<byte_source*>(user);
+    auto* out = static_cast<std::uint8_t*>(ptr);
+    sf_count_t done = 0;
+    if (count <= 0 || s->pos >= s->size) return 0;
+    count = std::min<sf_count_t>(count, s->size - s->pos);
+    if (s->pos < static_cast<std::int64_t>(s->head_size)) {
+        const auto n = std::min<sf_count_t>(count, static_cast<sf_count_t>(s->head_size) - s->pos);
+        std::memcpy(out, s->head + s->pos, static_cast<std::size_t>(n));
+        done = n;
+        s->pos += n;
+    }
+    if (done < count && s->file) {
+        if (s->file_pos != s->pos && !seek_to(s->file, s->pos)) {
+            s->file_pos = -1;
+            return done;
+        }
+        const std::size_t k = std::fread(out + done, 1, static_cast<std::size_t>(count - done), s->file);
+        s->pos += static_cast<std::int64_t>(k);
+        s->file_pos = s->pos;
+        done += static_cast<sf_count_t>(k);
+    }
+    return done;
+}
+
+sf_count_t source_write(const void*, sf_count_t, void*) { return 0; }
+
+sf_count_t source_tell(void* user) { return static_cast<byte_source*>(user)->pos; }
+
+SF_VIRTUAL_IO source_io = {
+    .get_filelen = source_length,
+    .seek = source_seek,
+    .read = source_read,
+    .write = source_write,
+    .tell = source_tell,
+};
+
+// Keeps the decoders' notes on garbage (the MP3 decoder writes them to
+// standard error itself) off standard error while a file is opened.
+class quiet_stderr {
+public:
+    quiet_stderr()
+    {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        if (std::FILE* null = std::fopen("/dev/null", "w")) {
+            if (saved_ >= 0) ::dup2(::fileno(null), 2);
+            std::fclose(null);
+        }
+    }
+    ~quiet_stderr()
+    {
+        if (saved_ < 0) return;
+        ::dup2(saved_, 2);
+        ::close(saved_);
+    }
+    quiet_stderr(const quiet_stderr&) = delete;
+    quiet_stderr& operator=(const quiet_stderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+// A file the library opened: something to read, with a rate and a channel.
+// Sound Designer II is refused: the library finds it through a resource fork
+// in another file, and with no file name it looks for that in the current
+// directory ("._", ".AppleDouble/"), which has nothing to do with the file.
+bool usable(SNDFILE* sf, const SF_INFO& info)
+{
+    return sf && info.channels >= 1 && info.samplerate > 0 && info.frames > 0 &&
+           (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_SD2;
+}
+
+// Codecs that decode from a seek point only at a high cost.
+bool seeks_cheaply(const SF_INFO& info)
+{
+    const int major = info.format & SF_FORMAT_TYPEMASK;
+    const int sub = info.format & SF_FORMAT_SUBMASK;
+    if (!info.seekable || major == SF_FORMAT_OGG || major == SF_FORMAT_MPEG) return false;
+    return sub != SF_FORMAT_VORBIS && sub != SF_FORMAT_OPUS && sub != SF_FORMAT_MPEG_LAYER_I &&
+           sub != SF_FORMAT_MPEG_LAYER_II && sub != SF_FORMAT_MPEG_LAYER_III;
+}
+
+}  // namespace
+
+// The open library file and what has been decoded of its first channel.
+struct sdf_decoder {
+    file_handle file;
+    byte_source source;
+    SNDFILE* sf = nullptr;
+    SF_INFO info = {};
+    std::int64_t frames = 0;         // frames that can be read
+    bool in_memory = false;          // samples holds every frame
+    std::vector<std::int16_t> samples;  // first channel: all of it, or the window
+    std::int64_t window_first = -1;  // frame of samples[0] when windowed
+    std::int64_t position = -1;      // the library's read position, -1 unknown
+    std::vector<std::int16_t> interleaved;  // scratch of whole frames
+
+    ~sdf_decoder()
+    {
+        if (sf) sf_close(sf);
+    }
+
+    // Opens the library on the source from its start; false when it fails.
+    bool open()
+    {
+        if (sf) sf_close(sf);
+        source.pos = 0;
+        source.file_pos = -1;
+        info = {};
+        sf = sf_open_virtual(&source_io, SFM_READ, &info, &source);
+        position = 0;
+        if (!usable(sf, info)) return false;
+        // Float data beyond full scale clips instead of wrapping round.
+        sf_command(sf, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+        return true;
+    }
+
+    // True when frame i can be decoded; leaves the position after it. A
+    // decoder that failed to seek may refuse every later seek, so it is
+    // opened afresh then.
+    bool readable(std::int64_t i)
+    {
+        std::int16_t one[1];
+        position = -1;
+        if (sf_seek(sf, i, SEEK_SET) == i) {
+            position = i;
+            if (read_frames(one, 1) == 1) return true;
+        }
+        open();
+        return false;
+    }
+
+    // Sets frames to the frames the file holds, at most claimed: a header
+    // may claim more than the file has, and the recording is never longer
+    // than its file. False when not even the first frame can be read.
+    bool find_end(std::int64_t claimed)
+    {
+        if (claimed <= 0 || !readable(0)) return false;
+        std::int64_t good = 0, bad = claimed;  // frame good reads, frame bad does not
+        if (readable(claimed - 1)) good = claimed - 1;
+        while (bad - good > 1) {
+            const std::int64_t mid = good + (bad - good) / 2;
+            if (readable(mid)) good = mid;
+            else bad = mid;
+        }
+        frames = good + 1;
+        return true;
+    }
+
+    // Decodes every frame into samples, up to the bound; false when nothing
+    // can be kept, with too_long set when the bound is the reason.
+    bool decode_all(bool& too_long)
+    {
+        constexpr std::int64_t chunk = 65536;
+        std::int64_t done = 0;
+        // Room for what the header claims (only touched as it fills).
+        try {
+            samples.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(info.frames, 0, sndfile_memory_bound) + chunk));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        for (;;) {
+            // One frame past the bound shows that the recording is longer.
+            const std::int64_t want = std::min<std::int64_t>(chunk, sndfile_memory_bound + 1 - done);
+            try {
+                samples.resize(static_cast<std::size_t>(done + want));
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+            const std::int64_t got = read_frames(samples.data() + done, want);
+            done += got;
+            if (done > sndfile_memory_bound) {
+                too_long = true;
+                return false;
+            }
+            if (got < want) break;
+        }
+        samples.resize(static_cast<std::size_t>(done));
+        frames = done;
+        in_memory = true;
+        return done > 0;
+    }
+
+    // Decodes count frames from frame first on into out; true when all of
+    // them could be read.
+    bool decode_part(std::int64_t first, std::int64_t count, std::int16_t* out)
+    {
+        if (sf_seek(sf, first, SEEK_SET) != first) return false;
+        position = first;
+        return read_frames(out, count) == count;
+    }
+
+    // Decodes the frames (counted by find_end) into samples, in parts that
+    // decoders of their own read at the same time; false when they cannot
+    // be held or read.
+    bool decode_seekable(const char* path)
+    {
+        try {
+            samples.resize(static_cast<std::size_t>(frames));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const int parts = static_cast<int>(std::clamp<std::int64_t>(
+            std::min<std::int64_t>(frames / shortest_part, cores), 1, most_parts));
+        const std::int64_t step = (frames + parts - 1) / parts;
+        std::vector<char> ok(static_cast<std::size_t>(parts), 0);
+        std::vector<std::thread> workers;
+        for (int p = 1; p < parts; ++p) {
+            const std::int64_t first = p * step;
+            const std::int64_t count = std::min(step, frames - first);
+            auto work = [this, path, first, count, &ok, p] {
+                ok[static_cast<std::size_t>(p)] = decode_other_part(path, first, count, samples.data() + first);
+            };
+            try {
+                workers.emplace_back(work);
+            } catch (const std::system_error&) {
+                work();  // no thread to be had: this one decodes the part
+            }
+        }
+        ok[0] = decode_part(0, std::min(step, frames), samples.data());
+        for (std::thread& t : workers) t.join();
+        in_memory = true;
+        if (std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; })) return true;
+        // A part that failed: the whole file once more, by this decoder.
+        return decode_part(0, frames, samples.data());
+    }
+
+    static bool decode_other_part(const char* path, std::int64_t first, std::int64_t count, std::int16_t* out);
+
+    // Reads up to count frames at the current position, keeping channel 0
+    // at out; returns the frames read.
+    std::int64_t read_frames(std::int16_t* out, std::int64_t count)
+    {
+        const int ch = info.channels;
+        std::int64_t done = 0;
+        while (done < count) {
+            const std::int64_t want = std::min<std::int64_t>(count - done, 4096);
+            interleaved.resize(static_cast<std::size_t>(want * ch));
+            const sf_count_t got = sf_readf_short(sf, interleaved.data(), want);
+            if (got <= 0) break;
+            for (sf_count_t i = 0; i < got; ++i) out[done + i] = interleaved[static_cast<std::size_t>(i * ch)];
+            done += got;
+            if (got < want) break;
+        }
+        position = position < 0 ? -1 : position + done;
+        return done;
+    }
+};
+
+void decoder_closer::operator()(sdf_decoder* d) const { delete d; }
+
+bool sdf_decoder::decode_other_part(const char* path, std::int64_t first, std::int64_t count,
+                                    std::int16_t* out)
+{
+    sdf_decoder d;
+    d.file.reset(std::fopen(path, "rb"));
+    if (!d.file) return false;
+    d.source.file = d.file.get();
+    d.source.size = file_size(d.file.get());
+    return d.source.size >= 0 && d.open() && d.decode_part(first, count, out);
+}
+
+int decode_block(sdf_decoder& d, int n, std::int16_t* out, int length)
+{
+    const std::int64_t first = static_cast<std::int64_t>(n) * length;
+    if (first >= d.frames) return 0;
+    if (!d.in_memory) {
+        const std::int64_t have = static_cast<std::int64_t>(d.samples.size());
+        if (d.window_first < 0 || first < d.window_first || first + length > d.window_first + have) {
+            // A new window that starts at the block, or continues the last
+            // one when reading on, so that sequential reading never seeks.
+            const std::int64_t start = first;
+            if (d.position != start) {
+                if (sf_seek(d.sf, start, SEEK_SET) != start) {
+                    // Start afresh for the next block: a failed seek may
+                    // leave the decoder refusing every later one.
+                    d.open();
+                    d.window_first = -1;
+                    return 0;
+                }
+                d.position = start;
+            }
+            d.samples.resize(window_frames);
+            const std::int64_t got = d.read_frames(d.samples.data(), std::min<std::int64_t>(window_frames, d.frames - start));
+            d.samples.resize(static_cast<std::size_t>(got));
+            d.window_first = got > 0 ? start : -1;
+            if (got <= 0) return 0;
+        }
+    }
+    const std::int64_t base = d.in_memory ? 0 : d.window_first;
+    const std::int64_t at = first - base;
+    const std::int64_t avail = static_cast<std::int64_t>(d.samples.size()) - at;
+    if (at < 0 || avail <= 0) return 0;
+    const int k = static_cast<int>(std::min<std::int64_t>(avail, length));
+    std::memcpy(out, d.samples.data() + at, static_cast<std::size_t>(k) * sizeof(std::int16_t));
+    return k;
+}
+
+int sndfile_probe(const probe_input& in)
+{
+    byte_source src;
+    src.head = in.head;
+    src.head_size = in.size;
+    src.file = in.file;
+    src.size = in.file_size;
+    SF_INFO info = {};
+    SNDFILE* sf;
+    {
+        quiet_stderr quiet;
+        sf = sf_open_virtual(&source_io, SFM_READ, &info, &src);
+    }
+    const bool ok = usable(sf, info);
+    if (sf) sf_close(sf);
+    return ok ? kind_sndfile : -1;
+}
+
+int read_sndfile()
+{
+    auto d = std::unique_ptr<sdf_decoder>(new (std::nothrow) sdf_decoder);
+    if (!d) return 0;
+    d->file.reset(std::fopen(interp.sdf_path.c_str(), "rb"));
+    if (!d->file) return 0;
+    d->source.file = d->file.get();
+    d->source.size = file_size(d->file.get());
+    if (d->source.size < 0) return 0;
+    bool ok = false, too_long = false;
+    {
+        quiet_stderr quiet;
+        if (!d->open()) {
+            ok = false;
+        } else if (!seeks_cheaply(d->info)) {
+            ok = d->decode_all(too_long);
+        } else {
+            ok = d->find_end(std::min<std::int64_t>(d->info.frames, INT_MAX));
+            // Within the bound: all of it now. Beyond: window by window.
+            if (ok && d->frames <= sndfile_memory_bound) ok = d->decode_seekable(interp.sdf_path.c_str());
+        }
+    }
+    if (too_long)
+        std::fprintf(run_settings.message_stream, "can't read %s: more than %lld samples to decode into memory\n",
+                     interp.sdf_path.c_str(), static_cast<long long>(sndfile_memory_bound));
+    if (!ok) return 0;
+    sdf_state_t& s = sdf_state;
+    s.sample_type = sample_int16;
+    s.channels = 1;
+    s.byte_swap = 0;
+    s.float_scale = 1.0;
+    s.clip_values = 0;
+    s.data_offset = 0;
+    s.header_bytes = 0;
+    s.trailer_bytes = 0;
+    set_block_geometry();
+    s.sample_count = static_cast<int>(d->frames);
+    s.sample_rate = choose_sample_rate(d->info.samplerate);
+    s.cached_block = -1;
+    s.decoder.reset(d.release());
+    return 1;
+}

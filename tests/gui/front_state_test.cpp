@@ -1,0 +1,145 @@
+// The vectors of Open and Export, and what Edit starts.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "editor.h"
+#include "engine.h"
+#include "engine_test_support.h"
+#include "front_state.h"
+#include "recording.h"
+
+namespace {
+
+using words = std::vector<std::string>;
+
+class FrontState : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        front = front_state_t{};
+        interp = interpreter_state_t{};
+        write_wav(dir.path() + "/s.wav", std::vector<std::int16_t>(800, 0), 8000);
+        dir.write("page.mrp", "file %1\n");
+    }
+    void TearDown() override
+    {
+        front = front_state_t{};
+        unsetenv("VISUAL");
+        unsetenv("EDITOR");
+        unsetenv("MIRANO_WAVE_EDITOR");
+        EngineTest::TearDown();
+    }
+    std::string at(const char* name) const { return dir.path() + "/" + name; }
+};
+
+TEST_F(FrontState, OpenAddsTheTemplateForRecordingsOnly)
+{
+    EXPECT_EQ(open_vector(at("s.wav")), (words{"Mirano", at("s.wav")}));
+    dir.write("template.mrp", "file %1\n");
+    EXPECT_EQ(open_vector(at("s.wav")), (words{"Mirano", "template.mrp", at("s.wav")}));
+    EXPECT_EQ(open_vector(at("page.mrp")), (words{"Mirano", at("page.mrp")}));
+}
+
+TEST_F(FrontState, ExportProposesTheFileWithoutItsExtension)
+{
+    interp.work_path = "dir/speech.mrp";
+    EXPECT_EQ(export_proposal(), "dir/speech");
+    EXPECT_EQ(export_extension(export_postscript), "ps");
+    EXPECT_EQ(export_extension(export_emf), "emf");
+    EXPECT_EQ(export_extension(export_all_files), "");
+}
+
+TEST_F(FrontState, ExportDeviceFollowsTheFilterThenTheExtension)
+{
+    struct device_case {
+        int filter;
+        const char* name;
+        const char* option;
+    };
+    const device_case cases[] = {
+        {export_postscript, "a.emf", "-Pps"}, {export_emf, "a", "-Pemf"},
+        {export_all_files, "a.EMF", "-Pemf"}, {export_all_files, "a.png", "-Pco"},
+        {export_all_files, "a.eps", "-Pps"},  {export_all_files, "a", "-Pps"},
+    };
+    for (const device_case& c : cases)
+        EXPECT_EQ(export_device_option(c.filter, c.name), c.option) << c.filter << " " << c.name;
+}
+
+TEST_F(FrontState, ExportPassesEveryWordOfTheRunVector)
+{
+    front.run_words = {"Mirano", "template.mrp", "/x/s.wav"};
+    run_settings.use_color = 1;
+    EXPECT_EQ(export_vector(export_postscript, "out.ps"),
+              (words{"wmirano", "-Pps", "-o", "out.ps", "-c", "template.mrp", "/x/s.wav"}));
+    run_settings.use_color = 0;
+    front.run_words.clear();
+    interp.work_path = "page.mrp";
+    EXPECT_EQ(export_vector(export_emf, "out.emf"), (words{"wmirano", "-Pemf", "-o", "out.emf", "page.mrp"}));
+}
+
+TEST_F(FrontState, EditChoosesTheEditorByTheTypeOfWordZero)
+{
+    struct edit_case {
+        int word0_type;
+        const char* work_path;
+        const char* visual;
+        const char* editor;
+        const char* wave_editor;
+        words program;  // empty: nothing to edit
+    };
+    const edit_case cases[] = {
+        {type_parameter_file, "page.mrp", "gvim -f", "nano", nullptr, {"gvim", "-f"}},
+        {type_parameter_file, "page.mrp", nullptr, "nano", nullptr, {"nano"}},
+        {type_parameter_file, "page.mrp", "", "", nullptr, {"xdg-open"}},
+        {type_sampled_data, "s.wav", "gvim", nullptr, "audacity", {"audacity"}},
+        {type_sampled_data, "s.wav", "gvim", nullptr, nullptr, {"xdg-open"}},
+        // The template stood in for the recording: the template is text.
+        {type_sampled_data, "template.mrp", "gvim", nullptr, "audacity", {"gvim"}},
+        {type_time_step, "s.wav", "gvim", nullptr, "audacity", {}},
+        {type_parameter_file, "gone.mrp", "gvim", nullptr, nullptr, {}},
+    };
+    dir.write("template.mrp", "file %1\n");
+    for (const edit_case& c : cases) {
+        const auto set = [](const char* name, const char* value) {
+            value ? setenv(name, value, 1) : unsetenv(name);
+        };
+        set("VISUAL", c.visual);
+        set("EDITOR", c.editor);
+        set("MIRANO_WAVE_EDITOR", c.wave_editor);
+        interp.word0_type = c.word0_type;
+        interp.work_path = c.work_path;
+        program_call call;
+        const bool edits = edit_call(call);
+        EXPECT_EQ(edits, !c.program.empty()) << c.work_path;
+        if (edits) {
+            EXPECT_EQ(call.program, c.program) << c.work_path;
+            EXPECT_EQ(call.file, c.work_path);
+        }
+    }
+}
+
+TEST_F(FrontState, EditorGetsThePathAsOneArgumentWithoutAShell)
+{
+    const std::string script = at("editor.sh");
+    dir.write("editor.sh", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"$0.out\"\n");
+    ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+    const std::string awkward = at("a b; touch hacked $(x).mrp");
+    dir.write("a b; touch hacked $(x).mrp", "file x\n");
+    ASSERT_TRUE(start_program({{script, "-w"}, awkward}));
+    std::string out;
+    for (int i = 0; i < 200 && out.empty(); ++i) {
+        usleep(10000);
+        std::getline(std::ifstream(script + ".out"), out);
+    }
+    EXPECT_EQ(out, "2|-w|" + awkward + "|");
+    EXPECT_FALSE(std::ifstream(at("hacked")).good());
+    EXPECT_FALSE(start_program({{at("no-such-editor")}, awkward}));
+}
+
+}  // namespace

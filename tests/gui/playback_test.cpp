@@ -1,0 +1,126 @@
+// Playback into an ALSA device that writes what it is given to a file: the
+// captured samples are the values read_sample gives for the recording.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QTest>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine.h"
+#include "engine_test_support.h"
+#include "front_state.h"
+#include "playback.h"
+#include "plot.h"
+#include "plot_window.h"
+#include "readout.h"
+#include "sdf.h"
+
+namespace {
+
+// Each case runs in a process of its own, so ALSA reads this configuration
+// when it first opens a device.
+class Playback : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        close_readout_file();
+        reset_sdf_state();
+    }
+    void TearDown() override
+    {
+        close_readout_file();
+        unsetenv("ALSA_CONFIG_PATH");
+        EngineTest::TearDown();
+    }
+    void use_capture_device()
+    {
+        dir.write("asound.conf", "pcm.!default { type file slave { pcm { type null } } file \"" + capture() +
+                                     "\" format \"raw\" }\n");
+        setenv("ALSA_CONFIG_PATH", ("/usr/share/alsa/alsa.conf:" + dir.path() + "/asound.conf").c_str(), 1);
+    }
+    std::string capture() const { return dir.path() + "/capture.raw"; }
+    std::vector<std::int16_t> captured() const
+    {
+        std::ifstream in(capture(), std::ios::binary);
+        const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+        std::vector<std::int16_t> samples(bytes.size() / 2);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                                   static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+        return samples;
+    }
+};
+
+std::string fixture(const char* name)
+{
+    return std::string(MIRANO_SOURCE_DIR) + "/tests/fixtures/sdf/" + name;
+}
+
+// Every sample of the recording through its own reader.
+std::vector<std::int16_t> read_all(const std::string& path)
+{
+    interp.sdf_path = path;
+    guess_file_type(path.c_str(), 1);
+    std::vector<std::int16_t> samples;
+    if (open_sdf() == 0)
+        return samples;
+    for (int i = 0; i < sdf_state.sample_count; ++i)
+        samples.push_back(static_cast<std::int16_t>(read_sample(i)));
+    close_sdf();
+    return samples;
+}
+
+int pumped = 0;
+void count_pump() { ++pumped; }
+
+TEST_F(Playback, WavAndSndPlayTheValuesTheReadersGive)
+{
+    use_capture_device();
+    for (const char* name : {"wav-s16.wav", "au-s16.au"}) {
+        std::remove(capture().c_str());
+        const std::vector<std::int16_t> expected = read_all(fixture(name));
+        ASSERT_EQ(expected.size(), 600u) << name;
+        pumped = 0;
+        EXPECT_TRUE(play_recording(fixture(name), count_pump)) << name;
+        EXPECT_EQ(captured(), expected) << name;
+        EXPECT_EQ(readout_file, fixture(name));
+        EXPECT_GE(pumped, 1);
+    }
+}
+
+TEST_F(Playback, ARightClickPlaysThePlotUnderThePointer)
+{
+    use_capture_device();
+    plot_window window(window_dialogs{});
+    window.start({"wmirano", fixture("au-s16.au")});
+    ASSERT_EQ(plot_records.size(), 1u);
+    const plot_record r = plot_records[0];
+    QTest::mouseClick(window.area(), Qt::RightButton, {}, QPoint(r.spec_left + 1, 10));
+    EXPECT_EQ(window.area()->status().toStdString(), status_line("sdf = " + fixture("au-s16.au") + " "));
+    EXPECT_EQ(captured(), read_all(fixture("au-s16.au")));
+}
+
+TEST_F(Playback, WithoutASoundDeviceNothingPlays)
+{
+    dir.write("none.conf", "");
+    setenv("ALSA_CONFIG_PATH", (dir.path() + "/none.conf").c_str(), 1);
+    EXPECT_FALSE(play_recording(fixture("wav-s16.wav"), nullptr));
+    EXPECT_FALSE(play_recording(dir.path() + "/missing.wav", nullptr));
+    EXPECT_FALSE(play_recording("", nullptr));
+}
+
+TEST(PlaybackValue, EightBitSamplesAreWidened)
+{
+    EXPECT_EQ(playback_value(-128, sample_int8), -32768);
+    EXPECT_EQ(playback_value(255, sample_uint8), 127 * 256);
+    EXPECT_EQ(playback_value(128, sample_uint8), 0);
+    EXPECT_EQ(playback_value(-1234, sample_int16), -1234);
+    EXPECT_EQ(playback_value(-32124, sample_mulaw8), -32124);
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+#!/bin/sh
+# The session inside Xvfb for real_window_test.sh; runs in $WORK.
+set -e
+fail() { echo "FAIL: $*"; cat err.txt 2>/dev/null | tail -20; exit 1; }
+focus() { xdotool windowfocus --sync "$wid"; }
+# Runs the command until it succeeds, at most 10 seconds.
+await() {
+    n=0
+    until "$@" > /dev/null 2>&1; do
+        n=$((n + 1)); [ $n -gt 200 ] && return 1; sleep 0.05
+    done
+}
+# The first visible window whose name matches $1, once there is one.
+find_window() {
+    await xdotool search --onlyvisible --name "$1" && xdotool search --onlyvisible --name "$1" | head -1
+}
+no_window() { ! xdotool search --onlyvisible --name "$1"; }
+# Waits until file $1 exists and is not empty.
+wait_file() { await test -s "$1"; }
+ends_with_eof() { tail -c 6 "$1" | grep -q '%%EOF'; }
+
+"$WMIRANO" speech.wav > out.txt 2> err.txt &
+app=$!
+wid=$(find_window '^Mirano$')
+[ -n "$wid" ] || fail "no main window"
+# The first click answered means the start-up plot is drawn: the window
+# reads no input before it.
+focus
+click_reads_out() {
+    xdotool mousemove --window "$wid" 560 300 click 1
+    sleep 0.05
+    grep -q '(t,' out.txt
+}
+await click_reads_out || fail "no read-out: $(cat out.txt)"
+eval "$(xwininfo -id "$wid" | awk '/Width:/ {print "width=" $2} /Height:/ {print "height=" $2}')"
+[ "$width" -eq 1120 ] || fail "window width $width, not 7/8 of 1280"
+
+# The spectrogram on the screen.
+import -window "$wid" shot.png
+cp shot.png "$SHOTS/wmirano.png"
+/usr/bin/python3 "$MEASURE" plot shot.png || fail "the screenshot shows no spectrogram"
+
+# A click on the spectrogram's middle reads time, frequency and level; the
+# status line covers the top of the plot.
+grep -Eq '^ \(t,f,v\) = \( *[0-9.]+ (ms|s), +[0-9.]+ (Hz|kHz), -?[0-9.]+ dB\) +$' out.txt ||
+    fail "read-out: $(cat out.txt)"
+import -window "$wid" status.png
+/usr/bin/python3 "$MEASURE" status status.png || fail "no status line on the window"
+# A right click plays the recording into the capture file and names it.
+xdotool mousemove --window "$wid" 560 300 click 3
+wait_file capture.raw || fail "nothing played"
+grep -q '^sdf = speech.wav  *$' out.txt || fail "playback status: $(tail -1 out.txt)"
+
+# Enter does nothing; F1 opens the About box, which OK closes.
+focus
+xdotool key Return
+sleep 0.3
+kill -0 "$app" || fail "Enter ended the application"
+xdotool key F1
+about=$(find_window '^About MIRANO$')
+[ -n "$about" ] || fail "F1 opened no About box"
+xdotool windowfocus --sync "$about" key Return
+await no_window '^About MIRANO$' || fail "About box stayed open"
+
+# Ctrl+E starts the wave editor on the recording, as one argument.
+focus
+xdotool key ctrl+e
+wait_file edited.txt || fail "Edit started no editor"
+[ "$(cat edited.txt)" = "speech.wav|" ] || fail "the editor was given: $(cat edited.txt)"
+
+# Copy: the clipboard holds the plot as a picture of the plot area's size.
+focus
+xdotool key ctrl+c
+await xclip -selection clipboard -t image/png -o || fail "nothing on the clipboard"
+xclip -selection clipboard -t image/png -o > clip.png
+/usr/bin/python3 "$MEASURE" clipboard clip.png || fail "clipboard picture"
+
+# Print: the dialog's default printer writes a PDF file; its page is a plot.
+focus
+xdotool key ctrl+p
+dialog=$(find_window '^Print$')
+[ -n "$dialog" ] || fail "no print dialog"
+xdotool windowfocus --sync "$dialog" key Return
+wait_file WMIRANO.pdf || fail "no PDF printed"
+await pdfinfo WMIRANO.pdf || fail "unfinished PDF"
+pdftoppm -png -r 50 WMIRANO.pdf page
+/usr/bin/python3 "$MEASURE" page page-1.png || fail "printed page"
+
+# Export: the save dialog proposes the recording's name and adds ".ps".
+focus
+xdotool key ctrl+s
+save=$(find_window '^PLT Save As...$')
+[ -n "$save" ] || fail "no export dialog"
+xdotool windowfocus --sync "$save" type "$WORK/exported"
+xdotool key Return
+await ends_with_eof exported.ps || fail "no export written"
+gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage exported.ps || fail "exported PostScript"
+gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=pnggray -r50 -o exported.png exported.ps
+/usr/bin/python3 "$MEASURE" page exported.png || fail "exported page"
+
+# Ctrl+V draws the plot again in colour.
+focus
+xdotool key ctrl+v
+in_colour() { import -window "$wid" colour.png && /usr/bin/python3 "$MEASURE" colour colour.png; }
+await in_colour || fail "no colours after Ctrl+V"
+
+# Open through the dialog: the chosen recording is plotted and a right click
+# names it.
+mkdir -p sub
+cp speech.wav sub/other.wav
+focus
+xdotool key ctrl+o
+chooser=$(find_window '^MIRANO files$')
+[ -n "$chooser" ] || fail "no Open dialog"
+xdotool windowfocus --sync "$chooser" type "$WORK/sub/other.wav"
+xdotool key Return
+await no_window '^MIRANO files$' || fail "Open dialog stayed open"
+focus
+xdotool mousemove --window "$wid" 560 300 click 3
+await grep -q "^sdf = $WORK/sub/other.wav  *\$" out.txt || fail "Open: $(tail -1 out.txt)"
+
+# Exit from the menu ends the process with status 0.
+focus
+xdotool key alt+f
+sleep 0.3
+xdotool key x
+status=0
+wait "$app" || status=$?
+[ "$status" -eq 0 ] || fail "exit status $status"
+echo "real window: all checks passed"

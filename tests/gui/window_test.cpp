@@ -1,0 +1,367 @@
+// The window under Qt's offscreen platform: menus, accelerators and the
+// commands with their dialogs answered by the test.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QTimer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPrinter>
+#include <QTest>
+#include <QUrl>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine.h"
+#include "engine_test_support.h"
+#include "front_state.h"
+#include "plot.h"
+#include "plot_window.h"
+#include "readout.h"
+#include "recording.h"
+
+namespace {
+
+using words = std::vector<std::string>;
+
+// What the dialogs were asked and what they answer.
+struct dialog_script {
+    QString open_answer;
+    QString save_answer;
+    int save_filter = 1;
+    QString proposed;  // the name the save dialog was given
+    QString pdf;       // print into this file; empty cancels
+    int about_shown = 0;
+    QStringList messages;
+};
+
+class Window : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        front = front_state_t{};
+        plot_records.clear();
+        write_wav(dir.path() + "/s.wav",
+                  sweep_signal(1.0, 8000, [](double t) { return 500 + 2000 * t; }), 8000);
+        window = std::make_unique<plot_window>(dialogs());
+        window->show();
+        window->activateWindow();
+        // Shortcuts reach the active window only.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        close_readout_file();
+        front = front_state_t{};
+        EngineTest::TearDown();
+    }
+    window_dialogs dialogs()
+    {
+        return {
+            .open_file = [this](QWidget*) { return script.open_answer; },
+            .save_file =
+                [this](QWidget*, QString& name, int& filter) {
+                    script.proposed = name;
+                    if (script.save_answer.isEmpty())
+                        return false;
+                    name = script.save_answer;
+                    filter = script.save_filter;
+                    return true;
+                },
+            .print_setup =
+                [this](QWidget*, QPrinter& printer) {
+                    if (script.pdf.isEmpty())
+                        return false;
+                    printer.setOutputFormat(QPrinter::PdfFormat);
+                    printer.setOutputFileName(script.pdf);
+                    return true;
+                },
+            .message = [this](QWidget*, const QString& text) { script.messages << text; },
+            .about = [this](QWidget*) { ++script.about_shown; },
+        };
+    }
+    std::string at(const char* name) const { return dir.path() + "/" + name; }
+    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QTest::keyClick(window.get(), static_cast<Qt::Key>(k), m);
+    }
+    void open(const std::string& path)
+    {
+        script.open_answer = QString::fromStdString(path);
+        key(Qt::Key_O, Qt::ControlModifier);
+    }
+
+    dialog_script script;
+    std::unique_ptr<plot_window> window;
+};
+
+int run_status(const std::string& command)
+{
+    return std::system((command + " >/dev/null 2>&1").c_str());
+}
+
+TEST_F(Window, MenusHoldTheItemsAndShortcuts)
+{
+    const std::vector<std::pair<QString, QStringList>> expected = {
+        {"&File", {"&Open    \t^O", "&Edit    \t^E", "&Print   \t^P", "Export   \t^S", "E&xit    \t  "}},
+        {"&View", {"&Copy   \t^C", "&Replot \t^R", "C&olor  \t^V"}},
+        {"&Help", {"&About MIRANO   "}},
+    };
+    const QList<QAction*> menus = window->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(menus[i]->text(), expected[i].first);
+        QStringList items;
+        for (const QAction* a : menus[i]->menu()->actions())
+            items << a->text();
+        EXPECT_EQ(items, expected[i].second);
+    }
+    EXPECT_EQ(window->windowTitle(), "Mirano");
+}
+
+TEST_F(Window, FixedSizeWithThePagesAspect)
+{
+    const QSize before = window->size();
+    window->resize(200, 100);
+    QApplication::processEvents();
+    EXPECT_EQ(window->size(), before);
+    EXPECT_EQ(window->area()->width(), plot_width);
+    EXPECT_EQ(window->area()->height(), plot_height);
+    EXPECT_EQ(plot_height, static_cast<int>(plot_width * 8.0 / 10.5));
+}
+
+TEST_F(Window, EnterDoesNothingAndF1ShowsAbout)
+{
+    open(at("s.wav"));
+    const words before = front.run_words;
+    key(Qt::Key_Return);
+    key(Qt::Key_Enter);
+    EXPECT_EQ(script.about_shown, 0);
+    EXPECT_EQ(front.run_words, before);
+    key(Qt::Key_F1);
+    EXPECT_EQ(script.about_shown, 1);
+}
+
+TEST_F(Window, OpenRunsTheRecordingAndMovesIntoItsFolder)
+{
+    QDir::setCurrent("/");
+    open(at("s.wav"));
+    EXPECT_EQ(front.run_words, (words{"Mirano", at("s.wav")}));
+    EXPECT_EQ(QDir::currentPath().toStdString(), dir.path());
+    EXPECT_EQ(front.saved_dir, dir.path());
+    ASSERT_EQ(plot_records.size(), 1u);
+    EXPECT_EQ(plot_records[0].sdf_name, at("s.wav"));
+
+    // With a template there, the template plots it; a cancelled dialog
+    // changes nothing.
+    dir.write("template.mrp", "fmax=3000\nfile %1\n");
+    open(at("s.wav"));
+    EXPECT_EQ(front.run_words, (words{"Mirano", "template.mrp", at("s.wav")}));
+    EXPECT_FLOAT_EQ(plot_records[0].f_high, 3000.0f);
+    open("");
+    EXPECT_EQ(front.run_words, (words{"Mirano", "template.mrp", at("s.wav")}));
+}
+
+TEST_F(Window, ReplotAndColourRunTheVectorAgain)
+{
+    open(at("s.wav"));
+    plot_records.clear();
+    key(Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(plot_records.size(), 1u);
+
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(run_settings.use_color, 1);
+    EXPECT_TRUE(window->colour_action()->isChecked());
+    key(Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(window->colour_action()->isChecked());
+    window->colour_action()->trigger();
+    EXPECT_EQ(run_settings.use_color, 0);
+    EXPECT_FALSE(window->colour_action()->isChecked());
+}
+
+TEST_F(Window, TheCommandLineIsTheFirstRunVector)
+{
+    // Without a file word the window stays as it is.
+    window->start({"wmirano", "-c", "fmax=300"});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(plot_records.empty());
+    window->start({"wmirano", at("s.wav")});
+    EXPECT_EQ(plot_records.size(), 1u);
+    EXPECT_EQ(front.run_words, (words{"wmirano", at("s.wav")}));
+    // A parameter file with its argument, as the console takes it.
+    dir.write("page.mrp", "fmax=2000\nfile %1\n");
+    window->start({"wmirano", "page.mrp", "s.wav"});
+    ASSERT_EQ(plot_records.size(), 1u);
+    EXPECT_EQ(plot_records[0].sdf_name, "s.wav");
+    EXPECT_FLOAT_EQ(plot_records[0].f_high, 2000.0f);
+    EXPECT_EQ(front.saved_dir, dir.path());
+}
+
+TEST_F(Window, AnUnreadableFileShowsTheEnginesLastMessage)
+{
+    window->start({"wmirano", at("missing.wav")});
+    EXPECT_EQ(window->area()->status().toStdString(), status_line(" can't open file " + at("missing.wav") + " "));
+    EXPECT_TRUE(window->isVisible());
+    // The next plot covers the message.
+    open(at("s.wav"));
+    EXPECT_EQ(window->area()->status(), "");
+}
+
+TEST_F(Window, ReadoutsAndPlaybackShowTheirStatusLine)
+{
+    window->show_readout(10, 10);
+    EXPECT_EQ(window->area()->status(), "");  // nothing plotted yet
+    open(at("s.wav"));
+    const plot_record r = plot_records.at(0);
+    const int x = (r.spec_left + r.spec_right) / 2;
+    const int y = (r.spec_bottom + r.spec_top) / 2;
+    QTest::mouseClick(window->area(), Qt::LeftButton, {}, QPoint(x, plot_height - y));
+    const QString shown = window->area()->status();
+    EXPECT_TRUE(shown.startsWith(" (t,f,v) = (")) << shown.toStdString();
+    EXPECT_EQ(shown.toStdString(), status_line(readout_text(x, y)));
+    EXPECT_EQ(shown.size(), 70);
+
+    setenv("ALSA_CONFIG_PATH", (dir.path() + "/none.conf").c_str(), 1);
+    dir.write("none.conf", "");
+    QTest::mouseClick(window->area(), Qt::RightButton, {}, QPoint(x, 5));
+    EXPECT_EQ(window->area()->status().toStdString(), status_line("sdf = " + at("s.wav") + " "));
+    unsetenv("ALSA_CONFIG_PATH");
+}
+
+TEST_F(Window, ExportWritesWhatTheConsumersRead)
+{
+    dir.write("template.mrp", "file %1\n");
+    open(at("s.wav"));
+    const std::size_t records = plot_records.size();
+
+    script.save_answer = QString::fromStdString(at("out.eps"));
+    script.save_filter = export_postscript;
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(script.proposed.toStdString(), "template");
+    EXPECT_EQ(run_status("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage " + at("out.eps")), 0);
+    std::ifstream eps(at("out.eps"));
+    std::string first;
+    std::getline(eps, first);
+    EXPECT_EQ(first.rfind("%!PS-Adobe", 0), 0u) << first;
+
+    script.save_answer = QString::fromStdString(at("out.emf"));
+    script.save_filter = export_all_files;
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(front.export_filter, export_all_files);
+    EXPECT_EQ(run_status("emf2svg-conv -i " + at("out.emf") + " -o " + at("out.svg")), 0);
+    std::ifstream svg(at("out.svg"));
+    const std::string drawn{std::istreambuf_iterator<char>(svg), {}};
+    EXPECT_NE(drawn.find("<path"), std::string::npos);
+
+    // The screen's plot records are back after the export.
+    EXPECT_EQ(plot_records.size(), records);
+    EXPECT_EQ(front.run_words, (words{"Mirano", "template.mrp", at("s.wav")}));
+
+    // An export file that cannot be created: the engine says so.
+    script.save_answer = QString::fromStdString(at("no-such-folder/out.eps"));
+    script.save_filter = export_postscript;
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(window->area()->status().toStdString(),
+              status_line(" can't open output file " + at("no-such-folder/out.eps") + " "));
+
+    script.save_answer.clear();
+    std::remove(at("out.eps").c_str());
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(std::ifstream(at("out.eps")).good());
+}
+
+TEST_F(Window, TheExportDialogAddsTheChosenFiltersExtension)
+{
+    struct save_case {
+        int filter;
+        const char* typed;
+        const char* chosen;
+    };
+    const save_case cases[] = {
+        {export_postscript, "a", "a.ps"},
+        {export_emf, "b", "b.emf"},
+        {export_all_files, "c", "c"},
+        {export_emf, "d.png", "d.png"},
+    };
+    const window_dialogs real = standard_dialogs();
+    for (const save_case& c : cases) {
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), "PLT Save As...");
+            // As a user chooses it from the list of file types, which tells
+            // the index and the text.
+            auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+            ASSERT_NE(types, nullptr);
+            types->setCurrentIndex(c.filter - 1);
+            emit types->activated(c.filter - 1);
+            emit types->textActivated(types->currentText());
+            dialog->selectFile(QString::fromStdString(at(c.typed)));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        QString name = QString::fromStdString(at("proposed"));
+        int filter = export_postscript;
+        ASSERT_TRUE(real.save_file(window.get(), name, filter));
+        EXPECT_EQ(name.toStdString(), at(c.chosen));
+        EXPECT_EQ(filter, c.filter);
+    }
+}
+
+TEST_F(Window, PrintWritesAPageAndRestoresTheScreen)
+{
+    open(at("s.wav"));
+    const int w = plot_width, h = plot_height;
+    script.pdf = QString::fromStdString(at("print.pdf"));
+    key(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(plot_width, w);
+    EXPECT_EQ(plot_height, h);
+    EXPECT_EQ(plot_records.size(), 1u);
+    EXPECT_EQ(run_status("pdftoppm -png -r 20 " + at("print.pdf") + " " + at("page")), 0);
+    EXPECT_TRUE(std::ifstream(at("page-1.png")).good());
+}
+
+TEST_F(Window, EditReportsAProgramThatCannotStart)
+{
+    dir.write("page.mrp", "file s.wav\n");
+    open(at("page.mrp"));
+    setenv("VISUAL", (dir.path() + "/missing-editor").c_str(), 1);
+    key(Qt::Key_E, Qt::ControlModifier);
+    ASSERT_EQ(script.messages.size(), 1);
+    EXPECT_TRUE(script.messages[0].contains("missing-editor")) << script.messages[0].toStdString();
+    unsetenv("VISUAL");
+}
+
+TEST_F(Window, CopyPutsThePlotOnTheClipboard)
+{
+    open(at("s.wav"));
+    key(Qt::Key_C, Qt::ControlModifier);
+    const QImage copied = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(copied.width(), plot_width);
+    EXPECT_EQ(copied.height(), plot_height);
+}
+
+TEST_F(Window, ADroppedFileIsOpened)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(at("s.wav")))});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window->area(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window->area(), &drop);
+    EXPECT_EQ(front.run_words, (words{"Mirano", at("s.wav")}));
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+// What one open leaves for the next: a failed open or a close leaves no
+// recording behind, probes change nothing, readers take everything from the
+// file they open, and no header or parameter makes a recording longer than
+// its file.
+#include <unistd.h>
+
+#include <climits>
+#include <iterator>
+
+#include "formats.h"
+#include "sdf_test_support.h"
+
+namespace {
+
+bytes snd_header(std::uint32_t offset, std::uint32_t size, const bytes& data)
+{
+    bytes b;
+    put_text(b, ".snd");
+    for (std::uint32_t w : {offset, size, 3u, 8000u, 1u}) put32(b, w, true);
+    return cat(b, data);
+}
+
+// An ILS header of the given byte order, optionally a token file whose
+// directory (block 2, at byte 1536) cuts tokens of 50 samples, then 1000
+// samples.
+bytes ils_file(bool big, bool token)
+{
+    bytes b(512, 0);
+    set16(b, 120, 4, big);
+    set16(b, 122, 1, big);
+    set16(b, 124, 0x8300, big);
+    if (token) {
+        set16(b, 126, 11111, big);
+        set16(b, 10, 2, big);
+    }
+    b = cat(b, ramp16(1000, 0, big));
+    if (token) {
+        set16(b, 1536, 1, big);
+        set16(b, 1538, 50, big);
+    }
+    return b;
+}
+
+// Every field of the description is back to "no recording".
+void expect_no_recording()
+{
+    EXPECT_EQ(sdf_state.sample_count, 0);
+    EXPECT_EQ(sdf_state.sample_rate, 0.0f);
+    EXPECT_EQ(sdf_state.sample_type, sample_none);
+    EXPECT_EQ(sdf_state.data_offset, 0);
+    EXPECT_EQ(sdf_state.header_bytes, 0);
+    EXPECT_EQ(sdf_state.trailer_bytes, 0);
+    EXPECT_EQ(sdf_state.byte_swap, 0);
+    EXPECT_EQ(sdf_state.float_scale, 1.0);
+    EXPECT_EQ(sdf_state.cached_block, -1);
+    EXPECT_FALSE(sdf_state.descriptor);
+    EXPECT_FALSE(sdf_state.decoder);
+    EXPECT_TRUE(sdf_state.memory_samples.empty());
+}
+
+TEST_F(SdfTest, AFailedOpenLeavesNoRecordingOfTheFileBefore)
+{
+    bytes snd_far = snd_header(0x7FFFFFF0, 0x7FFFFFFE, {});  // 28 bytes, data past the end
+    snd_far.resize(28, 0);
+    bytes wav_cut;
+    put_text(wav_cut, "RIFF");
+    put32(wav_cut, 100);
+    put_text(wav_cut, "WAVEfmt ");
+    const struct {
+        const char* what;
+        bytes file;  // empty: the path does not exist
+    } cases[] = {
+        {"missing file", {}},
+        {"SND data offset past the end", snd_far},
+        {"SND data offset inside the header", snd_header(12, 20, ramp16(10))},
+        {"WAV cut off in the format chunk", wav_cut},
+        {"MAT with a scalar only", cat(bytes{0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0}, bytes{'x', 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+    };
+    fpar[fp::rate] = 8000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(open(fixture("wav-s16.wav")), 1);
+        ASSERT_EQ(sdf_state.sample_count, fixture_samples);
+        const std::string p = c.file.empty() ? path("missing.wav") : write("bad", c.file);
+        interp.sdf_path = p;
+        EXPECT_EQ(open(p), 0);
+        expect_no_recording();
+    }
+}
+
+TEST_F(SdfTest, CloseLeavesNoRecording)
+{
+    for (const char* f : {"wav-s16.wav", "au-f32.au", "mat-f64.mat"}) {
+        ASSERT_EQ(open(fixture(f)), 1) << f;
+        const auto fetch = sdf_state.read_sample;
+        close_sdf();
+        expect_no_recording();
+        EXPECT_EQ(sdf_state.read_sample, fetch);
+    }
+    ASSERT_EQ(open(write_text("l.txt", "; rate=8000\n1\n2\n")), 1);
+    close_sdf();
+    expect_no_recording();
+}
+
+TEST_F(SdfTest, ProbesChangeNothing)
+{
+    ASSERT_EQ(open(fixture("wav-s16.wav")), 1);
+    const int count = sdf_state.sample_count;
+    const float rate = sdf_state.sample_rate;
+    // An SND header claiming a huge count, and the other kinds' headers.
+    for (const std::string& p : {write("a.snd", snd_header(24, 0x7FFFFFFE, ramp16(10))), fixture("au-f64.au"),
+                                 fixture("mat-s32.mat"), write("t.ils", ils_file(false, true))}) {
+        detect(p);
+        EXPECT_EQ(sdf_state.sample_count, count) << p;
+        EXPECT_EQ(sdf_state.sample_rate, rate) << p;
+        EXPECT_EQ(sdf_state.sample_type, sample_int16) << p;
+        EXPECT_EQ(sdf_state.byte_swap, 0) << p;
+        EXPECT_EQ(read_sample(5), fixture_signal(5)) << p;
+    }
+}
+
+TEST_F(SdfTest, TheIlsReaderTakesTheLayoutFromItsOwnFile)
+{
+    // Each file is opened after the other kind of file was probed last, as
+    // the read-outs reopen their file after the engine's detection.
+    const std::string token = write("token.ils", ils_file(false, true));
+    const std::string plain_big = write("plain-be.ils", ils_file(true, false));
+    fpar[fp::rate] = 8000;
+    fpar[fp::token] = 3;
+    EXPECT_EQ(detect(token), 1);
+    EXPECT_EQ(interp.file_kind, kind_tok);
+    EXPECT_EQ(detect(plain_big), 1);
+    interp.sdf_path = token;
+    interp.file_kind = kind_tok;
+    ASSERT_EQ(open_sdf(), 1);
+    EXPECT_EQ(sdf_state.sample_count, 50);
+    EXPECT_EQ(sdf_state.data_offset, 512 + 2 * 50 * 2);
+    EXPECT_EQ(read_sample(0), 100);
+
+    detect(token);
+    interp.sdf_path = plain_big;
+    interp.file_kind = kind_ils;
+    ASSERT_EQ(open_sdf(), 1);
+    EXPECT_EQ(sdf_state.byte_swap, 1);
+    EXPECT_EQ(sdf_state.sample_count, 1000);
+    EXPECT_EQ(read_sample(7), 7);
+}
+
+TEST_F(SdfTest, SndDataOffsetMustLieBetweenTheHeaderAndTheEnd)
+{
+    const struct {
+        std::uint32_t offset;
+        int opens;
+    } cases[] = {{0, 0}, {4, 0}, {23, 0}, {24, 1}, {44, 1}, {45, 0}};
+    for (const auto& c : cases) {
+        bytes b = snd_header(c.offset, 20, ramp16(10, 0, true));  // 44 bytes in all
+        interp.file_kind = kind_snd;
+        interp.sdf_path = write("o.snd", b);
+        EXPECT_EQ(open_sdf(), c.opens) << c.offset;
+        if (c.opens) {
+            EXPECT_EQ(sdf_state.sample_count, (44 - static_cast<int>(c.offset)) / 2) << c.offset;
+        }
+    }
+}
+
+TEST_F(SdfTest, SampleCountsNeverExceedTheFile)
+{
+    // Headers that claim more samples than their file holds.
+    bytes wav;
+    put_text(wav, "RIFF");
+    put32(wav, 0);
+    put_text(wav, "WAVEfmt ");
+    put32(wav, 16);
+    for (unsigned v : {1u, 1u}) put16(wav, v);
+    put32(wav, 8000);
+    put32(wav, 16000);
+    put16(wav, 2);
+    put16(wav, 16);
+    put_text(wav, "data");
+    put32(wav, 0x7FFFFFF0);
+    wav = cat(wav, ramp16(10));
+    bytes csre(516, 0);
+    std::memcpy(csre.data(), "CSRE40", 6);
+    set32(csre, 8, 0x7FFFFFF0);
+    bytes rate;
+    put_float(rate, 8.0f);
+    std::memcpy(&csre[24], rate.data(), 4);
+    csre = cat(csre, ramp16(10));
+    const struct {
+        const char* what;
+        bytes file;
+        int count;
+    } cases[] = {
+        {"SND", snd_header(24, 0x7FFFFFFE, ramp16(10, 0, true)), 10},
+        {"WAV", wav, 10},
+        {"CSRE", csre, 10},
+        {"ILS token longer than the file", [] {
+             bytes b = ils_file(false, true);
+             set16(b, 1538, 30000);
+             return b;
+         }(), 1000},
+    };
+    fpar[fp::rate] = 8000;
+    fpar[fp::token] = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(open(write("f", c.file)), 1);
+        EXPECT_EQ(sdf_state.sample_count, c.count);
+    }
+}
+
+// A stdio stream over a file that counts the reads reaching it.
+struct counted {
+    std::FILE* file;
+    int reads = 0;
+};
+
+ssize_t counted_read(void* cookie, char* buf, std::size_t size)
+{
+    auto* c = static_cast<counted*>(cookie);
+    ++c->reads;
+    return static_cast<ssize_t>(std::fread(buf, 1, size, c->file));
+}
+
+int counted_seek(void* cookie, off64_t* offset, int whence)
+{
+    auto* c = static_cast<counted*>(cookie);
+    if (fseeko(c->file, *offset, whence) != 0) return -1;
+    *offset = ftello(c->file);
+    return 0;
+}
+
+TEST_F(SdfTest, ReadingWhereTheFileHoldsNothingCostsNoRead)
+{
+    fpar[fp::rate] = 8000;
+    run_settings.no_header = 1;
+    ASSERT_EQ(open(write("r.raw", ramp16(600))), 1);
+    ASSERT_EQ(::truncate(interp.sdf_path.c_str(), 2 * 300), 0);  // blocks 0 and a part of 1 are left
+    counted c{std::fopen(interp.sdf_path.c_str(), "rb")};
+    cookie_io_functions_t io = {.read = counted_read, .write = nullptr, .seek = counted_seek, .close = nullptr};
+    sdf_state.descriptor.reset(fopencookie(&c, "rb", io));
+    ASSERT_TRUE(sdf_state.descriptor);
+    for (int i = 0; i < 600; ++i) (void)read_sample(i);
+    const int reads = c.reads;
+    EXPECT_LE(reads, 6);
+    // The block that the file no longer holds, and positions outside the
+    // recording, again: silence, and no read.
+    for (int i = 512; i < 600; ++i) EXPECT_EQ(read_sample(i), 0);
+    for (int i : {-1, 600, 100000, INT32_MAX}) EXPECT_EQ(read_sample(i), 0);
+    EXPECT_EQ(c.reads, reads);
+    sdf_state.descriptor.reset();
+    std::fclose(c.file);
+}
+
+TEST(FileKinds, NamesByNumber)
+{
+    const char* names[] = {"MRP", "SDF", "TSD", "ILS", "SND", "LST", "MAT", "NOH", "WAV", "TOK", "CSRE", "SNDFILE"};
+    ASSERT_EQ(file_kind_count, 12);
+    for (int kind = 0; kind < file_kind_count; ++kind) EXPECT_STREQ(file_kind_name(kind), names[kind]);
+    EXPECT_STREQ(file_kind_name(-1), "?");
+    EXPECT_STREQ(file_kind_name(file_kind_count), "?");
+}
+
+TEST(FileKinds, EveryReadableKindHasOneRowInProbeOrder)
+{
+    const int order[] = {kind_ils, kind_tok, kind_csre, kind_mat, kind_wav, kind_snd, kind_lst, kind_sndfile, kind_noh};
+    ASSERT_EQ(sdf_format_count, static_cast<int>(std::size(order)));
+    for (int i = 0; i < sdf_format_count; ++i) {
+        EXPECT_EQ(sdf_formats[i].kind, order[i]);
+        EXPECT_NE(sdf_formats[i].reader, nullptr);
+        EXPECT_NE(sdf_formats[i].fetch, nullptr);
+        EXPECT_EQ(find_format(order[i]), &sdf_formats[i]);
+    }
+    for (int kind : {int{kind_mrp}, int{kind_sdf}, int{kind_tsd}}) EXPECT_EQ(find_format(kind), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,312 @@
+// Recordings that the codec library reads: files written by sox, flac,
+// oggenc and lame, found by content with no hints and read back against the
+// signal they hold; and the order of the probes around them.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <random>
+
+#include <sndfile.h>
+
+#include "formats.h"
+#include "sdf_test_support.h"
+
+namespace {
+
+// Lowers the bound of what is decoded into memory for one test.
+class memory_bound_of {
+public:
+    explicit memory_bound_of(std::int64_t bound) { sndfile_memory_bound = bound; }
+    ~memory_bound_of() { sndfile_memory_bound = saved_; }
+
+private:
+    std::int64_t saved_ = sndfile_memory_bound;
+};
+
+struct lossless_case {
+    const char* file;
+    const char* producer;
+};
+
+class Lossless : public SdfTest, public ::testing::WithParamInterface<lossless_case> {};
+
+// Read whole into memory, and block by block as a recording longer than the
+// memory bound is.
+void read_in_any_order(const std::string& path)
+{
+    ASSERT_EQ(open_sdf(), 1) << path;
+    EXPECT_EQ(interp.file_kind, kind_sndfile);
+    EXPECT_STREQ(file_kind_name(interp.file_kind), "SNDFILE");
+    EXPECT_EQ(sdf_state.sample_count, fixture_samples);
+    EXPECT_EQ(sdf_state.sample_rate, 8000.0f);
+    EXPECT_EQ(sdf_state.sample_type, sample_int16);
+    for (int i = 0; i < fixture_samples; ++i) ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
+    for (int i = fixture_samples - 1; i >= 0; --i) ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
+    std::vector<int> order(fixture_samples);
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), std::mt19937(3));
+    for (int i : order) ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
+    // Outside the recording: silence, or the other end when periodic.
+    dc_nominal = 5;
+    EXPECT_EQ(read_sample(fixture_samples), 5);
+    bpar[bp::periodic] = 1;
+    EXPECT_EQ(read_sample(-1), fixture_signal(fixture_samples - 1));
+    bpar[bp::periodic] = 0;
+    dc_nominal = 0;
+    close_sdf();
+    EXPECT_FALSE(sdf_state.decoder);
+}
+
+TEST_P(Lossless, ReadsTheSignalExactlyInAnyOrder)
+{
+    const lossless_case& c = GetParam();
+    SCOPED_TRACE(c.producer);
+    const std::string p = fixture(c.file);
+    detect(p);
+    read_in_any_order(p);
+    memory_bound_of small(100);
+    read_in_any_order(p);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Lossless,
+                         ::testing::Values(lossless_case{"flac-s16.flac", "flac"},
+                                           lossless_case{"flac-s16-stereo.flac", "flac, stereo"},
+                                           lossless_case{"aiff-s16.aiff", "sox AIFF"},
+                                           lossless_case{"aifc-s16.aifc", "sox AIFC"},
+                                           lossless_case{"aiff-s24-stereo.aiff", "sox AIFF, 24-bit stereo"},
+                                           lossless_case{"w64-s16.w64", "sox W64"},
+                                           lossless_case{"caf-s16.caf", "sox CAF"}),
+                         [](const auto& info) {
+                             std::string n = info.param.file;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+
+// The two tones the lossy fixtures hold.
+double tones(int i)
+{
+    return std::trunc(12000 * std::sin(2 * M_PI * 440 * i / 8000.0) + 6000 * std::sin(2 * M_PI * 1250 * i / 8000.0));
+}
+
+struct lossy_case {
+    const char* file;
+    int kind;
+    double min_snr_db;  // what the codec keeps at its setting
+};
+
+class Lossy : public SdfTest, public ::testing::WithParamInterface<lossy_case> {};
+
+TEST_P(Lossy, ReadsTheTonesWithinTheCodecsLoss)
+{
+    const lossy_case& c = GetParam();
+    ASSERT_EQ(open(fixture(c.file)), 1);
+    EXPECT_EQ(interp.file_kind, c.kind);
+    EXPECT_EQ(sdf_state.sample_rate, 8000.0f);
+    const int n = sdf_state.sample_count;
+    ASSERT_GE(n, 8000);
+    ASSERT_LE(n, 8000 + 2400);
+    std::vector<double> got(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) got[static_cast<std::size_t>(i)] = read_sample(i);
+    // The decoder may delay the signal: take the best lag, then the ratio of
+    // signal to error over the middle of the second.
+    double best = -1e9;
+    for (int lag = 0; lag <= 2400 && lag + 7000 <= n; ++lag) {
+        double signal = 0, error = 0;
+        for (int i = 1000; i < 7000; ++i) {
+            const double e = got[static_cast<std::size_t>(i + lag)] - tones(i);
+            signal += tones(i) * tones(i);
+            error += e * e;
+        }
+        best = std::max(best, 10 * std::log10(signal / std::max(error, 1.0)));
+    }
+    EXPECT_GE(best, c.min_snr_db);
+    // Random access agrees with the sequential reading.
+    for (int i : {n - 1, 0, n / 2, 17, n - 300, 4000}) EXPECT_EQ(read_sample(i), got[static_cast<std::size_t>(i)]) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Lossy,
+                         ::testing::Values(lossy_case{"ogg-tones.ogg", kind_sndfile, 20},
+                                           lossy_case{"mp3-tones.mp3", kind_sndfile, 20},
+                                           // Compressed WAV: typed WAV, decoded by the library.
+                                           lossy_case{"wav-ima-tones.wav", kind_wav, 20},
+                                           lossy_case{"wav-ms-tones.wav", kind_wav, 20},
+                                           lossy_case{"wav-gsm-tones.wav", kind_wav, 3}),
+                         [](const auto& info) {
+                             std::string n = info.param.file;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+
+TEST_F(SdfTest, OurOwnProbesKeepTheirFilesAndHeaderlessStaysLast)
+{
+    // The codec library would read these too; our own readers keep them.
+    const struct {
+        const char* file;
+        int kind;
+    } ours[] = {{"wav-s16.wav", kind_wav}, {"wav-s16-rf64.wav", kind_wav}, {"au-s16.au", kind_snd}, {"mat-f64.mat", kind_mat}};
+    for (const auto& c : ours) {
+        detect(fixture(c.file));
+        EXPECT_EQ(interp.file_kind, c.kind) << c.file;
+    }
+    // -nh takes a FLAC file as headerless data.
+    run_settings.no_header = 1;
+    EXPECT_EQ(detect(fixture("flac-s16.flac")), 7);
+    EXPECT_EQ(interp.file_kind, kind_noh);
+    run_settings.no_header = 0;
+    // Data that only looks like the start of an MP3 frame, or of nothing the
+    // library knows, stays headerless, and the decoder's notes stay off
+    // standard error.
+    bytes sync = {0xFF, 0xFB, 0x90, 0x64};
+    sync.resize(4000, 0);
+    for (const bytes& b : {sync, ramp16(2000, -1000), bytes(3000, 0xFF)}) {
+        detect(write("raw", b));
+        EXPECT_EQ(interp.file_kind, kind_noh);
+        EXPECT_EQ(last_stderr_.find("Note"), std::string::npos) << last_stderr_;
+    }
+}
+
+TEST_F(SdfTest, TheCodecProbeReadsPastTheHeadWhenItMust)
+{
+    // The flac tool leaves 8 KB of padding before the audio, so the head
+    // alone does not hold the first frame; with the file, the probe finds it.
+    const std::string p = fixture("flac-s16.flac");
+    std::FILE* f = std::fopen(p.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::uint8_t buf[probe_head_bytes];
+    probe_input in;
+    ASSERT_TRUE(read_probe_input(f, buf, in));
+    ASSERT_GT(in.file_size, static_cast<std::int64_t>(probe_head_bytes));
+    EXPECT_EQ(probe_head(in), kind_sndfile);
+    std::fclose(f);
+}
+
+TEST_F(SdfTest, ALongRecordingIsDecodedInPartsThatJoinExactly)
+{
+    // 1.5 million stereo frames written by the codec library's own FLAC
+    // encoder: enough for several parts decoded at once.
+    const int frames = 1500000;
+    auto value = [](int i) { return (i * 13) % 20011 - 10005; };
+    const std::string p = path("long.flac");
+    SF_INFO info = {};
+    info.samplerate = 16000;
+    info.channels = 2;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SNDFILE* out = sf_open(p.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(out, nullptr);
+    std::vector<short> block(2 * 10000);
+    for (int first = 0; first < frames; first += 10000) {
+        for (int i = 0; i < 10000; ++i) {
+            block[2 * i] = static_cast<short>(value(first + i));
+            block[2 * i + 1] = static_cast<short>(-value(first + i));
+        }
+        ASSERT_EQ(sf_writef_short(out, block.data(), 10000), 10000);
+    }
+    sf_close(out);
+    ASSERT_EQ(open(p), 1);
+    EXPECT_EQ(interp.file_kind, kind_sndfile);
+    ASSERT_EQ(sdf_state.sample_count, frames);
+    EXPECT_EQ(sdf_state.sample_rate, 16000.0f);
+    for (int i = 0; i < frames; ++i) ASSERT_EQ(read_sample(i), value(i)) << i;
+}
+
+TEST_F(SdfTest, ACodecThatCannotSeekIsRefusedBeyondTheMemoryBound)
+{
+    memory_bound_of small(5000);
+    for (const char* f : {"ogg-tones.ogg", "mp3-tones.mp3"}) {
+        const std::string p = fixture(f);
+        const std::string before = messages();
+        EXPECT_EQ(open(p), 0) << f;
+        EXPECT_EQ(interp.file_kind, kind_sndfile);
+        EXPECT_EQ(messages().substr(before.size()), "can't read " + p + ": more than 5000 samples to decode into memory\n");
+        EXPECT_FALSE(sdf_state.decoder);
+        EXPECT_EQ(sdf_state.sample_count, 0);
+    }
+}
+
+TEST_F(SdfTest, ACodecHeaderClaimingMoreThanTheFileHoldsCountsWhatItHolds)
+{
+    // The FLAC stream information claims a million times the 600 samples
+    // (36 bits from the low half of byte 21 on).
+    bytes b;
+    {
+        std::FILE* f = std::fopen(fixture("flac-s16.flac").c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        for (int c; (c = std::fgetc(f)) != EOF;) b.push_back(static_cast<std::uint8_t>(c));
+        std::fclose(f);
+    }
+    ASSERT_EQ(std::memcmp(b.data(), "fLaC", 4), 0);
+    const std::uint64_t claimed = 600000000;
+    b[21] = static_cast<std::uint8_t>((b[21] & 0xF0) | ((claimed >> 32) & 0x0F));
+    for (int k = 0; k < 4; ++k) b[22 + k] = static_cast<std::uint8_t>(claimed >> (24 - 8 * k));
+    ASSERT_EQ(open(write("long.flac", b)), 1);
+    EXPECT_EQ(interp.file_kind, kind_sndfile);
+    EXPECT_EQ(sdf_state.sample_count, fixture_samples);
+    for (int i = 0; i < fixture_samples; ++i) ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
+}
+
+TEST_F(SdfTest, ACodecFileCutShortReadsWhatItHolds)
+{
+    // A W64 file that lost its last 200 samples: what is left reads as the
+    // signal.
+    bytes whole;
+    {
+        std::FILE* f = std::fopen(fixture("w64-s16.w64").c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        for (int c; (c = std::fgetc(f)) != EOF;) whole.push_back(static_cast<std::uint8_t>(c));
+        std::fclose(f);
+    }
+    whole.resize(whole.size() - 400);  // 200 samples fewer
+    ASSERT_EQ(open(write("cut.w64", whole)), 1);
+    EXPECT_EQ(interp.file_kind, kind_sndfile);
+    ASSERT_GE(sdf_state.sample_count, 400);
+    for (int i = 0; i < 400; ++i) ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
+    for (int i = 400; i < fixture_samples + 10; ++i) (void)read_sample(i);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs the console program in dir; returns its messages (stderr and stdout).
+std::string run_mirano(const std::string& dir, const std::string& arguments)
+{
+    const std::string command = "cd '" + dir + "' && env -u MIRANO " + MIRANO_BINARY + " " + arguments + " 2>&1 </dev/null";
+    std::string out;
+    if (std::FILE* p = popen(command.c_str(), "r")) {
+        for (int c; (c = std::fgetc(p)) != EOF;) out += static_cast<char>(c);
+        pclose(p);
+    }
+    return out;
+}
+
+// An EPS file without the comments that name its recording and its time.
+std::string page_without_title(const std::string& path)
+{
+    std::string page, line;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return "";
+    for (int c; (c = std::fgetc(f)) != EOF;) {
+        line += static_cast<char>(c);
+        if (c != '\n') continue;
+        if (line.rfind("%%Title", 0) != 0 && line.rfind("%%CreationDate", 0) != 0) page += line;
+        line.clear();
+    }
+    std::fclose(f);
+    return page + line;
+}
+
+TEST_F(SdfTest, AFlacRecordingDrawsThePageOfTheWavItHolds)
+{
+    const std::string dir = path("");
+    const std::string wav = run_mirano(dir, "-q -Pps -o wav.eps " + fixture("wav-s16.wav"));
+    const std::string flac = run_mirano(dir, "-q -Pps -o flac.eps " + fixture("flac-s16.flac"));
+    EXPECT_NE(wav.find("WAV file: " + fixture("wav-s16.wav")), std::string::npos) << wav;
+    EXPECT_NE(flac.find("SNDFILE file: " + fixture("flac-s16.flac")), std::string::npos) << flac;
+    const std::string page = page_without_title(path("wav.eps"));
+    ASSERT_GT(page.size(), 1000u);
+    EXPECT_TRUE(page_without_title(path("flac.eps")) == page) << "the FLAC page differs";
+}
+
+}  // namespace
