@@ -120,6 +120,23 @@ const std::vector<page_case>& cases()
         {"wav_s24", {"-Pps"}, "tests/fixtures/sdf/wav-s24.wav", 621770, 0x2356debaa0cd8fb3ull},
         {"wav_s32", {"-Pps"}, "tests/fixtures/sdf/wav-s32.wav", 621770, 0x8148616dc0ad30e4ull},
         {"wav_u8", {"-Pps"}, "tests/fixtures/sdf/wav-u8.wav", 621769, 0xefcf3f2d49e1e8adull},
+        {"aifc_s16", {"-Pps"}, "tests/fixtures/sdf/aifc-s16.aifc", 621772, 0xaec941e51931c866ull},
+        {"aiff_s16", {"-Pps"}, "tests/fixtures/sdf/aiff-s16.aiff", 621772, 0xad4ce5e0dbcfcde8ull},
+        {"aiff_s24_stereo", {"-Pps"}, "tests/fixtures/sdf/aiff-s24-stereo.aiff", 621779, 0x9acd3eb4176aff22ull},
+        {"caf_s16", {"-Pps"}, "tests/fixtures/sdf/caf-s16.caf", 621770, 0x97c7ae3de00ac5a6ull},
+        {"flac_s16_stereo", {"-Pps"}, "tests/fixtures/sdf/flac-s16-stereo.flac", 621779, 0xf2171cd263af61afull},
+        {"flac_s16", {"-Pps"}, "tests/fixtures/sdf/flac-s16.flac", 621772, 0x709de58c2129e1d8ull},
+        {"mp3_tones", {"-Pps"}, "tests/fixtures/sdf/mp3-tones.mp3", 611113, 0x44ad0fdc403cdc3aull},
+        {"ogg_tones", {"-Pps"}, "tests/fixtures/sdf/ogg-tones.ogg", 611093, 0x5ceebd99aeaa5a69ull},
+        {"w64_s16", {"-Pps"}, "tests/fixtures/sdf/w64-s16.w64", 621770, 0x28808f7eb99918b6ull},
+        {"wav_alaw", {"-Pps"}, "tests/fixtures/sdf/wav-alaw.wav", 621771, 0xfc4fe51425215d08ull},
+        {"wav_gsm_tones", {"-Pps"}, "tests/fixtures/sdf/wav-gsm-tones.wav", 611081, 0xdafd4a51d030b33aull},
+        {"wav_ima_tones", {"-Pps"}, "tests/fixtures/sdf/wav-ima-tones.wav", 611294, 0xbe9047a5e094089cull},
+        {"wav_ms_tones", {"-Pps"}, "tests/fixtures/sdf/wav-ms-tones.wav", 611076, 0x848e538be19ca0c3ull},
+        {"wav_s16_rf64", {"-Pps"}, "tests/fixtures/sdf/wav-s16-rf64.wav", 621775, 0xe9a4de70416ef76dull},
+        {"wav_s16_rifx", {"-Pps"}, "tests/fixtures/sdf/wav-s16-rifx.wav", 621775, 0xb27373b6e1a49a5cull},
+        {"wav_s24_rifx", {"-Pps"}, "tests/fixtures/sdf/wav-s24-rifx.wav", 621775, 0xa0059bddf502b84bull},
+        {"wav_ulaw", {"-Pps"}, "tests/fixtures/sdf/wav-ulaw.wav", 621771, 0xc0c71dca2dc21723ull},
     };
     return table;
 }

@@ -212,14 +212,16 @@ TEST_F(Fetch, StretchReadGivesWhatReadSampleGives)
     EXPECT_EQ(sdf_state.cached_block, cached);
 }
 
-TEST_F(Fetch, StretchReadOfEveryFixtureMatchesReadSample)
+TEST_F(Fetch, StretchReadOfEveryFixtureOfOurReadersMatchesReadSample)
 {
     const char* names[] = {"au-f32.au",  "au-f64.au",  "au-mulaw.au", "au-s16-stereo.au", "au-s16.au",
                            "au-s8.au",   "mat-f32.mat", "mat-f64.mat", "mat-s16.mat",      "mat-s32.mat",
                            "mat-u16.mat", "wav-f32.wav", "wav-f64.wav", "wav-s16-list.wav", "wav-s16-stereo.wav",
-                           "wav-s16.wav", "wav-s24.wav", "wav-s32.wav", "wav-u8.wav"};
+                           "wav-s16.wav", "wav-s24.wav", "wav-s32.wav", "wav-u8.wav",
+                           "wav-alaw.wav", "wav-ulaw.wav", "wav-s16-rf64.wav", "wav-s16-rifx.wav", "wav-s24-rifx.wav"};
     for (const char* name : names) {
         ASSERT_EQ(open(fixture(name)), 1) << name;
+        ASSERT_NE(interp.file_kind, kind_sndfile) << name;  // decoded files have no stretch read
         const int n = sdf_state.sample_count;
         ASSERT_GT(n, 3) << name;
         std::vector<std::int16_t> out(static_cast<std::size_t>(n));
