@@ -28,8 +28,9 @@ struct postscript_state_t {
     int string_size = 0;
     bool colour = false;
     int pages_shown = 0;  // showpage written for earlier pages of this file
-    image_line strip_line;      // the last strip's pieces of its image line
-    std::vector<char> samples;  // a strip's hex text
+    image_line strip_line;           // the last strip's pieces of its image line
+    std::vector<int> sample_levels;  // a strip's sample levels
+    std::vector<char> samples;       // a strip's hex text
 };
 postscript_state_t ps;
 
@@ -250,12 +251,15 @@ void ps_image(int x, int y, int w, int h, int n, const unsigned char* levels, co
     write_text(text.c_str());
     const int per_line = ps.colour ? 12 : 32;
     const std::vector<image_tap>& taps = strip_taps(m, n, positions);
+    // The mean of the value at the middle and at both ends of each sample.
+    std::vector<int>& sample_levels = ps.sample_levels;
+    sample_levels.resize(static_cast<std::size_t>(m));
+    strip_sample_levels(taps, m, levels, sample_levels.data());
     std::vector<char>& samples = ps.samples;
     samples.resize(static_cast<std::size_t>(m) * 7 + 64);
     char* p = samples.data();
     for (int i = 0; i < m; ++i) {
-        // The mean of the value at the middle and at both ends of the sample.
-        p = put_sample(p, strip_sample_level(taps, i, levels));
+        p = put_sample(p, sample_levels[static_cast<std::size_t>(i)]);
         if (i == m - 1 || i % per_line == per_line - 1)
             *p++ = '\n';
     }
