@@ -3,11 +3,12 @@
 set -e
 fail() { echo "FAIL: $*"; cat err.txt 2>/dev/null | tail -20; exit 1; }
 focus() { xdotool windowfocus --sync "$wid"; }
-# Runs the command until it succeeds, at most 10 seconds.
+# Runs the command until it succeeds, at most 40 seconds (a loaded machine
+# with the sanitizers can take that long).
 await() {
     n=0
     until "$@" > /dev/null 2>&1; do
-        n=$((n + 1)); [ $n -gt 200 ] && return 1; sleep 0.05
+        n=$((n + 1)); [ $n -gt 800 ] && return 1; sleep 0.05
     done
 }
 # The first visible window whose name matches $1, once there is one.
@@ -54,7 +55,7 @@ grep -q '^sdf = speech.wav  *$' out.txt || fail "playback status: $(tail -1 out.
 # Enter does nothing; F1 opens the About box, which OK closes.
 focus
 xdotool key Return
-sleep 0.3
+sleep 1
 kill -0 "$app" || fail "Enter ended the application"
 xdotool key F1
 about=$(find_window '^About MIRANO$')
@@ -115,14 +116,20 @@ chooser=$(find_window '^MIRANO files$')
 xdotool windowfocus --sync "$chooser" type "$WORK/sub/other.wav"
 xdotool key Return
 await no_window '^MIRANO files$' || fail "Open dialog stayed open"
-focus
-xdotool mousemove --window "$wid" 560 300 click 3
-await grep -q "^sdf = $WORK/sub/other.wav  *\$" out.txt || fail "Open: $(tail -1 out.txt)"
+# A click sent while the dialog is still going away is dropped: click again
+# until the read-out names the new recording.
+names_other() {
+    focus
+    xdotool mousemove --window "$wid" 560 300 click 3
+    sleep 0.2
+    grep -q "^sdf = $WORK/sub/other.wav  *\$" out.txt
+}
+await names_other || fail "Open: $(tail -1 out.txt)"
 
 # Exit from the menu ends the process with status 0.
 focus
 xdotool key alt+f
-sleep 0.3
+sleep 1
 xdotool key x
 status=0
 wait "$app" || status=$?
