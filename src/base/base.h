@@ -20,6 +20,7 @@ struct run_settings_t {
     int device_kind = device_screen;     // 0..4, reset at each run
     int device_variant = 0;              // set together with device_kind by -P
     std::FILE* output_file = nullptr;    // -o; closed at the end of each run
+    bool crop = false;                   // --crop, reset at each run
     signed char debug_level = 0;         // -d, one count per occurrence
     signed char verbose = 1;             // cleared by -q
     int ascii_input = 0;                 // -a

@@ -9,7 +9,9 @@
     X(emf)                     \
     X(laserjet)                \
     X(impress)                 \
-    X(postscript)
+    X(postscript)              \
+    X(pdf)                     \
+    X(svg)
 
 // The names -P selects, in the order they are searched: the first row whose
 // name is a prefix of the option's text wins, so a longer name stands before
@@ -31,7 +33,9 @@
     X("ps2", postscript, 2, 300, "Encapsulated PostScript, 300 dpi")          \
     X("ps3", postscript, 3, 300, "Encapsulated PostScript, 300 dpi")          \
     X("ps4", postscript, 4, 300, "Encapsulated PostScript, 300 dpi")          \
-    X("ps", postscript, 3, 300, "Encapsulated PostScript, 300 dpi")
+    X("ps", postscript, 3, 300, "Encapsulated PostScript, 300 dpi")          \
+    X("pdf", pdf, 0, 300, "PDF page, upright, through Cairo")                 \
+    X("svg", svg, 0, 300, "SVG page, upright, one file a page, through Cairo")
 
 enum device_kinds : int {
 #define MIRANO_KIND_ENUM(kind) device_##kind,
@@ -39,7 +43,7 @@ enum device_kinds : int {
 #undef MIRANO_KIND_ENUM
     device_kind_count
 };
-static_assert(device_kind_count == 5, "screen, EMF, LaserJet, impress and PostScript");
+static_assert(device_kind_count == 7, "screen, EMF, LaserJet, impress and PostScript, then PDF and SVG");
 
 struct printer_entry {
     const char* name;
@@ -55,7 +59,7 @@ inline constexpr printer_entry printer_table[] = {
 #undef MIRANO_PRINTER_ROW
 };
 inline constexpr int printer_table_size = sizeof printer_table / sizeof printer_table[0];
-static_assert(printer_table_size == 16, "the 16 names of -P");
+static_assert(printer_table_size == 18, "the 16 names of -P, then pdf and svg");
 
 // The resolution of a kind's variant from the table; 0 when no row names it.
 constexpr int printer_resolution(int kind, int variant)

@@ -49,7 +49,8 @@
     X(waxis, 1)              \
     X(window, 2)             \
     X(wlabel, 1)             \
-    X(wrfile, 0)
+    X(wrfile, 0)             \
+    X(cmap, 0)
 
 #define MIRANO_FPAR_TABLE(X) \
     X(_fpar, 0.0f)           \
@@ -104,7 +105,9 @@
 
 #define MIRANO_PARAM_INDEX(name, value) name,
 
-// Constant indexes of the byte parameters; bp::count is the table size (38).
+// Constant indexes of the byte parameters; bp::count is the table size (39).
+// The entries before bp::cmap are alphabetical; cmap, our colour-map
+// extension, follows them, so that no earlier index moves.
 namespace bp {
 enum : int { MIRANO_BPAR_TABLE(MIRANO_PARAM_INDEX) count };
 }

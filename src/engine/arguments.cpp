@@ -86,6 +86,7 @@ bool set_page_size(const char* value)
 bool show_help(const char*);
 bool show_version(const char*);
 bool write_bands(const char* path);
+bool set_crop(const char*);
 
 struct long_option {
     const char* name;     // without the leading "--"
@@ -105,6 +106,10 @@ const long_option long_options[] = {
      .value = "FILE",
      .meaning = "write the third-octave band lines (wrfile=1) to FILE as CSV",
      .apply = write_bands},
+    {.name = "crop",
+     .value = nullptr,
+     .meaning = "trim the PDF, SVG, PNG and EPS page to the drawn area and a margin of 0.1 in",
+     .apply = set_crop},
 };
 
 std::string long_option_form(const long_option& row)
@@ -126,7 +131,16 @@ bool show_help(const char*)
     std::fprintf(out, "\ndevices:\n");
     for (const printer_entry& row : printer_table)
         std::fprintf(out, "   -P%-6s %s\n", row.name, row.description);
+    // Parameters beyond the specified tables.
+    std::fprintf(out, "\nparameters:\n");
+    std::fprintf(out, "   cmap=N   colours of -c: 0 blue-green-red, 1 viridis, 2 magma, 3 cividis, 4 inverted grey\n");
     return false;
+}
+
+bool set_crop(const char*)
+{
+    run_settings.crop = true;
+    return true;
 }
 
 bool show_version(const char*)

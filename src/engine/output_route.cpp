@@ -26,6 +26,8 @@ const char* device_name(int kind)
     switch (kind) {
     case device_laserjet: return "LaserJet";
     case device_impress: return "impress";
+    case device_pdf: return "PDF";
+    case device_svg: return "SVG";
     default: return "PostScript";
     }
 }

@@ -29,6 +29,7 @@ pending_output pending;
 struct output_state_t {
     std::string path;  // as named with -o; empty for a file opened elsewhere
     int error = 0;     // errno of the first failure, 0 while all is well
+    bool named = false;  // opened by its path, not adopted (standard output)
 };
 output_state_t output_state;
 
@@ -125,7 +126,7 @@ bool open_output(const char* path)
         engine_fail(exit_fatal);
         return false;
     }
-    output_state = {path, 0};
+    output_state = {path, 0, true};
     return true;
 }
 
@@ -164,6 +165,16 @@ bool open_requested_outputs()
 void forget_requested_outputs()
 {
     requested.clear();
+}
+
+bool output_is_named()
+{
+    return run_settings.output_file != nullptr && output_state.named;
+}
+
+bool output_is_seekable()
+{
+    return run_settings.output_file != nullptr && ::lseek(fileno(run_settings.output_file), 0, SEEK_CUR) >= 0;
 }
 
 bool is_output_file(const char* path)

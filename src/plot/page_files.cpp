@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "base.h"
 #include "plot.h"
 #include "screen.h"
@@ -12,14 +14,23 @@ struct page_files_t {
     std::string first_path;  // "" : no files
     bool first_open = false;  // output_file is page 1's file already
     int written = 0;
+    bool numbered = true;  // later pages get files beside the first
 };
 page_files_t files;
+
+// A device or a pipe named with -o (/dev/null) has no neighbours to create.
+bool open_output_is_regular()
+{
+    struct stat file {};
+    return run_settings.output_file != nullptr && fstat(fileno(run_settings.output_file), &file) == 0 &&
+           S_ISREG(file.st_mode);
+}
 
 }  // namespace
 
 void set_page_files(const std::string& first_path, bool first_open)
 {
-    files = {first_path, first_open, 0};
+    files = {first_path, first_open, 0, !first_open || open_output_is_regular()};
 }
 
 int page_files_written()
@@ -51,13 +62,24 @@ bool write_page_file()
         return true;
     const int page = files.written + 1;
     const std::string path = page_file_name(files.first_path, page);
+    if (page > 1 && !files.numbered) {
+        std::fprintf(run_settings.message_stream, "page %d not written: %s is not a file to number pages after\n",
+                     page, files.first_path.c_str());
+        ++files.written;
+        return true;
+    }
     if (page > 1 || !files.first_open) {
         if (!open_output(path.c_str())) {
             files.first_path.clear();
             return false;
         }
     }
-    const bool encoded = write_png(page_image, palette, palette_size);
+    // --crop keeps the drawn area and a margin of 0.1 in.
+    image_region region{0, 0, page_image.width, page_image.height};
+    if (run_settings.crop)
+        region = drawn_region(page_image, static_cast<int>(plot_device.xdpi * 0.1 + 0.5),
+                              static_cast<int>(plot_device.ydpi * 0.1 + 0.5));
+    const bool encoded = write_png(page_image, region, palette, palette_size);
     flush_output();
     if (!encoded) {
         std::fprintf(run_settings.message_stream, "PNG encoding failed for %s\n", path.c_str());
@@ -67,6 +89,6 @@ bool write_page_file()
     }
     ++files.written;
     std::fprintf(run_settings.message_stream, "page %d written to %s (%d by %d pixels)\n", page, path.c_str(),
-                 page_image.width, page_image.height);
+                 region.width, region.height);
     return true;
 }

@@ -137,6 +137,22 @@ double text_width(const char* text);
 // Puts the text settings back to their defaults.
 void reset_text_settings();
 
+// ---------------------------------------------------------------- colour
+
+// Red, green and blue bytes.
+struct rgb_colour {
+    unsigned char r = 0, g = 0, b = 0;
+    friend bool operator==(const rgb_colour&, const rgb_colour&) = default;
+};
+// The colour of an image level (0 .. 255, clamped) on the map that the
+// parameter cmap chooses: 0 the blue-green-red scale (0 blue, 128 green, 255
+// red), 1 viridis, 2 magma, 3 cividis, 4 inverted grey (0 black, 255 white);
+// any other value gives the blue-green-red scale. Devices colour an image
+// with it wherever use_color asks for colour.
+rgb_colour colour_of(int level);
+// The map colour_of follows: cmap when it names a map (0 .. 4), else 0.
+int colour_map();
+
 // ---------------------------------------------------------------- output
 
 // Write to the descriptor of run_settings.output_file through the output
@@ -172,6 +188,14 @@ bool open_requested_outputs();
 void forget_requested_outputs();
 // True when path names the same file as the open output file.
 bool is_output_file(const char* path);
+// True when the open output file was opened by its path (-o), not adopted.
+bool output_is_named();
+// True when the open output file can seek (a file, not a pipe).
+bool output_is_seekable();
+// The file of a page for devices that write one file per page: the path
+// itself for page 1; for later pages -2, -3 ... before the extension of the
+// last path component (out.svg, out-2.svg).
+std::string page_file_name(const std::string& path, int page);
 // Drains and closes run_settings.output_file, if open, and forgets it. When a
 // write, flush, seek or the close itself failed, writes "error writing output
 // file %s: %s" with the system's reason and records the fatal status.

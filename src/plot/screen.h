@@ -56,6 +56,17 @@ int page_files_written();
 // True while the file of page 1 is open (-o) and has received no page.
 bool first_page_file_open();
 
+// A rectangle of an image in pixels, row 0 at the top.
+struct image_region {
+    int x = 0, y = 0, width = 0, height = 0;
+};
 // Writes image with the palette as an indexed-colour PNG through write_bytes.
 // False when the encoder fails.
 bool write_png(const page_image_t& image, const palette_colour* colours, int colour_count);
+// The same for a region of the image, which must lie inside it.
+bool write_png(const page_image_t& image, const image_region& region, const palette_colour* colours,
+               int colour_count);
+// The region that --crop keeps of a page: the pixels other than white
+// (entry 0), widened by the margins and held inside the page; the whole
+// page when every pixel is white.
+image_region drawn_region(const page_image_t& image, int margin_x, int margin_y);

@@ -13,7 +13,10 @@ TEST(ParameterTables, NamesAreAlphabeticalAfterThePlaceholder)
 {
     EXPECT_STREQ(bpar_names[0], "_bpar");
     EXPECT_STREQ(fpar_names[0], "_fpar");
-    for (int i = 2; i < bp::count; ++i)
+    // cmap, an extension, follows the alphabetical entries at the end.
+    EXPECT_EQ(bp::cmap, bp::count - 1);
+    EXPECT_STREQ(bpar_names[bp::cmap], "cmap");
+    for (int i = 2; i < bp::cmap; ++i)
         EXPECT_LT(std::strcmp(bpar_names[i - 1], bpar_names[i]), 0) << bpar_names[i];
     for (int i = 2; i < fp::count; ++i)
         EXPECT_LT(std::strcmp(fpar_names[i - 1], fpar_names[i]), 0) << fpar_names[i];
@@ -40,7 +43,7 @@ TEST(ParameterTables, ResetStoresTheDefaults)
     const struct { int index; const char* name; int value; } bytes[] = {
         {bp::aronum, "aronum", 0}, {bp::aswv, "aswv", 1},       {bp::ftpi, "ftpi", 64},
         {bp::mval, "mval", 4},     {bp::newpage, "newpage", 1}, {bp::window, "window", 2},
-        {bp::wrfile, "wrfile", 0},
+        {bp::wrfile, "wrfile", 0}, {bp::cmap, "cmap", 0},
     };
     for (const auto& c : bytes) {
         EXPECT_STREQ(bpar_names[c.index], c.name);

@@ -139,10 +139,11 @@ TEST(Console, HelpListsTheExtensionsAfterTheUsageText)
         "   --version     print the version\n"
         "   --size=WxH    the screen page (PNG) in pixels, 16 to 10000 a side; default 1050x800\n"
         "   --bands=FILE  write the third-octave band lines (wrfile=1) to FILE as CSV\n"
+        "   --crop        trim the PDF, SVG, PNG and EPS page to the drawn area and a margin of 0.1 in\n"
         "\n"
         "devices:\n";
     EXPECT_EQ(help.messages.substr(usage.messages.size(), extensions.size()), extensions);
-    EXPECT_EQ(count_of(help.messages, "\n   -P"), 16 + 2) << "every -P name, after the usage text's two";
+    EXPECT_EQ(count_of(help.messages, "\n   -P"), 18 + 2) << "every -P name, after the usage text's two";
 }
 
 // --help and --version answer and stop: no file word is run.

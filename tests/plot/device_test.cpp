@@ -76,7 +76,8 @@ TEST(DeviceTable, EveryKindFillsTheRecordItsTableRowGives)
 
 TEST(DeviceTable, EveryNameSelectsTheKindVariantAndResolutionOfItsRow)
 {
-    // The specified names, in their search order, with what they select.
+    // The specified names, in their search order, with what they select, then
+    // our extensions.
     struct name_row {
         const char* name;
         int kind, variant, dpi;
@@ -86,6 +87,8 @@ TEST(DeviceTable, EveryNameSelectsTheKindVariantAndResolutionOfItsRow)
         {"emf", 1, 0, 100}, {"ljd", 2, 0, 75},   {"lj1", 2, 1, 150},  {"lj3", 2, 3, 300},
         {"ljq", 2, 3, 300}, {"lj", 2, 1, 150},   {"ip", 3, 0, 300},   {"ps1", 4, 1, 300},
         {"ps2", 4, 2, 300}, {"ps3", 4, 3, 300},  {"ps4", 4, 4, 300},  {"ps", 4, 3, 300},
+        // Our extensions, after them.
+        {"pdf", 5, 0, 300}, {"svg", 6, 0, 300},
     };
     ASSERT_EQ(printer_table_size, static_cast<int>(std::size(names)));
     captured_streams streams;

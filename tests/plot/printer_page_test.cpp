@@ -223,7 +223,10 @@ TEST_F(PrinterPage, TwentyPagesNeedTheMemoryOfOne)
     const decoded_stream d = decode_pcl(read_file(dir + "/twenty.pcl"), 3150, 2400);
     ASSERT_TRUE(d.ok) << d.error;
     EXPECT_EQ(d.pages.size(), 20u);
-    EXPECT_LE(twenty, one + one / 20) << "one page " << one << " kB, twenty pages " << twenty << " kB";
+    // The peak of one run varies by a few hundred kB from run to run (the
+    // static program maps Cairo's libraries too); a held page is 945 kB, and
+    // twenty of them would be 19 MB.
+    EXPECT_LE(twenty, one + one / 20 + 512) << "one page " << one << " kB, twenty pages " << twenty << " kB";
 }
 
 // Without its creation date, which follows the clock.

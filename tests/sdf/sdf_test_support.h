@@ -3,6 +3,8 @@
 // and capture of the messages.
 #pragma once
 
+#include <stdlib.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -115,9 +117,11 @@ protected:
         std::string tail = std::string(info->test_suite_name()) + "-" + info->name();
         for (char& c : tail)
             if (c == '/') c = '_';
-        dir_ = ::testing::TempDir() + "sdf-" + tail;
-        std::string cmd = "rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        // A directory of its own, so that runs of the suite at the same time
+        // (other build trees) never share one.
+        std::string pattern = ::testing::TempDir() + "sdf-" + tail + "-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
     }
     void TearDown() override
     {

@@ -1,4 +1,4 @@
-// The initialisations of the five device kinds; each fills plot_device.
+// The initialisations of the device kinds; each fills plot_device.
 #pragma once
 
 void screen_init();
@@ -6,3 +6,5 @@ void emf_init();
 void laserjet_init();
 void impress_init();
 void postscript_init();
+void pdf_init();
+void svg_init();

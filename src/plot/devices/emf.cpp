@@ -148,7 +148,7 @@ std::int32_t cell_colour(int v)
         const std::int32_t g = 255 - v;
         return g | g << 8 | g << 16;
     }
-    const rgb_t c = colour_scale(v);
+    const rgb_colour c = colour_of(v);
     return c.r | c.g << 8 | c.b << 16;
 }
 

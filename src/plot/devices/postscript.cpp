@@ -2,6 +2,7 @@
 // portrait letter page, one line of PostScript per rectangle, polylines in
 // lines of at most 64 characters, and one-sample-wide hex images.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "devices.h"
 #include "base.h"
+#include "ink_box.h"
 #include "plot.h"
 #include "strip_samples.h"
 
@@ -31,15 +33,22 @@ struct postscript_state_t {
     image_line strip_line;           // the last strip's pieces of its image line
     std::vector<int> sample_levels;  // a strip's sample levels
     std::vector<char> samples;       // a strip's hex text
+    // --crop: the header up to its bounding box, rewritten at the close with
+    // the box of everything drawn.
+    bool crop = false;
+    std::string header_start;
+    ink_box ink;
 };
 postscript_state_t ps;
+
+constexpr const char* page_box = "%%BoundingBox: 18 18 594 774";
 
 constexpr const char* version_text = "MIRANO version " MIRANO_VERSION "                          November 2023";
 constexpr int version_length = 20;
 constexpr int max_line = 64;
 
+// The header after the title, creator, date and bounding box.
 const char* const prologue[] = {
-    "%%BoundingBox: 18 18 594 774",
     "%%Pages: 1",
     "%%EndComments",
     "/vs_str 1 string def",
@@ -86,6 +95,38 @@ void write_page_setup()
     write_text("1 setlinecap\n");
 }
 
+// The bounding box of what has been drawn, with the crop margin, in the
+// points of the portrait page; the whole page before anything is drawn. The
+// numbers lie on the page (18 to 774), and blanks after them fill the line to
+// a fixed length, so that it can be rewritten in place.
+std::string cropped_box_line()
+{
+    const ink_box box = crop_box(ps.ink, crop_margin * ps.resolution, plot_device.xdots, plot_device.ydots);
+    const double scale = 72.0 / ps.resolution;
+    // Landscape dot (X, Y) lies at portrait point (18 + Y s, 774 - X s).
+    const int llx = static_cast<int>(std::floor(18 + box.y0 * scale));
+    const int lly = static_cast<int>(std::floor(774 - box.x1 * scale));
+    const int urx = static_cast<int>(std::ceil(18 + box.y1 * scale));
+    const int ury = static_cast<int>(std::ceil(774 - box.x0 * scale));
+    std::string line = format("%%%%BoundingBox: %d %d %d %d", llx, lly, urx, ury);
+    line.resize(std::strlen("%%BoundingBox: 774 774 774 774"), ' ');
+    return line;
+}
+
+// --crop: writes the header's bounding box again over the first one, now that
+// the drawing is known. Only a file named with -o, which begins with the
+// header, is rewritten; standard output (a pipe, or a file that may hold
+// more) keeps the page's box.
+void rewrite_bounding_box()
+{
+    if (!ps.crop || !ps.header_written || !output_is_named() || !output_is_seekable())
+        return;
+    rewind_output();
+    write_text(ps.header_start.c_str());
+    write_text(cropped_box_line().c_str());
+    flush_output();
+}
+
 // Writes the header and prologue once per output file, and notes that the
 // page has been drawn on.
 void begin_drawing()
@@ -94,10 +135,10 @@ void begin_drawing()
         std::string date = "%%CreationDate: " + interp.date_text;
         if (date.empty() || date.back() != '\n')
             date += '\n';
-        write_line("%!PS-Adobe-2.0 EPSF-2.0");
-        write_line("%%Title: " + header_text(interp.title));
-        write_line("%%Creator: " + std::string(version_text, version_length));
-        write_text(date.c_str());
+        ps.header_start = "%!PS-Adobe-2.0 EPSF-2.0\n%%Title: " + header_text(interp.title) + "\n%%Creator: " +
+                          std::string(version_text, version_length) + "\n" + date;
+        write_text(ps.header_start.c_str());
+        write_line(ps.crop ? cropped_box_line() : page_box);
         for (const char* line : prologue)
             write_line(line);
         write_text(date.c_str());
@@ -148,6 +189,7 @@ void ps_fill_rect(int x, int y, int w, int h)
     append_int(line, y);
     line += " R\n";
     write_bytes(line.data(), line.size());
+    ps.ink.add(x, y, x + w, y + h);
 }
 
 void ps_polyline(int n, const int* xs, const int* ys, double width)
@@ -179,6 +221,8 @@ void ps_polyline(int n, const int* xs, const int* ys, double width)
     }
     text += format("%.0f S\n", ps.resolution * width);
     write_text(text.c_str());
+    // A line of width 0 is one device pixel wide.
+    ps.ink.add_line(n, xs, ys, std::max(ps.resolution * width, 1.0));
 }
 
 // The two hex digits of every byte.
@@ -196,7 +240,7 @@ struct hex_pairs {
 constexpr hex_pairs hex_digits;
 
 // Writes one sample as hex at p and returns the end: 255 - v in grey; red,
-// green and blue on a blue-green-red scale in colour.
+// green and blue on the colour map in colour.
 char* put_sample(char* p, int v)
 {
     auto hex = [&p](int byte) {
@@ -204,7 +248,7 @@ char* put_sample(char* p, int v)
         p += 2;
     };
     if (ps.colour) {
-        const rgb_t c = colour_scale(v);
+        const rgb_colour c = colour_of(v);
         hex(c.r);
         hex(c.g);
         hex(c.b);
@@ -264,6 +308,7 @@ void ps_image(int x, int y, int w, int h, int n, const unsigned char* levels, co
             *p++ = '\n';
     }
     write_bytes(samples.data(), static_cast<std::size_t>(p - samples.data()));
+    ps.ink.add(x, y, x + w, y + h);
 }
 
 void ps_new_page()
@@ -282,6 +327,7 @@ void ps_close(int)
     ps.page_drawn = false;
     write_text("%%EOF\n");
     flush_output();
+    rewrite_bounding_box();
 }
 
 void ps_return() {}
@@ -306,4 +352,5 @@ void postscript_init()
     };
     ps = {};
     ps.colour = run_settings.use_color != 0;
+    ps.crop = run_settings.crop;
 }

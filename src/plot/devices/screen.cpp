@@ -288,6 +288,12 @@ void make_palette()
             palette[i] = {v, v, v};
             continue;
         }
+        if (colour_map() != 0) {
+            // Entry i shows the grey levels that image_entry gives it.
+            const rgb_colour c = colour_of(((i - 1) * 255 + (N - 2) / 2) / (N - 2));
+            palette[i] = {c.r, c.g, c.b};
+            continue;
+        }
         const int blue = i < h ? N - 2 * i : 0;
         const int red = i < h ? 0 : 2 * (i - h);
         const int green = N - blue - red;

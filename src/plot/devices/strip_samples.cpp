@@ -111,10 +111,3 @@ void strip_sample_levels(const std::vector<image_tap>& taps, int m, const unsign
         lower = upper;
     }
 }
-
-rgb_t colour_scale(int v)
-{
-    const int r = v >= 128 ? 2 * v - 256 : 0;
-    const int b = v >= 128 ? 0 : 255 - 2 * v;
-    return {r, 255 - b - r, b};
-}

@@ -31,9 +31,3 @@ int strip_sample_level(const std::vector<image_tap>& taps, int i, const unsigned
 // strip_sample_level of every sample 0 .. m - 1 into out, in one pass: the
 // upper end of a sample is the lower end of the next, read once for both.
 void strip_sample_levels(const std::vector<image_tap>& taps, int m, const unsigned char* levels, int* out);
-
-// A level on the blue-green-red scale: 0 blue, 128 green, 255 red.
-struct rgb_t {
-    int r = 0, g = 0, b = 0;
-};
-rgb_t colour_scale(int v);

@@ -1,0 +1,337 @@
+// Recording the page of the Cairo devices: rectangles and polylines as vector
+// paths, image strips as images of one column of samples stretched over each
+// strip with nearest-neighbour filtering, neighbouring strips in one image.
+#include "cairo_page.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "base.h"
+#include "ink_box.h"
+#include "plot.h"
+#include "strip_samples.h"
+
+namespace {
+
+constexpr double points_per_inch = 72.0;
+
+struct surface_deleter {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct pattern_deleter {
+    void operator()(cairo_pattern_t* p) const { cairo_pattern_destroy(p); }
+};
+using surface_ptr = std::unique_ptr<cairo_surface_t, surface_deleter>;
+using pattern_ptr = std::unique_ptr<cairo_pattern_t, pattern_deleter>;
+
+enum class op_kind { rect, line, image };
+
+// One drawing operation of the page, in points on the upright page with y
+// running down from its top. Cairo surfaces keep what is painted from a
+// source only while the source lives, so the page keeps its own list.
+struct page_op {
+    op_kind kind = op_kind::rect;
+    double left = 0, top = 0, width = 0, height = 0;  // rect and image
+    std::vector<double> points;                        // line: x, y pairs
+    double line_width = 0;                             // line
+    surface_ptr column;                                // image: 1 by m samples
+    int x = 0, y = 0, w = 0, h = 0;                    // image: the strip in dots
+    ink_box area;                                      // what the op covers, in dots
+};
+
+struct cairo_page_state_t {
+    std::vector<page_op> ops;
+    bool drawn = false;
+    ink_box ink;
+    bool colour = false;
+};
+cairo_page_state_t page;
+
+// Points per dot along either axis.
+double point_scale()
+{
+    return points_per_inch / plot_device.xdpi;
+}
+
+// A dot position as points on the upright page, y running down from its top.
+double px(double x)
+{
+    return x * point_scale();
+}
+double py(double y)
+{
+    return (plot_device.ydots - y) * point_scale();
+}
+
+page_op& new_op(op_kind kind)
+{
+    page.drawn = true;
+    page.ops.emplace_back();
+    page.ops.back().kind = kind;
+    return page.ops.back();
+}
+
+// One column of m samples, top row first, in grey (level 0 white) or on
+// the colour map.
+surface_ptr strip_column(int m, int n, const unsigned char* levels, const float* positions)
+{
+    surface_ptr column(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, m));
+    if (cairo_surface_status(column.get()) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    cairo_surface_flush(column.get());
+    unsigned char* data = cairo_image_surface_get_data(column.get());
+    const int stride = cairo_image_surface_get_stride(column.get());
+    const std::vector<image_tap>& taps = strip_taps(m, n, positions);
+    for (int i = 0; i < m; ++i) {
+        const int v = strip_sample_level(taps, i, levels);
+        rgb_colour c;
+        if (page.colour)
+            c = colour_of(v);
+        else
+            c.r = c.g = c.b = static_cast<unsigned char>(255 - v);
+        auto* pixel = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(m - 1 - i) * stride);
+        *pixel = static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 | c.b;
+    }
+    cairo_surface_mark_dirty(column.get());
+    return column;
+}
+
+// Whether strips a and b have the same rows, width and samples.
+bool same_strip_shape(const page_op& a, const page_op& b)
+{
+    return b.kind == op_kind::image && b.y == a.y && b.h == a.h && b.w == a.w &&
+           cairo_image_surface_get_height(b.column.get()) == cairo_image_surface_get_height(a.column.get());
+}
+
+bool inside(const ink_box& a, const ink_box& b)
+{
+    return !a.empty && !b.empty && a.x0 >= b.x0 && a.x1 <= b.x1 && a.y0 >= b.y0 && a.y1 <= b.y1;
+}
+
+// The strips that join ops[first] into one image, left to right: the strips
+// of its shape that continue it on either side, column after column. The
+// core hands strips over nearly, not strictly, in column order, so a
+// neighbour may come a little later. The image is drawn in the first strip's
+// turn, so what was drawn before a later strip's turn now lies above it.
+// What lies wholly under that strip (a grid dot that it painted over) stayed
+// hidden, and is left out; what lies partly under it (a dot on the edge
+// between two strips) now shows whole, a difference of at most a dot.
+// The strips after the first, and what is left out, are marked used.
+std::vector<std::size_t> strip_run(const std::vector<page_op>& ops, std::size_t first, std::vector<bool>& used)
+{
+    const page_op& shape = ops[first];
+    std::map<int, std::size_t> by_column;
+    for (std::size_t j = first + 1; j < ops.size(); ++j)
+        if (!used[j] && same_strip_shape(shape, ops[j]))
+            by_column.emplace(ops[j].x, j);
+    std::deque<std::size_t> run{first};
+    for (auto at = by_column.find(shape.x - shape.w); at != by_column.end();
+         at = by_column.find(ops[at->second].x - shape.w))
+        run.push_front(at->second);
+    for (auto at = by_column.find(shape.x + shape.w); at != by_column.end();
+         at = by_column.find(ops[at->second].x + shape.w))
+        run.push_back(at->second);
+    for (std::size_t q : run) {
+        if (q == first)
+            continue;
+        used[q] = true;
+        for (std::size_t k = first + 1; k < q; ++k)
+            if (!used[k] && ops[k].kind != op_kind::image && inside(ops[k].area, ops[q].area))
+                used[k] = true;
+    }
+    return {run.begin(), run.end()};
+}
+
+// A run of strips as one image of one column per strip, each column stretched
+// over its strip and each sample a block of one colour. One image rather
+// than one per strip: renderers that smooth the edges of images would blend
+// every edge between two strips with the white page beneath, and show thin
+// light lines between them.
+void draw_strips(cairo_t* cr, const std::vector<page_op>& ops, const std::vector<std::size_t>& run)
+{
+    const page_op& first = ops[run.front()];  // the leftmost
+    const int columns = static_cast<int>(run.size());
+    const int m = cairo_image_surface_get_height(first.column.get());
+    surface_ptr image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, columns, m));
+    if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS)
+        return;
+    cairo_surface_flush(image.get());
+    unsigned char* data = cairo_image_surface_get_data(image.get());
+    const int stride = cairo_image_surface_get_stride(image.get());
+    for (int c = 0; c < columns; ++c) {
+        cairo_surface_t* column = ops[run[static_cast<std::size_t>(c)]].column.get();
+        cairo_surface_flush(column);
+        const unsigned char* source = cairo_image_surface_get_data(column);
+        const int source_stride = cairo_image_surface_get_stride(column);
+        for (int row = 0; row < m; ++row)
+            std::memcpy(data + static_cast<std::size_t>(row) * stride + 4 * static_cast<std::size_t>(c),
+                        source + static_cast<std::size_t>(row) * source_stride, 4);
+    }
+    cairo_surface_mark_dirty(image.get());
+    pattern_ptr pattern(cairo_pattern_create_for_surface(image.get()));
+    cairo_matrix_t matrix;
+    cairo_matrix_init(&matrix, 1.0 / first.width, 0, 0, m / first.height, -first.left / first.width,
+                      -first.top * m / first.height);
+    cairo_pattern_set_matrix(pattern.get(), &matrix);
+    cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_NEAREST);
+    cairo_set_source(cr, pattern.get());
+    cairo_paint(cr);
+}
+
+// Adds the op's shape to the current path.
+void add_to_path(cairo_t* cr, const page_op& op)
+{
+    if (op.kind == op_kind::rect) {
+        cairo_rectangle(cr, op.left, op.top, op.width, op.height);
+        return;
+    }
+    cairo_move_to(cr, op.points[0], op.points[1]);
+    for (std::size_t i = 2; i + 1 < op.points.size(); i += 2)
+        cairo_line_to(cr, op.points[i], op.points[i + 1]);
+}
+
+// Whether b can join the path of a: black shapes of one kind (and one line
+// width) look the same filled or stroked together.
+bool same_path(const page_op& a, const page_op& b)
+{
+    return a.kind == b.kind && a.kind != op_kind::image && (a.kind == op_kind::rect || a.line_width == b.line_width);
+}
+
+// Draws ops[i] and what joins it: a run of strips as one image, and when
+// joining paths the run of ops that can share its path. Returns the index
+// after the ops drawn in order.
+std::size_t draw_run(cairo_t* cr, const std::vector<page_op>& ops, std::size_t i, bool join, std::vector<bool>& used)
+{
+    const page_op& first = ops[i];
+    if (first.kind == op_kind::image) {
+        draw_strips(cr, ops, strip_run(ops, i, used));
+        return i + 1;
+    }
+    add_to_path(cr, first);
+    std::size_t end = i + 1;
+    while (join && end < ops.size() && !used[end] && same_path(first, ops[end]))
+        add_to_path(cr, ops[end++]);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    if (first.kind == op_kind::rect) {
+        cairo_fill(cr);
+    } else {
+        cairo_set_line_width(cr, first.line_width);
+        cairo_stroke(cr);
+    }
+    return end;
+}
+
+}  // namespace
+
+void cairo_page_reset()
+{
+    cairo_page_clear();
+    page.colour = run_settings.use_color != 0;
+}
+
+void cairo_page_image(int x, int y, int w, int h, int n, const unsigned char* levels, const float* positions)
+{
+    const int m = strip_sample_count(h, n);
+    if (m <= 0 || w <= 0 || levels == nullptr)
+        return;
+    surface_ptr column = strip_column(m, n, levels, positions);
+    if (column == nullptr)
+        return;
+    page_op& op = new_op(op_kind::image);
+    op.left = px(x), op.top = py(y + h);
+    op.width = w * point_scale(), op.height = h * point_scale();
+    op.column = std::move(column);
+    op.x = x, op.y = y, op.w = w, op.h = h;
+    op.area.add(x, y, x + w, y + h);
+    page.ink.add(x, y, x + w, y + h);
+}
+
+void cairo_page_polyline(int n, const int* xs, const int* ys, double width)
+{
+    if (n < 2)
+        return;
+    // No line is thinner than a dot.
+    const double inches = std::max(width, plot_device.dot_size);
+    page_op& op = new_op(op_kind::line);
+    op.line_width = inches * points_per_inch;
+    op.points.reserve(2 * static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        op.points.push_back(px(xs[i]));
+        op.points.push_back(py(ys[i]));
+    }
+    op.area.add_line(n, xs, ys, inches * plot_device.xdpi);
+    page.ink.add_line(n, xs, ys, inches * plot_device.xdpi);
+}
+
+void cairo_page_fill_rect(int x, int y, int w, int h)
+{
+    page_op& op = new_op(op_kind::rect);
+    op.left = px(x), op.top = py(y + h);
+    op.width = w * point_scale(), op.height = h * point_scale();
+    op.area.add(x, y, x + w, y + h);
+    page.ink.add(x, y, x + w, y + h);
+}
+
+bool cairo_page_drawn()
+{
+    return page.drawn;
+}
+
+page_frame cairo_page_frame()
+{
+    const double s = point_scale();
+    page_frame frame{plot_device.xdots * s, plot_device.ydots * s, 0, 0};
+    if (!run_settings.crop || page.ink.empty)
+        return frame;
+    const ink_box box =
+        crop_box(page.ink, crop_margin * plot_device.xdpi, plot_device.xdots, plot_device.ydots);
+    // Whole points, widened outwards.
+    const double left = std::floor(px(box.x0)), right = std::ceil(px(box.x1));
+    const double top = std::floor(py(box.y1)), bottom = std::ceil(py(box.y0));
+    return {right - left, bottom - top, -left, -top};
+}
+
+void cairo_page_replay(cairo_t* target, const page_frame& frame, bool join)
+{
+    cairo_save(target);
+    cairo_translate(target, frame.x, frame.y);
+    cairo_set_line_cap(target, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(target, CAIRO_LINE_JOIN_ROUND);
+    std::vector<bool> used(page.ops.size(), false);
+    for (std::size_t i = 0; i < page.ops.size();) {
+        if (used[i])
+            ++i;
+        else
+            i = draw_run(target, page.ops, i, join, used);
+    }
+    cairo_restore(target);
+}
+
+void cairo_page_clear()
+{
+    page.ops.clear();
+    page.drawn = false;
+    page.ink = {};
+}
+
+bool cairo_page_check(cairo_surface_t* surface, const char* format)
+{
+    const cairo_status_t status = cairo_surface_status(surface);
+    if (status == CAIRO_STATUS_SUCCESS)
+        return true;
+    std::fprintf(run_settings.message_stream, "%s output failed: %s\n", format, cairo_status_to_string(status));
+    engine_fail(exit_fatal);
+    return false;
+}
+
+cairo_status_t cairo_page_write(void*, const unsigned char* data, unsigned int length)
+{
+    write_bytes(data, length);
+    return CAIRO_STATUS_SUCCESS;
+}
