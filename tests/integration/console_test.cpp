@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "../text_count.h"
 #include "../engine/engine_test_support.h"
 #include "recording.h"
 
@@ -40,14 +41,6 @@ std::string file_text(const std::string& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-int count_of(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
 }
 
 // The recordings and parameter files the cases name.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../text_count.h"
 #include "../engine/engine_test_support.h"
 #include "../plot/plot_fixture.h"
 #include "analysis.h"
@@ -15,14 +16,6 @@
 namespace {
 
 constexpr int rate = 16000;
-
-int count_of(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
 
 class PlotJob : public EngineTest {
 protected:

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../text_count.h"
 #include "engine.h"
 #include "vector_fixture.h"
 
@@ -168,14 +169,6 @@ TEST_F(CairoDevice, StripSamplesStayBlocksOfOneLevelInThePdf)
     EXPECT_GT(levels_seen, 200) << "the samples keep their own levels";
     EXPECT_GT(page.at(305, 630), 250);
     EXPECT_LT(page.at(1795, 630), 5);
-}
-
-int count_of(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
 }
 
 // Neighbouring strips become one image with a column each, whatever order
