@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "analysis.h"
+#include "fft_paths.h"
 
 namespace {
 
@@ -30,9 +31,52 @@ inline v4 load(const float* p)
 
 inline void store(float* p, v4 v) { std::memcpy(p, &v, sizeof v); }
 
-inline v4 splat(float f) { return v4{f, f, f, f}; }
 
 inline v4 reversed(v4 v) { return __builtin_shufflevector(v, v, 3, 2, 1, 0); }
+
+// Eight lanes, for the AVX2 path: the same operations on twice the values.
+// Functions on them are inlined into that path and never called across the
+// ABI, so the note about passing them without AVX does not apply.
+#if defined(__clang__)
+#pragma GCC diagnostic ignored "-Wunknown-warning-option"
+#endif
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef float v8 __attribute__((vector_size(32)));
+
+inline v8 reversed(v8 v) { return __builtin_shufflevector(v, v, 7, 6, 5, 4, 3, 2, 1, 0); }
+
+template <typename V>
+constexpr int lanes = sizeof(V) / sizeof(float);
+
+template <typename V>
+inline V load_v(const float* p)
+{
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename V>
+inline void store_v(float* p, V v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Every lane f (a sum with zero would lose the sign of -0).
+template <typename V>
+inline V splat_v(float f)
+{
+    V v;
+    for (int i = 0; i < lanes<V>; ++i)
+        v[i] = f;
+    return v;
+}
+
+// The real and imaginary lanes interleaved: the first and second halves.
+inline v4 interleave_low(v4 r, v4 i) { return __builtin_shufflevector(r, i, 0, 4, 1, 5); }
+inline v4 interleave_high(v4 r, v4 i) { return __builtin_shufflevector(r, i, 2, 6, 3, 7); }
+inline v8 interleave_low(v8 r, v8 i) { return __builtin_shufflevector(r, i, 0, 8, 1, 9, 2, 10, 3, 11); }
+inline v8 interleave_high(v8 r, v8 i) { return __builtin_shufflevector(r, i, 4, 12, 5, 13, 6, 14, 7, 15); }
 
 // ------------------------------------------------------------------ twiddles
 
@@ -281,17 +325,22 @@ inline void load_packed(const float* x, v4& re, v4& im)
 }
 
 // Radix-4 butterfly with twiddles on vectors; results in a, b, c, d.
+template <typename V = v4>
 struct cv {
-    v4 r, i;
+    V r, i;
 };
 
-inline cv cmul(v4 wr, v4 wi, v4 r, v4 i) { return {wr * r - wi * i, wr * i + wi * r}; }
-
-inline void butterfly(cv& a, cv& b, cv& c, cv& d, v4 w1r, v4 w1i, v4 w2r, v4 w2i, v4 w3r,
-                      v4 w3i)
+template <typename V>
+inline cv<V> cmul(V wr, V wi, V r, V i)
 {
-    v4 apcr = a.r + c.r, apci = a.i + c.i, amcr = a.r - c.r, amci = a.i - c.i;
-    v4 bpdr = b.r + d.r, bpdi = b.i + d.i, bmdr = b.r - d.r, bmdi = b.i - d.i;
+    return {wr * r - wi * i, wr * i + wi * r};
+}
+
+template <typename V>
+inline void butterfly(cv<V>& a, cv<V>& b, cv<V>& c, cv<V>& d, V w1r, V w1i, V w2r, V w2i, V w3r, V w3i)
+{
+    V apcr = a.r + c.r, apci = a.i + c.i, amcr = a.r - c.r, amci = a.i - c.i;
+    V bpdr = b.r + d.r, bpdi = b.i + d.i, bmdr = b.r - d.r, bmdi = b.i - d.i;
     a = {apcr + bpdr, apci + bpdi};
     b = cmul(w1r, w1i, amcr + bmdi, amci - bmdr);
     c = cmul(w2r, w2i, apcr - bpdr, apci - bpdi);
@@ -305,7 +354,7 @@ void stage4_first(const float* x, int log2_m, work_area& out)
     const stage_twiddles& t = stage_table(log2_m);
     int quarter = (1 << log2_m) / 4;
     for (int p = 0; p < quarter; p += 4) {
-        cv a, b, c, d;
+        cv<v4> a, b, c, d;
         load_packed(x + 2 * p, a.r, a.i);
         load_packed(x + 2 * (p + quarter), b.r, b.i);
         load_packed(x + 2 * (p + 2 * quarter), c.r, c.i);
@@ -321,67 +370,75 @@ void stage4_first(const float* x, int log2_m, work_area& out)
     }
 }
 
-// A later stage (stride s >= 4): vectorised over q, twiddles broadcast.
+// A later stage (stride s a multiple of the lanes): vectorised over q,
+// twiddles broadcast.
+template <typename V>
 void stage4_vector(int log2_length, int s, const work_area& in, work_area& out)
 {
     const stage_twiddles& t = stage_table(log2_length);
     int quarter = (1 << log2_length) / 4;
     int step = s * quarter;
     for (int p = 0; p < quarter; ++p) {
-        v4 w1r = splat(t.w1r[p]), w1i = splat(t.w1i[p]);
-        v4 w2r = splat(t.w2r[p]), w2i = splat(t.w2i[p]);
-        v4 w3r = splat(t.w3r[p]), w3i = splat(t.w3i[p]);
+        V w1r = splat_v<V>(t.w1r[p]), w1i = splat_v<V>(t.w1i[p]);
+        V w2r = splat_v<V>(t.w2r[p]), w2i = splat_v<V>(t.w2i[p]);
+        V w3r = splat_v<V>(t.w3r[p]), w3i = splat_v<V>(t.w3i[p]);
         const float* ir = in.re + s * p;
         const float* ii = in.im + s * p;
         float* orr = out.re + 4 * s * p;
         float* oi = out.im + 4 * s * p;
-        for (int q = 0; q < s; q += 4) {
-            cv a{load(ir + q), load(ii + q)};
-            cv b{load(ir + q + step), load(ii + q + step)};
-            cv c{load(ir + q + 2 * step), load(ii + q + 2 * step)};
-            cv d{load(ir + q + 3 * step), load(ii + q + 3 * step)};
+        for (int q = 0; q < s; q += lanes<V>) {
+            cv<V> a{load_v<V>(ir + q), load_v<V>(ii + q)};
+            cv<V> b{load_v<V>(ir + q + step), load_v<V>(ii + q + step)};
+            cv<V> c{load_v<V>(ir + q + 2 * step), load_v<V>(ii + q + 2 * step)};
+            cv<V> d{load_v<V>(ir + q + 3 * step), load_v<V>(ii + q + 3 * step)};
             butterfly(a, b, c, d, w1r, w1i, w2r, w2i, w3r, w3i);
-            store(orr + q, a.r), store(oi + q, a.i);
-            store(orr + q + s, b.r), store(oi + q + s, b.i);
-            store(orr + q + 2 * s, c.r), store(oi + q + 2 * s, c.i);
-            store(orr + q + 3 * s, d.r), store(oi + q + 3 * s, d.i);
+            store_v(orr + q, a.r), store_v(oi + q, a.i);
+            store_v(orr + q + s, b.r), store_v(oi + q + s, b.i);
+            store_v(orr + q + 2 * s, c.r), store_v(oi + q + 2 * s, c.i);
+            store_v(orr + q + 3 * s, d.r), store_v(oi + q + 3 * s, d.i);
         }
     }
 }
 
+template <typename V>
 void stage2_vector(int s, const work_area& in, work_area& out)
 {
-    for (int q = 0; q < s; q += 4) {
-        v4 ar = load(in.re + q), ai = load(in.im + q);
-        v4 br = load(in.re + q + s), bi = load(in.im + q + s);
-        store(out.re + q, ar + br), store(out.im + q, ai + bi);
-        store(out.re + q + s, ar - br), store(out.im + q + s, ai - bi);
+    for (int q = 0; q < s; q += lanes<V>) {
+        V ar = load_v<V>(in.re + q), ai = load_v<V>(in.im + q);
+        V br = load_v<V>(in.re + q + s), bi = load_v<V>(in.im + q + s);
+        store_v(out.re + q, ar + br), store_v(out.im + q, ai + bi);
+        store_v(out.re + q + s, ar - br), store_v(out.im + q + s, ai - bi);
     }
 }
 
-// Split step on vectors: bins k .. k+3 and their mirrors m-k-3 .. m-k per
-// pass. Passes may run past m/2; the bins they write there are correct.
+// Split step on vectors: bins k .. k + lanes - 1 and their mirrors per pass.
+// The passes cover bins 1 .. m/2 and their mirrors m/2 .. m - 1; bin m/2,
+// written by both, keeps the mirror's value, for every lane count alike.
+template <typename V>
 void split_vector(const work_area& z, const split_twiddles& t, int m, float* x)
 {
-    v4 half = splat(0.5f);
-    for (int k = 1; k <= m / 2; k += 4) {
-        v4 zr = load(z.re + k), zi = load(z.im + k);
-        v4 yr = reversed(load(z.re + m - k - 3)), yi = reversed(load(z.im + m - k - 3));
-        v4 er = half * (zr + yr), ei = half * (zi - yi);
-        v4 orr = half * (zi + yi), oi = -half * (zr - yr);
-        cv tw = cmul(load(t.cr + k), load(t.ci + k), orr, oi);
-        v4 xr = er + tw.r, xi = ei + tw.i;
-        v4 mr = reversed(er - tw.r), mi = reversed(tw.i - ei);
-        store(x + 2 * k, __builtin_shufflevector(xr, xi, 0, 4, 1, 5));
-        store(x + 2 * k + 4, __builtin_shufflevector(xr, xi, 2, 6, 3, 7));
-        float* y = x + 2 * (m - k - 3);
-        store(y, __builtin_shufflevector(mr, mi, 0, 4, 1, 5));
-        store(y + 4, __builtin_shufflevector(mr, mi, 2, 6, 3, 7));
+    constexpr int w = lanes<V>;
+    V half = splat_v<V>(0.5f);
+    for (int k = 1; k <= m / 2; k += w) {
+        V zr = load_v<V>(z.re + k), zi = load_v<V>(z.im + k);
+        V yr = reversed(load_v<V>(z.re + m - k - (w - 1))), yi = reversed(load_v<V>(z.im + m - k - (w - 1)));
+        V er = half * (zr + yr), ei = half * (zi - yi);
+        V orr = half * (zi + yi), oi = -half * (zr - yr);
+        cv<V> tw = cmul(load_v<V>(t.cr + k), load_v<V>(t.ci + k), orr, oi);
+        V xr = er + tw.r, xi = ei + tw.i;
+        V mr = reversed(er - tw.r), mi = reversed(tw.i - ei);
+        store_v(x + 2 * k, interleave_low(xr, xi));
+        store_v(x + 2 * k + w, interleave_high(xr, xi));
+        float* y = x + 2 * (m - k - (w - 1));
+        store_v(y, interleave_low(mr, mi));
+        store_v(y + w, interleave_high(mr, mi));
     }
 }
 
-// n from 32 up.
-void fft_large(float* x, int log2_n)
+// n from 32 up, with vectors of V where the strides allow (four lanes
+// otherwise).
+template <typename V>
+inline __attribute__((always_inline)) void fft_large_body(float* x, int log2_n)
 {
     int log2_m = log2_n - 1;
     int m = 1 << log2_m;
@@ -391,20 +448,68 @@ void fft_large(float* x, int log2_n)
     int log2_length = log2_m - 2;
     int s = 4;
     for (; log2_length >= 2; log2_length -= 2, s *= 4) {
-        stage4_vector(log2_length, s, *in, *out);
+        if (s % lanes<V> == 0)
+            stage4_vector<V>(log2_length, s, *in, *out);
+        else
+            stage4_vector<v4>(log2_length, s, *in, *out);
         std::swap(in, out);
     }
     if (log2_length == 1) {
-        stage2_vector(s, *in, *out);
+        if (s % lanes<V> == 0)
+            stage2_vector<V>(s, *in, *out);
+        else
+            stage2_vector<v4>(s, *in, *out);
         std::swap(in, out);
     }
     float z0r = in->re[0], z0i = in->im[0];
-    split_vector(*in, split_table(log2_n), m, x);
+    if (m / 2 % lanes<V> == 0)
+        split_vector<V>(*in, split_table(log2_n), m, x);
+    else
+        split_vector<v4>(*in, split_table(log2_n), m, x);
     x[0] = z0r + z0i;
     x[1] = z0r - z0i;
 }
 
+// The same steps compiled twice: with four lanes for every x86-64 processor,
+// and with the AVX2 instruction set and eight lanes for the processors that
+// have it. Every lane does the same arithmetic in the same order whatever the
+// width, so both give the same bits.
+__attribute__((flatten)) void fft_large(float* x, int log2_n) { fft_large_body<v4>(x, log2_n); }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((flatten, target("avx2"))) void fft_large_avx2(float* x, int log2_n)
+{
+    fft_large_body<v8>(x, log2_n);
+}
+
+bool has_avx2()
+{
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+#endif
+
 }  // namespace
+
+bool fft_real_by(fft_path path, float* x, int n)
+{
+    if (x == nullptr || n < 32 || n > (1 << max_log2) || (n & (n - 1)) != 0)
+        return false;
+    int log2_n = 0;
+    while ((1 << log2_n) < n)
+        ++log2_n;
+    if (path == fft_path::four_lanes) {
+        fft_large(x, log2_n);
+        return true;
+    }
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (has_avx2()) {
+        fft_large_avx2(x, log2_n);
+        return true;
+    }
+#endif
+    return false;
+}
 
 int fft_real(float* x, int n)
 {
@@ -415,6 +520,10 @@ int fft_real(float* x, int n)
         ++log2_n;
     if (log2_n <= 4)
         fft_small(x, log2_n);
+#if defined(__x86_64__) && defined(__GNUC__)
+    else if (has_avx2())
+        fft_large_avx2(x, log2_n);
+#endif
     else
         fft_large(x, log2_n);
     return 0;

@@ -1,16 +1,23 @@
 // The waveform scan: extremes, mean and variance of the recording over the
 // job's time range, the sample format, the waveform scale and the offsets.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "analysis.h"
 #include "convert.h"
 #include "base.h"
 #include "parameters.h"
+#include "sample_sums.h"
 #include "sdf.h"
 
 wave_scan_t wave;
 
 namespace {
+
+// Samples the scan reads in one stretch.
+constexpr int run_length = 1 << 15;
 
 struct sample_stats {
     int first = 0, last = 0;  // index range first .. last - 1
@@ -32,19 +39,31 @@ sample_stats measure_range()
 
     double sum = 0.0, sumsq = 0.0;
     if (sdf_state.read_sample != nullptr) {
-        int v = read_sample(st.first);
-        int lo = v, hi = v;
-        for (int i = st.first; i < st.last; ++i) {
-            v = read_sample(i);
-            if (v < lo)
-                lo = v;
-            else if (v > hi)
-                hi = v;
-            sum += v;
-            sumsq += static_cast<double>(v) * v;
+        sample_sums sums;
+        sums.low = sums.high = read_sample(st.first);
+        std::int64_t total = 0;
+        std::vector<std::int16_t> run(run_length);
+        for (int i = st.first, k = 0; i < st.last; i += k) {
+            k = std::min(run_length, st.last - i);
+            const int got = read_sample_run(i, k, run.data());
+            const std::uint64_t squares_before = sums.squares;
+            add_sample_sums(run.data(), got, sums);
+            sumsq = add_squares_in_order(sumsq, sums.squares - squares_before, run.data(), got);
+            // What the stretch read did not give, one value at a time.
+            for (int j = got; j < k; ++j) {
+                const int v = read_sample(i + j);
+                sums.low = std::min(sums.low, v);
+                sums.high = std::max(sums.high, v);
+                total += v;
+                sumsq += static_cast<double>(v) * v;
+            }
         }
-        st.low = static_cast<float>(lo);
-        st.high = static_cast<float>(hi);
+        // Every partial sum of at most 2^31 values of at most 2^15 is an
+        // integer below 2^53, so adding them one by one in floating point
+        // gives this exact total.
+        sum = static_cast<double>(total + sums.sum);
+        st.low = static_cast<float>(sums.low);
+        st.high = static_cast<float>(sums.high);
     }
     int n = st.last - st.first;
     if (n > 0) {

@@ -46,13 +46,14 @@ const char* file_kind_name(int kind)
 }
 
 #define MIRANO_NO_ROW(...)
+// Each fetch operation has its stretch read beside it, named after it.
 #define MIRANO_FORMAT_ROW(id, number, name, probe_op, reader_op, fetch_op) \
-    {.kind = kind_##id, .probe = probe_op, .reader = reader_op, .fetch = fetch_op},
+    {.kind = kind_##id, .probe = probe_op, .reader = reader_op, .fetch = fetch_op, .run = fetch_op##_run},
 const sdf_format sdf_formats[] = {
 #ifdef MIRANO_SKELETON_FORMAT
     // HACKING.md's skeleton, in the test build of this table only; its magic
     // word is strong, so it is probed first.
-    {.kind = kind_skeleton, .probe = skeleton_probe, .reader = read_skeleton, .fetch = block_fetch},
+    {.kind = kind_skeleton, .probe = skeleton_probe, .reader = read_skeleton, .fetch = block_fetch, .run = block_fetch_run},
 #endif
     MIRANO_FILE_KINDS(MIRANO_NO_ROW, MIRANO_FORMAT_ROW)};
 #undef MIRANO_FORMAT_ROW

@@ -30,6 +30,9 @@ struct sdf_format {
     int (*probe)(const probe_input& in);
     int (*reader)();
     int (*fetch)(int index);
+    // Reads a stretch of samples in one go (see read_sample_run); null
+    // when the kind has no such path.
+    int (*run)(int first, int n, std::int16_t* out);
 };
 extern const sdf_format sdf_formats[];
 extern const int sdf_format_count;

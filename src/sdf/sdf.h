@@ -117,6 +117,9 @@ struct sdf_state_t {
     // the recording give dc_nominal, or wrap when the parameter periodic is set
     // (block fetch only).
     int (*read_sample)(int index) = nullptr;
+    // The stretch read of the current file (block_fetch_run or
+    // memory_fetch_run), or null: see read_sample_run.
+    int (*read_run)(int first, int n, std::int16_t* out) = nullptr;
 };
 extern sdf_state_t sdf_state;
 
@@ -131,9 +134,23 @@ inline int read_sample(int index)
     return s.read_sample(index);
 }
 
-// The two fetch operations open_sdf chooses from.
+// For a caller that reads a long stretch in order: the working values of
+// samples first .. first + n - 1, all inside the recording, into out[0 .. n).
+// Returns how many of them, from out[0] on, the file (or the list in memory)
+// holds: those are the values read_sample gives. The caller reads the rest
+// with read_sample (silence past the end of a file shorter than its header
+// says). 0 when the current file has no stretch read. The block cache is
+// left alone.
+inline int read_sample_run(int first, int n, std::int16_t* out)
+{
+    return sdf_state.read_run != nullptr ? sdf_state.read_run(first, n, out) : 0;
+}
+
+// The two fetch operations open_sdf chooses from, and their stretch reads.
 int block_fetch(int index);
 int memory_fetch(int index);
+int block_fetch_run(int first, int n, std::int16_t* out);
+int memory_fetch_run(int first, int n, std::int16_t* out);
 
 // Opens interp.sdf_path according to interp.file_kind (guess_file_type or
 // probe_sampled_data must have run on this path just before) and fills

@@ -4,6 +4,7 @@
 #include <bit>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include "bytes.h"
 #include "base.h"
@@ -52,13 +53,12 @@ static_assert(std::endian::native == std::endian::little,
               "the fast sample path copies little-endian words as they are");
 
 // Converts the n samples at raw (one every frame_bytes bytes) into working
-// values.
-void convert_block(const std::uint8_t* raw, int n)
+// values at out.
+void convert_values(const std::uint8_t* raw, int n, std::int16_t* out)
 {
-    sdf_state_t& s = sdf_state;
+    const sdf_state_t& s = sdf_state;
     const int step = s.frame_bytes;
     const bool swap = s.byte_swap != 0;
-    std::int16_t* out = s.block_buffer;
     switch (s.sample_type) {
     case sample_int8:
         for (int i = 0; i < n; ++i) out[i] = static_cast<std::int8_t>(raw[i * step]);
@@ -177,7 +177,7 @@ int read_block(int n)
     int whole = 0;
     if (k >= static_cast<std::size_t>(s.bytes_per_sample))
         whole = 1 + static_cast<int>((k - s.bytes_per_sample) / s.frame_bytes);
-    convert_block(raw, whole);
+    convert_values(raw, whole, s.block_buffer);
     note_block(n, whole);
     return whole;
 }
@@ -203,6 +203,54 @@ int block_fetch(int index)
     // the dc_nominal of now.
     const int at = index % s.block_length;
     return at < s.cached_valid ? s.block_buffer[at] : silence();
+}
+
+// Samples a stretch read takes from the file at a time, at most: whole frames,
+// the last one only as far as its first channel, in at most this many bytes.
+constexpr int run_bytes = 1 << 16;
+
+int block_fetch_run(int first, int n, std::int16_t* out)
+{
+    sdf_state_t& s = sdf_state;
+    // Files that a decoder reads have no stretch read: their samples come
+    // block by block through read_sample.
+    if (!s.descriptor || s.bytes_per_sample <= 0 || s.frame_bytes < s.bytes_per_sample || n <= 0 || first < 0 ||
+        first > s.sample_count - n)
+        return 0;
+    // Mono 16-bit data in the machine's order is its own working value: it
+    // is read straight into out.
+    const bool direct = s.sample_type == sample_int16 && s.frame_bytes == 2 && s.byte_swap == 0;
+    std::vector<std::uint8_t> buffer(direct ? 0 : run_bytes);
+    const int per_read = 1 + (run_bytes - s.bytes_per_sample) / s.frame_bytes;
+    std::FILE* f = s.descriptor.get();
+    int done = 0;
+    while (done < n) {
+        const int k = std::min(n - done, per_read);
+        const std::int64_t off = s.data_offset + static_cast<std::int64_t>(first + done) * s.frame_bytes;
+        const std::size_t span = static_cast<std::size_t>(k - 1) * s.frame_bytes + s.bytes_per_sample;
+        std::uint8_t* raw = direct ? reinterpret_cast<std::uint8_t*>(out + done) : buffer.data();
+        std::size_t got = 0;
+        if (ftello(f) == off || seek_to(f, off)) got = std::fread(raw, 1, span, f);
+        const int whole =
+            got >= static_cast<std::size_t>(s.bytes_per_sample)
+                ? 1 + static_cast<int>((got - s.bytes_per_sample) / s.frame_bytes)
+                : 0;
+        if (!direct) convert_values(raw, whole, out + done);
+        done += whole;
+        if (whole < k) break;
+    }
+    return done;
+}
+
+int memory_fetch_run(int first, int n, std::int16_t* out)
+{
+    const sdf_state_t& s = sdf_state;
+    if (n <= 0 || first < 0 || first > s.sample_count - n ||
+        static_cast<std::size_t>(first) >= s.memory_samples.size())
+        return 0;
+    const std::size_t k = std::min(static_cast<std::size_t>(n), s.memory_samples.size() - first);
+    std::copy_n(s.memory_samples.begin() + first, k, out);
+    return static_cast<int>(k);
 }
 
 int memory_fetch(int index)
@@ -233,6 +281,7 @@ int open_sdf()
     const sdf_format* f = find_format(interp.file_kind);
     if (!f || !f->reader) return 0;
     sdf_state.read_sample = f->fetch;
+    sdf_state.read_run = f->run;
     const int ok = f->reader();
     // A failed open leaves no file and no recording behind.
     if (!ok) close_sdf();

@@ -9,7 +9,6 @@
 // few parts at once, one thread each, the others (Ogg, MP3) from start to
 // end. A longer recording is decoded window by window around the block
 // asked for when its codec seeks cheaply, and refused otherwise.
-#include <sndfile.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +23,7 @@
 #include "base.h"
 #include "formats.h"
 #include "sdf.h"
+#include "sndfile_library.h"
 
 using namespace sdf_bytes;
 
@@ -161,21 +161,22 @@ struct sdf_decoder {
 
     ~sdf_decoder()
     {
-        if (sf) sf_close(sf);
+        if (sf) codec_library()->close(sf);
     }
 
     // Opens the library on the source from its start; false when it fails.
     bool open()
     {
-        if (sf) sf_close(sf);
+        if (sf) codec_library()->close(sf);
         source.pos = 0;
         source.file_pos = -1;
         info = {};
-        sf = sf_open_virtual(&source_io, SFM_READ, &info, &source);
+        if (codec_library() == nullptr) return false;
+        sf = codec_library()->open_virtual(&source_io, SFM_READ, &info, &source);
         position = 0;
         if (!usable(sf, info)) return false;
         // Float data beyond full scale clips instead of wrapping round.
-        sf_command(sf, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+        codec_library()->command(sf, SFC_SET_CLIPPING, nullptr, SF_TRUE);
         return true;
     }
 
@@ -186,7 +187,7 @@ struct sdf_decoder {
     {
         std::int16_t one[1];
         position = -1;
-        if (sf_seek(sf, i, SEEK_SET) == i) {
+        if (codec_library()->seek(sf, i, SEEK_SET) == i) {
             position = i;
             if (read_frames(one, 1) == 1) return true;
         }
@@ -249,7 +250,7 @@ struct sdf_decoder {
     // them could be read.
     bool decode_part(std::int64_t first, std::int64_t count, std::int16_t* out)
     {
-        if (sf_seek(sf, first, SEEK_SET) != first) return false;
+        if (codec_library()->seek(sf, first, SEEK_SET) != first) return false;
         position = first;
         return read_frames(out, count) == count;
     }
@@ -301,7 +302,7 @@ struct sdf_decoder {
         while (done < count) {
             const std::int64_t want = std::min<std::int64_t>(count - done, 4096);
             interleaved.resize(static_cast<std::size_t>(want * ch));
-            const sf_count_t got = sf_readf_short(sf, interleaved.data(), want);
+            const sf_count_t got = codec_library()->readf_short(sf, interleaved.data(), want);
             if (got <= 0) break;
             for (sf_count_t i = 0; i < got; ++i) out[done + i] = interleaved[static_cast<std::size_t>(i * ch)];
             done += got;
@@ -336,7 +337,7 @@ int decode_block(sdf_decoder& d, int n, std::int16_t* out, int length)
             // one when reading on, so that sequential reading never seeks.
             const std::int64_t start = first;
             if (d.position != start) {
-                if (sf_seek(d.sf, start, SEEK_SET) != start) {
+                if (codec_library()->seek(d.sf, start, SEEK_SET) != start) {
                     // Start afresh for the next block: a failed seek may
                     // leave the decoder refusing every later one.
                     d.open();
@@ -363,6 +364,8 @@ int decode_block(sdf_decoder& d, int n, std::int16_t* out, int length)
 
 int sndfile_probe(const probe_input& in)
 {
+    // Without the codec library no file is of this kind.
+    if (codec_library() == nullptr) return -1;
     byte_source src;
     src.head = in.head;
     src.head_size = in.size;
@@ -372,10 +375,10 @@ int sndfile_probe(const probe_input& in)
     SNDFILE* sf;
     {
         quiet_stderr quiet;
-        sf = sf_open_virtual(&source_io, SFM_READ, &info, &src);
+        sf = codec_library()->open_virtual(&source_io, SFM_READ, &info, &src);
     }
     const bool ok = usable(sf, info);
-    if (sf) sf_close(sf);
+    if (sf) codec_library()->close(sf);
     return ok ? kind_sndfile : -1;
 }
 

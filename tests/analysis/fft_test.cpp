@@ -5,10 +5,12 @@
 #include <cfloat>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <random>
 #include <vector>
 
 #include "analysis.h"
+#include "fft_paths.h"
 
 namespace {
 
@@ -154,6 +156,30 @@ TEST(FftReal, MatchesDoublePrecisionDftOnRandomInput)
             EXPECT_EQ(transform(x), got) << "repeat differs, n=" << n;
         }
     }
+}
+
+
+// The four- and eight-lane paths give the same bits, zeros' signs included,
+// on random data, on data with runs of zeros and on an impulse.
+TEST(FftReal, EveryVectorPathGivesTheSameBits)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> any(-1.0f, 1.0f);
+    for (int n = 32; n <= 32768; n *= 2)
+        for (int kind = 0; kind < 3; ++kind) {
+            std::vector<float> input(static_cast<std::size_t>(n), 0.0f);
+            for (int i = 0; i < n; ++i)
+                input[i] = kind == 0   ? any(random)
+                           : kind == 1 ? (i % 7 < 3 ? 0.0f : any(random))
+                                       : (i == 1 ? 1.0f : 0.0f);
+            std::vector<float> four = input, eight = input, chosen = input;
+            ASSERT_TRUE(fft_real_by(fft_path::four_lanes, four.data(), n));
+            ASSERT_EQ(fft_real(chosen.data(), n), 0);
+            EXPECT_EQ(std::memcmp(four.data(), chosen.data(), four.size() * sizeof(float)), 0) << n << " " << kind;
+            if (!fft_real_by(fft_path::eight_lanes_avx2, eight.data(), n))
+                continue;  // no AVX2 here
+            EXPECT_EQ(std::memcmp(four.data(), eight.data(), four.size() * sizeof(float)), 0) << n << " " << kind;
+        }
 }
 
 }  // namespace

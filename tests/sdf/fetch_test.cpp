@@ -180,3 +180,67 @@ TEST_F(SdfTest, CloseReleasesTheFileAndTheMemorySamples)
 }
 
 }  // namespace
+
+// The stretch read against read_sample, value by value, over windows that
+// start and end inside blocks, span reads of more than one buffer, and run
+// past the end of a file shorter than its header says.
+TEST_F(Fetch, StretchReadGivesWhatReadSampleGives)
+{
+    struct window {
+        int first, n;
+    };
+    const window windows[] = {{0, 1}, {0, 256}, {1, 255}, {255, 2}, {100, 40000}, {39999, 60001}, {0, 100010},
+                              {99990, 20}};
+    open_ramp(100010, -20000);
+    // The file loses its last ten samples after the open.
+    ASSERT_EQ(::truncate(interp.sdf_path.c_str(), 2 * 100000), 0);
+    sdf_state.descriptor.reset(std::fopen(interp.sdf_path.c_str(), "rb"));
+    ASSERT_EQ(sdf_state.sample_count, 100010);
+    dc_nominal = 77;
+    std::vector<std::int16_t> out(100010);
+    for (const window& w : windows) {
+        const int got = read_sample_run(w.first, w.n, out.data());
+        EXPECT_EQ(got, std::clamp(100000 - w.first, 0, w.n)) << w.first << " " << w.n;
+        for (int i = 0; i < got; ++i) ASSERT_EQ(out[i], read_sample(w.first + i)) << w.first << " " << i;
+        for (int i = got; i < w.n; ++i) ASSERT_EQ(read_sample(w.first + i), 77) << w.first << " " << i;
+    }
+    // Requests that leave the recording give nothing; the cache stays.
+    EXPECT_EQ(read_sample(5), -19995);
+    const int cached = sdf_state.cached_block;
+    for (const window& w : {window{-1, 5}, window{100000, 11}, window{0, 0}, window{5, -1}})
+        EXPECT_EQ(read_sample_run(w.first, w.n, out.data()), 0) << w.first << " " << w.n;
+    EXPECT_EQ(sdf_state.cached_block, cached);
+}
+
+TEST_F(Fetch, StretchReadOfEveryFixtureOfOurReadersMatchesReadSample)
+{
+    const char* names[] = {"au-f32.au",  "au-f64.au",  "au-mulaw.au", "au-s16-stereo.au", "au-s16.au",
+                           "au-s8.au",   "mat-f32.mat", "mat-f64.mat", "mat-s16.mat",      "mat-s32.mat",
+                           "mat-u16.mat", "wav-f32.wav", "wav-f64.wav", "wav-s16-list.wav", "wav-s16-stereo.wav",
+                           "wav-s16.wav", "wav-s24.wav", "wav-s32.wav", "wav-u8.wav",
+                           "wav-alaw.wav", "wav-ulaw.wav", "wav-s16-rf64.wav", "wav-s16-rifx.wav", "wav-s24-rifx.wav"};
+    for (const char* name : names) {
+        ASSERT_EQ(open(fixture(name)), 1) << name;
+        ASSERT_NE(interp.file_kind, kind_sndfile) << name;  // decoded files have no stretch read
+        const int n = sdf_state.sample_count;
+        ASSERT_GT(n, 3) << name;
+        std::vector<std::int16_t> out(static_cast<std::size_t>(n));
+        for (int first : {0, 3}) {
+            ASSERT_EQ(read_sample_run(first, n - first, out.data()), n - first) << name;
+            for (int i = 0; i < n - first; ++i) ASSERT_EQ(out[i], read_sample(first + i)) << name << " " << i;
+        }
+        close_sdf();
+    }
+}
+
+TEST_F(SdfTest, StretchReadOfAListFileCopiesItsValues)
+{
+    ASSERT_EQ(open(write_text("list.lst", "; rate=8000\n5\n-7\n32767\n-32768\n")), 1);
+    ASSERT_EQ(sdf_state.sample_count, 4);
+    std::int16_t out[4] = {};
+    EXPECT_EQ(read_sample_run(1, 3, out), 3);
+    EXPECT_EQ(out[0], -7);
+    EXPECT_EQ(out[1], 32767);
+    EXPECT_EQ(out[2], -32768);
+    EXPECT_EQ(read_sample_run(2, 3, out), 0);
+}

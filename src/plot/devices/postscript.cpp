@@ -16,6 +16,13 @@
 
 namespace {
 
+// The fixed pieces of an image line, for strips of one size on one row.
+struct image_line {
+    int y = 0, w = -1, h = -1, m = -1;
+    bool colour = false;
+    std::string head, tail;
+};
+
 struct postscript_state_t {
     int resolution = 300;
     bool header_written = false;
@@ -23,6 +30,9 @@ struct postscript_state_t {
     int string_size = 0;
     bool colour = false;
     int pages_shown = 0;  // showpage written for earlier pages of this file
+    image_line strip_line;           // the last strip's pieces of its image line
+    std::vector<int> sample_levels;  // a strip's sample levels
+    std::vector<char> samples;       // a strip's hex text
     // --crop: the header up to its bounding box, rewritten at the close with
     // the box of everything drawn.
     bool crop = false;
@@ -187,10 +197,20 @@ void ps_polyline(int n, const int* xs, const int* ys, double width)
     if (n < 2)
         return;
     begin_drawing();
-    std::string text = format("%d %d M ", xs[0], ys[0]);
+    std::string text;
+    text.reserve(static_cast<std::size_t>(n) * 12 + 16);
+    append_int(text, xs[0]);
+    text += ' ';
+    append_int(text, ys[0]);
+    text += " M ";
     std::size_t line_length = text.size();
+    std::string piece;
     for (int i = 1; i < n; ++i) {
-        const std::string piece = format("%d %d L ", xs[i] - xs[i - 1], ys[i] - ys[i - 1]);
+        piece.clear();
+        append_int(piece, xs[i] - xs[i - 1]);
+        piece += ' ';
+        append_int(piece, ys[i] - ys[i - 1]);
+        piece += " L ";
         if (line_length + piece.size() > max_line) {
             text += '\n';
             line_length = piece.size();
@@ -205,14 +225,27 @@ void ps_polyline(int n, const int* xs, const int* ys, double width)
     ps.ink.add_line(n, xs, ys, std::max(ps.resolution * width, 1.0));
 }
 
-// Appends one sample as hex: 255 - v in grey; red, green and blue on the
-// colour map in colour.
-void append_sample(std::string& text, int v)
+// The two hex digits of every byte.
+struct hex_pairs {
+    char text[512];
+    constexpr hex_pairs() : text()
+    {
+        const char digits[] = "0123456789ABCDEF";
+        for (int b = 0; b < 256; ++b) {
+            text[2 * b] = digits[b >> 4];
+            text[2 * b + 1] = digits[b & 15];
+        }
+    }
+};
+constexpr hex_pairs hex_digits;
+
+// Writes one sample as hex at p and returns the end: 255 - v in grey; red,
+// green and blue on the colour map in colour.
+char* put_sample(char* p, int v)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    auto hex = [&text](int byte) {
-        text += digits[byte >> 4];
-        text += digits[byte & 15];
+    auto hex = [&p](int byte) {
+        std::memcpy(p, hex_digits.text + 2 * byte, 2);
+        p += 2;
     };
     if (ps.colour) {
         const rgb_colour c = colour_of(v);
@@ -222,6 +255,21 @@ void append_sample(std::string& text, int v)
     } else {
         hex(255 - v);
     }
+    return p;
+}
+
+// The image operator's line but for the strip's x: "1 m 8 [1/w 0 0 1/g "
+// before it and " -y/g] GS" after it. Strips of a sweep share their size and
+// row, so the two pieces are formatted again only when those change.
+const image_line& image_line_for(int y, int w, int h, int m)
+{
+    image_line& c = ps.strip_line;
+    if (c.y != y || c.w != w || c.h != h || c.m != m || c.colour != ps.colour) {
+        const double g = static_cast<double>(h) / m;
+        c = {y, w, h, m, ps.colour, format("%d %d 8 ", 1, m) + format("[%.4f 0 0 %.4f ", 1.0 / w, 1.0 / g),
+             format(" %.1f] %s\n", -y / g, ps.colour ? "CS" : "GS")};
+    }
+    return c;
 }
 
 void ps_image(int x, int y, int w, int h, int n, const unsigned char* levels, const float* positions)
@@ -234,22 +282,32 @@ void ps_image(int x, int y, int w, int h, int n, const unsigned char* levels, co
         write_text(format("/gs_str %d string def\n", m).c_str());
         ps.string_size = m;
     }
-    const double g = static_cast<double>(h) / m;
-    write_text(format("%d %d 8 ", 1, m).c_str());
-    write_text(format("[%.4f 0 0 %.4f %.1f %.1f] %s\n", 1.0 / w, 1.0 / g, -x / static_cast<double>(w),
-                      -y / g, ps.colour ? "CS" : "GS")
-                   .c_str());
+    const image_line& line = image_line_for(y, w, h, m);
+    std::string text = line.head;
+    // -x / w to one decimal: a whole number for a strip one dot wide.
+    if (w == 1 && x > -1000000000 && x < 1000000000) {
+        append_int(text, -x);
+        text += ".0";
+    } else {
+        text += format("%.1f", -x / static_cast<double>(w));
+    }
+    text += line.tail;
+    write_text(text.c_str());
     const int per_line = ps.colour ? 12 : 32;
     const std::vector<image_tap>& taps = strip_taps(m, n, positions);
-    std::string samples;
-    samples.reserve(static_cast<std::size_t>(m) * 7 + 64);
+    // The mean of the value at the middle and at both ends of each sample.
+    std::vector<int>& sample_levels = ps.sample_levels;
+    sample_levels.resize(static_cast<std::size_t>(m));
+    strip_sample_levels(taps, m, levels, sample_levels.data());
+    std::vector<char>& samples = ps.samples;
+    samples.resize(static_cast<std::size_t>(m) * 7 + 64);
+    char* p = samples.data();
     for (int i = 0; i < m; ++i) {
-        // The mean of the value at the middle and at both ends of the sample.
-        append_sample(samples, strip_sample_level(taps, i, levels));
+        p = put_sample(p, sample_levels[static_cast<std::size_t>(i)]);
         if (i == m - 1 || i % per_line == per_line - 1)
-            samples += '\n';
+            *p++ = '\n';
     }
-    write_bytes(samples.data(), samples.size());
+    write_bytes(samples.data(), static_cast<std::size_t>(p - samples.data()));
     ps.ink.add(x, y, x + w, y + h);
 }
 

@@ -95,3 +95,19 @@ int strip_sample_level(const std::vector<image_tap>& taps, int i, const unsigned
     const double v = mean + 0.5;
     return static_cast<int>(v < 0 ? 0 : v > 255 ? 255 : v);
 }
+
+void strip_sample_levels(const std::vector<image_tap>& taps, int m, const unsigned char* levels, int* out)
+{
+    if (m <= 0) return;
+    // Sample i + 1's lower end is the tap at fraction(i + 1), as sample i's
+    // upper end: the same tap, so the same value.
+    double lower = tap_value(taps[1], levels);
+    for (int i = 0; i < m; ++i) {
+        const image_tap* t = &taps[3 * static_cast<std::size_t>(i)];
+        const double upper = tap_value(t[2], levels);
+        const double mean = (tap_value(t[0], levels) + lower + upper) / 3;
+        const double v = mean + 0.5;
+        out[i] = static_cast<int>(v < 0 ? 0 : v > 255 ? 255 : v);
+        lower = upper;
+    }
+}

@@ -28,3 +28,6 @@ double tap_value(const image_tap& tap, const unsigned char* levels);
 // The level 0..255 of sample i: the mean of its three taps, rounded.
 int strip_sample_level(const std::vector<image_tap>& taps, int i, const unsigned char* levels);
 
+// strip_sample_level of every sample 0 .. m - 1 into out, in one pass: the
+// upper end of a sample is the lower end of the next, read once for both.
+void strip_sample_levels(const std::vector<image_tap>& taps, int m, const unsigned char* levels, int* out);

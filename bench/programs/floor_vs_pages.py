@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""Whole-program benchmark: mirano's pages against the read-once floor and
+against sox's spectrogram, run alternately in one session, and the one-hour
+recording as one page and as 120 pages.
+
+Usage: floor_vs_pages.py MIRANO_BINARY READ_FLOOR_BINARY [ROUNDS [HOUR_ROUNDS]]
+
+Needs sox and GNU time (Debian packages sox, time). For a 30-second and a
+10-minute 16 kHz 16-bit recording, each round runs, one after the other:
+the floor (read_floor, built with the benchmarks: the file once in 512-byte
+blocks with a running sum), mirano's EPS page, sox's spectrogram PNG
+(2550 by 513, the size of mirano's panel), and mirano's screen page as PNG
+(3150 by 912, whose panel is 2550 by 513). Reports the medians, mirano against
+the floor (goal: the 10-minute EPS page within 1.5 times) and sox against
+mirano (goal: at least 8 times), and the fastest round of each beside the
+median. Then a one-hour recording (57.6 M samples)
+as one EPS page and as 120 pages of 30 s (tpage=30): time and peak memory,
+against the 30-second page's memory.
+"""
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SPEECH = os.path.join(ROOT, "examples", "speech.wav")
+PAGE_SIZE = "3150x912"
+PANEL = ("2550", "513")
+
+
+def run(argv, cwd):
+    """Runs argv; returns its wall time in seconds, with no wrapper program
+    whose start-up would be timed with it."""
+    start = time.perf_counter()
+    status = subprocess.call(argv, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    seconds = time.perf_counter() - start
+    if status != 0:
+        sys.exit(f"failed: {' '.join(argv)}")
+    return seconds
+
+
+def peak_memory(argv, cwd):
+    """Peak resident kB of one run of argv, as GNU time measures it for the
+    program itself (a process started from this script would count the
+    script's own pages)."""
+    memory_file = os.path.join(cwd, "memory.txt")
+    status = subprocess.call(["/usr/bin/time", "-f", "%M", "-o", memory_file] + argv, cwd=cwd,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if status != 0:
+        sys.exit(f"failed: {' '.join(argv)}")
+    with open(memory_file) as f:
+        return int(f.read().split()[-1])
+
+
+def make_recording(path, seconds, cwd):
+    """speech.wav repeated and trimmed to the length, 16 kHz mono 16-bit."""
+    repeats = int(seconds / 5.0) + 1
+    subprocess.run(["sox", SPEECH, "-r", "16000", "-c", "1", "-b", "16", path, "repeat", str(repeats),
+                    "trim", "0", str(seconds)], cwd=cwd, check=True)
+
+
+def programs(mirano, floor, wav):
+    return {
+        "floor": [floor, wav],
+        "mirano EPS": [mirano, "-q", "-Pps", "-o", "page.eps", wav],
+        "sox PNG": ["sox", wav, "-n", "spectrogram", "-x", PANEL[0], "-y", PANEL[1], "-o", "sox.png"],
+        "mirano PNG": [mirano, "-q", f"--size={PAGE_SIZE}", "-o", "page.png", wav],
+    }
+
+
+# The fastest run of each program in the last paired(), beside the median: on
+# a loaded machine the least disturbed run.
+fastest = {}
+
+
+def paired(progs, rounds, cwd):
+    """Every program once a round, in turn: medians of time; then one more
+    run of each for its peak memory."""
+    times = {name: [] for name in progs}
+    for _ in range(rounds):
+        for name, argv in progs.items():
+            times[name].append(run(argv, cwd))
+    memory = {name: peak_memory(argv, cwd) for name, argv in progs.items()}
+    fastest.update({name: min(times[name]) for name in progs})
+    return {name: (statistics.median(times[name]), memory[name]) for name in progs}
+
+
+def main():
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    mirano = os.path.abspath(sys.argv[1])
+    floor = os.path.abspath(sys.argv[2])
+    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 11
+    hour_rounds = int(sys.argv[4]) if len(sys.argv) > 4 else max(3, rounds // 3)
+    with tempfile.TemporaryDirectory() as work:
+        print(f"median of {rounds} paired rounds; seconds and peak kB")
+        print(f"{'recording':<9} {'program':<11} {'s':>8} {'kB':>8} {'/ floor':>8} {'sox /':>7} {'min s':>8}"
+              f" {'sox / (min)':>11}")
+        base_memory = 0
+        for label, wav, seconds in (("30 s", "s30.wav", 30), ("10 min", "m10.wav", 600)):
+            make_recording(wav, seconds, work)
+            res = paired(programs(mirano, floor, wav), rounds, work)
+            floor_t = res["floor"][0]
+            sox_t = res["sox PNG"][0]
+            for name, (t, m) in res.items():
+                mirano_row = name.startswith("mirano")
+                against_sox = f"{sox_t / t:6.1f}x" if mirano_row else ""
+                against_sox_min = f"{fastest['sox PNG'] / fastest[name]:10.1f}x" if mirano_row else ""
+                print(f"{label:<9} {name:<11} {t:8.4f} {m:8d} {t / floor_t:8.2f} {against_sox:>7}"
+                      f" {fastest[name]:8.4f} {against_sox_min:>11}")
+            if label == "30 s":
+                base_memory = res["mirano EPS"][1]
+        make_recording("h1.wav", 3600, work)
+        hour = paired({"floor": [floor, "h1.wav"],
+                       "one page": [mirano, "-q", "-Pps", "-o", "hour.eps", "h1.wav"],
+                       "120 pages": [mirano, "-q", "-Pps", "-o", "pages.eps", "tpage=30", "h1.wav"]},
+                      hour_rounds, work)
+        for name, (t, m) in hour.items():
+            memory = "" if name == "floor" else \
+                f"   memory {100.0 * (m - base_memory) / base_memory:+.1f}% against the 30 s EPS page"
+            print(f"{'1 hour':<9} {name:<11} {t:8.4f} {m:8d} {t / hour['floor'][0]:8.2f}{memory}")
+    print("goals: 10 min EPS within 1.50 of the floor; every mirano page at least 8.0x faster than sox")
+
+
+if __name__ == "__main__":
+    main()
