@@ -62,7 +62,7 @@ gallery: demo
 readme-pictures: demo
 	@scripts/readme-pictures $(BUILD)/demo/demo.eps
 
-test: test-normal test-release test-asan test-fuzz test-package test-walkthrough
+test: format-check test-normal test-release test-asan test-fuzz test-package test-walkthrough
 
 test-normal: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -104,8 +104,8 @@ test-walkthrough: deps
 # The style of the C++ sources, checked by clang-format against .clang-format;
 # generated sources keep the form their generator gives them.
 FORMAT_DIRS := src tests fuzz bench tools
-FORMAT_GENERATED := src/plot/font_table.cpp
-format-check:
+FORMAT_GENERATED := src/plot/font_table.cpp src/plot/colour_map_table.cpp
+format-check: deps
 	@files=$$(find $(FORMAT_DIRS) \( -name '*.cpp' -o -name '*.h' \) $(patsubst %,! -path %,$(FORMAT_GENERATED)) | sort); \
 	clang-format --dry-run -Werror $$files
 

@@ -23,12 +23,14 @@ struct memory_file {
     explicit memory_file(const char* name)
     {
         fd = memfd_create(name, 0);
-        if (fd < 0) __builtin_trap();
+        if (fd < 0)
+            __builtin_trap();
         path = "/proc/self/fd/" + std::to_string(fd);
     }
     void replace(const void* data, std::size_t size)
     {
-        if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) __builtin_trap();
+        if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
+            __builtin_trap();
     }
 };
 
@@ -37,13 +39,30 @@ std::vector<std::uint8_t> stimulus_wav()
 {
     constexpr int rate = 8000, n = 400;
     std::vector<std::uint8_t> b;
-    auto u32 = [&b](std::uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i))); };
-    auto u16 = [&b](std::uint16_t v) { b.push_back(static_cast<std::uint8_t>(v)); b.push_back(static_cast<std::uint8_t>(v >> 8)); };
+    auto u32 = [&b](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&b](std::uint16_t v) {
+        b.push_back(static_cast<std::uint8_t>(v));
+        b.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
     auto tag = [&b](const char* t) { b.insert(b.end(), t, t + 4); };
-    tag("RIFF"); u32(36 + 2 * n); tag("WAVE"); tag("fmt "); u32(16);
-    u16(1); u16(1); u32(rate); u32(2 * rate); u16(2); u16(16);
-    tag("data"); u32(2 * n);
-    for (int i = 0; i < n; ++i) u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(12000 * std::sin(2 * M_PI * i / 8.0))));
+    tag("RIFF");
+    u32(36 + 2 * n);
+    tag("WAVE");
+    tag("fmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(2 * rate);
+    u16(2);
+    u16(16);
+    tag("data");
+    u32(2 * n);
+    for (int i = 0; i < n; ++i)
+        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(12000 * std::sin(2 * M_PI * i / 8.0))));
     return b;
 }
 
@@ -95,7 +114,8 @@ void choose_settings(std::uint8_t a, std::uint8_t b)
 {
     fpar[fp::xlen] = 1.0f + (a & 3);  // 50 .. 200 columns
     bpar[bp::prspec] = (a & 4) ? 0 : 1;
-    if (a & 8) fpar[fp::tpage] = 0.013f;  // pages, with boundaries inside steps
+    if (a & 8)
+        fpar[fp::tpage] = 0.013f;  // pages, with boundaries inside steps
     if (a & 16) {
         fpar[fp::fmin] = 200.0f;
         fpar[fp::fmax] = 3000.0f;
@@ -105,7 +125,8 @@ void choose_settings(std::uint8_t a, std::uint8_t b)
     bpar[bp::prwave] = (b & 1) ? 0 : 1;
     bpar[bp::prenrg] = (b & 2) ? 0 : 1;
     bpar[bp::taxis] = (b & 4) ? 0 : 1;
-    if (b & 8) fpar[fp::contrast] = 3.0f;
+    if (b & 8)
+        fpar[fp::contrast] = 3.0f;
 }
 
 }  // namespace

@@ -11,10 +11,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int type = guess_file_type(p, size > 0 && (data[0] & 1));
     if (type == type_time_step) {
         if (open_tsd())
-            for (int i = -1; i <= tsd_state.step_count && i < 2000; ++i) (void)read_step(i);
+            for (int i = -1; i <= tsd_state.step_count && i < 2000; ++i)
+                (void)read_step(i);
         close_tsd();
     } else if (type == type_sampled_data) {
-        if (open_sdf()) fuzz::read_all();
+        if (open_sdf())
+            fuzz::read_all();
         close_sdf();
     }
     return 0;

@@ -12,7 +12,8 @@ float size_of(std::uint8_t b)
 {
     static const float extremes[] = {-1e30f, -2e9f, 2e9f, 1e30f, -INFINITY, INFINITY, NAN};
     const int v = static_cast<std::int8_t>(b);
-    if (v >= 121) return extremes[v - 121];
+    if (v >= 121)
+        return extremes[v - 121];
     return 8.0f * static_cast<float>(v);
 }
 
@@ -20,7 +21,8 @@ float size_of(std::uint8_t b)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 3) return 0;
+    if (size < 3)
+        return 0;
     fuzz::reset();
     fpar[fp::head] = size_of(data[0]);
     fpar[fp::tail] = size_of(data[1]);
@@ -28,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fpar[fp::rate] = 8000;
     interp.sdf_path = fuzz::write_input(data + 3, size - 3);
     interp.file_kind = kind_noh;
-    if (open_sdf()) fuzz::read_all();
+    if (open_sdf())
+        fuzz::read_all();
     close_sdf();
     return 0;
 }

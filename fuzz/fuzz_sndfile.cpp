@@ -8,7 +8,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)sndfile_probe(fuzz::head_of(data, size));
     interp.sdf_path = fuzz::write_input(data, size);
     interp.file_kind = kind_sndfile;
-    if (open_sdf()) fuzz::read_all();
+    if (open_sdf())
+        fuzz::read_all();
     close_sdf();
     return 0;
 }

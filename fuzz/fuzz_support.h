@@ -35,7 +35,8 @@ struct memory_file {
     memory_file()
     {
         fd = memfd_create("mirano-fuzz", 0);
-        if (fd < 0) __builtin_trap();
+        if (fd < 0)
+            __builtin_trap();
         path = "/proc/self/fd/" + std::to_string(fd);
     }
 };
@@ -50,10 +51,12 @@ inline memory_file& input_file()
 inline const char* write_input(const std::uint8_t* data, std::size_t size)
 {
     memory_file& f = input_file();
-    if (ftruncate(f.fd, 0) != 0) __builtin_trap();
+    if (ftruncate(f.fd, 0) != 0)
+        __builtin_trap();
     for (std::size_t done = 0; done < size;) {
         const ssize_t k = pwrite(f.fd, data + done, size - done, static_cast<off_t>(done));
-        if (k <= 0) __builtin_trap();
+        if (k <= 0)
+            __builtin_trap();
         done += static_cast<std::size_t>(k);
     }
     return f.path.c_str();
@@ -74,7 +77,7 @@ inline void reset()
 // time-step test's "???") to /dev/null while it lives, so that a case costs
 // no terminal or log write.
 class quiet_stderr {
-public:
+  public:
     quiet_stderr() : saved_(stderr)
     {
         static std::FILE* null_stream = std::fopen("/dev/null", "w");
@@ -84,7 +87,7 @@ public:
     quiet_stderr(const quiet_stderr&) = delete;
     quiet_stderr& operator=(const quiet_stderr&) = delete;
 
-private:
+  private:
     std::FILE* saved_;
 };
 
@@ -93,8 +96,10 @@ inline void read_all()
 {
     const int n = sdf_state.sample_count;
     const int limit = n < 5000 ? n : 5000;
-    for (int i = 0; i < limit; ++i) (void)read_sample(i);
-    for (int i = n - 1; i >= 0 && i >= n - 600; --i) (void)read_sample(i);
+    for (int i = 0; i < limit; ++i)
+        (void)read_sample(i);
+    for (int i = n - 1; i >= 0 && i >= n - 600; --i)
+        (void)read_sample(i);
     (void)read_sample(-1);
     (void)read_sample(n);
     bpar[bp::periodic] = 1;
@@ -121,7 +126,8 @@ inline void run_kind(int kind, const std::uint8_t* data, std::size_t size)
     (void)probe_head(head_of(data, size));
     interp.sdf_path = write_input(data, size);
     interp.file_kind = kind;
-    if (open_sdf()) read_all();
+    if (open_sdf())
+        read_all();
     close_sdf();
 }
 

@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)is_tsd_file(p);
     if (open_tsd()) {
         const int n = tsd_state.step_count;
-        for (int i = -1; i <= n && i < 5000; ++i) (void)read_step(i);
+        for (int i = -1; i <= n && i < 5000; ++i)
+            (void)read_step(i);
         (void)read_step(n - 1);
         (void)read_step(0);
     }

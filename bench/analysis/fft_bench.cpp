@@ -67,9 +67,8 @@ int main(int argc, char** argv)
     for (int n = 64; n <= 8192; n *= 2) {
         for (auto* b : {benchmark::RegisterBenchmark("fft_real", bm_fft_real),
                         benchmark::RegisterBenchmark("fftw_r2c", bm_fftw_r2c)}) {
-            b->Arg(n)->ComputeStatistics("min", [](const std::vector<double>& v) {
-                return *std::min_element(v.begin(), v.end());
-            });
+            b->Arg(n)->ComputeStatistics(
+                "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
         }
     }
     benchmark::Initialize(&argc, argv);

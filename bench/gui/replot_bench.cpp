@@ -29,7 +29,10 @@ bool make_speech(const std::string& dir)
     return std::system(command.c_str()) == 0;
 }
 
-std::vector<std::string> speech_vector() { return {"wmirano", "-q", speech_path}; }
+std::vector<std::string> speech_vector()
+{
+    return {"wmirano", "-q", speech_path};
+}
 
 // Shows the window and waits until the platform has exposed it, so that
 // repaint() really paints.
@@ -44,7 +47,8 @@ void show(plot_window& window)
 void quiet_stderr()
 {
     std::FILE* null = std::fopen("/dev/null", "w");
-    if (null) dup2(fileno(null), STDERR_FILENO);
+    if (null)
+        dup2(fileno(null), STDERR_FILENO);
 }
 
 void BM_ReplotToRepaint(benchmark::State& state)

@@ -51,7 +51,8 @@ const std::string& long_wav()
         std::vector<std::int16_t> block(rate);
         std::uint32_t x = 12345;
         for (int s = 0; s < samples; s += rate) {
-            for (auto& v : block) v = static_cast<std::int16_t>((x = x * 1664525u + 1013904223u) >> 16);
+            for (auto& v : block)
+                v = static_cast<std::int16_t>((x = x * 1664525u + 1013904223u) >> 16);
             std::fwrite(block.data(), 2, block.size(), f);
         }
         std::fclose(f);
@@ -72,7 +73,8 @@ void BM_read_sample_sequential(benchmark::State& state)
     for (auto _ : state) {
         std::int64_t sum = 0;
         const int n = sdf_state.sample_count;
-        for (int i = 0; i < n; ++i) sum += read_sample(i);
+        for (int i = 0; i < n; ++i)
+            sum += read_sample(i);
         benchmark::DoNotOptimize(sum);
     }
     close_sdf();
@@ -109,7 +111,8 @@ const std::string& long_flac()
         SNDFILE* out = sf_open(p.c_str(), SFM_WRITE, &info);
         SNDFILE* in = sf_open(long_wav().c_str(), SFM_READ, &info);
         std::vector<short> block(rate);
-        for (sf_count_t k; (k = sf_readf_short(in, block.data(), rate)) > 0;) sf_writef_short(out, block.data(), k);
+        for (sf_count_t k; (k = sf_readf_short(in, block.data(), rate)) > 0;)
+            sf_writef_short(out, block.data(), k);
         sf_close(in);
         sf_close(out);
         return p;
@@ -130,15 +133,22 @@ void open_and_read(benchmark::State& state, const std::string& path)
         }
         std::int64_t sum = 0;
         const int n = sdf_state.sample_count;
-        for (int i = 0; i < n; ++i) sum += read_sample(i);
+        for (int i = 0; i < n; ++i)
+            sum += read_sample(i);
         benchmark::DoNotOptimize(sum);
         close_sdf();
     }
     state.SetItemsProcessed(state.iterations() * samples);
 }
 
-void BM_open_and_read_wav(benchmark::State& state) { open_and_read(state, long_wav()); }
-void BM_open_and_read_flac(benchmark::State& state) { open_and_read(state, long_flac()); }
+void BM_open_and_read_wav(benchmark::State& state)
+{
+    open_and_read(state, long_wav());
+}
+void BM_open_and_read_flac(benchmark::State& state)
+{
+    open_and_read(state, long_flac());
+}
 
 BENCHMARK(BM_fread_512_blocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_read_sample_sequential)->Unit(benchmark::kMillisecond);

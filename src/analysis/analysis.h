@@ -119,24 +119,24 @@ struct setup_results_t {
     int spec_bottom = 0, spec_height = 0;  // dots along y
     int wave_bottom = 0, wave_height = 0;
     int energy_bottom = 0, energy_height = 0;
-    int tick_y = 0, tick_x = 0;            // tick lengths: full, 0.75 and 0.5 of ticsiz
+    int tick_y = 0, tick_x = 0;  // tick lengths: full, 0.75 and 0.5 of ticsiz
     int tick_y_3q = 0, tick_x_3q = 0;
     int tick_y_half = 0, tick_x_half = 0;
-    int column_count = 0;                  // columns of dots in a panel
-    float f_low = 0, f_high = 0;           // shown frequency range, Hz
-    float grid_spacing = 0;                // Hz
-    float octave_span = 0;                 // ln(f_high / f_low) on an octave scale, else 0
-    float t_start = 0, t_stop = 0;         // time window of the first page, s
-    float t_end = 0;                       // end of the whole range, s
-    float t_page = 0;                      // time per page, 0 for one page
-    float print_rate = 1;                  // inches per second
-    int time_decade = 0;                   // trunc(log10(print_rate))
-    double time_unit = 0.1;                // 0.1^(time_decade + 1) s
+    int column_count = 0;           // columns of dots in a panel
+    float f_low = 0, f_high = 0;    // shown frequency range, Hz
+    float grid_spacing = 0;         // Hz
+    float octave_span = 0;          // ln(f_high / f_low) on an octave scale, else 0
+    float t_start = 0, t_stop = 0;  // time window of the first page, s
+    float t_end = 0;                // end of the whole range, s
+    float t_page = 0;               // time per page, 0 for one page
+    float print_rate = 1;           // inches per second
+    int time_decade = 0;            // trunc(log10(print_rate))
+    double time_unit = 0.1;         // 0.1^(time_decade + 1) s
     int first_bin = 0, shown_bins = 0;
-    float column_seconds = 0;              // signal time per column
-    float sample_seconds = 0;              // 1 / fs
-    int frame_step = 1;                    // columns per analysis frame
-    double grid_time_step = 0.1;           // seconds between grid dot columns
+    float column_seconds = 0;     // signal time per column
+    float sample_seconds = 0;     // 1 / fs
+    int frame_step = 1;           // columns per analysis frame
+    double grid_time_step = 0.1;  // seconds between grid dot columns
 };
 extern setup_results_t setup;
 
@@ -234,8 +234,8 @@ void stimulus_trace_column(int c);
 // grey_column holds (-1 for none), kept across pages and plots of a run.
 struct cochlear_state_t {
     int cached_step = -1;
-    int trace_row = 0;        // row above energy_bottom reached by the stimulus trace
-    float trace_value = 0;    // the last finite stimulus value the trace took
+    int trace_row = 0;      // row above energy_bottom reached by the stimulus trace
+    float trace_value = 0;  // the last finite stimulus value the trace took
 };
 extern cochlear_state_t cochlear;
 

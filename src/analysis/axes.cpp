@@ -192,7 +192,9 @@ void frequency_scale()
         const int d = dots_trunc(c * scale + 0.5);
         if (d > h)
             continue;
-        const int length = tick % 10 == 0 ? setup.tick_x : tick % 5 == 0 ? setup.tick_x_3q : setup.tick_x_half;
+        const int length = tick % 10 == 0  ? setup.tick_x
+                           : tick % 5 == 0 ? setup.tick_x_3q
+                                           : setup.tick_x_half;
         side_ticks(x0, n, y0 + d, length, lx / 2);
     }
 }
@@ -290,7 +292,8 @@ void draw_axes(int mode)
         }
     }
     if (bpar[bp::elabel])
-        panel_title(fpar[fp::ellc] + 0.5 * fpar[fp::elen], interp.file_type == type_time_step ? "wnr" : "energy");
+        panel_title(fpar[fp::ellc] + 0.5 * fpar[fp::elen],
+                    interp.file_type == type_time_step ? "wnr" : "energy");
     if (bpar[bp::wlabel])
         panel_title(fpar[fp::wllc] + 0.5 * fpar[fp::wlen], "waveform");
     time_number(0);
@@ -315,7 +318,8 @@ void time_number(double t)
     if (x < size || axis.number_row < size)
         return;
     char text[64];
-    std::snprintf(text, sizeof text, axis.one_decimal ? "%.1f" : "%.0f", t * unit_table[axis.unit_index].factor);
+    std::snprintf(text, sizeof text, axis.one_decimal ? "%.1f" : "%.0f",
+                  t * unit_table[axis.unit_index].factor);
     draw_label(x, axis.number_row, text, false, 2, 1, size, fpar[fp::annlwt]);
 }
 

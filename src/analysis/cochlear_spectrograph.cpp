@@ -18,7 +18,10 @@ namespace {
 constexpr double default_floor = 100.0;
 
 // Subnormal as a single-precision value.
-bool subnormal(float v) { return std::fpclassify(v) == FP_SUBNORMAL; }
+bool subnormal(float v)
+{
+    return std::fpclassify(v) == FP_SUBNORMAL;
+}
 
 void write_summary(int w, float fs)
 {
@@ -72,8 +75,9 @@ void map_record(const float* record, int n)
     for (int j = 0; j < n; ++j) {
         // Indexes below 1 (the stimulus value, and before the record) are white.
         const long index = values - 2 - static_cast<long>(setup.first_bin) - j;
-        grey[j] = record != nullptr && index >= 1 && index < values ? channel_grey(record[index], lo, span, log_floor)
-                                                                    : 0;
+        grey[j] = record != nullptr && index >= 1 && index < values
+                      ? channel_grey(record[index], lo, span, log_floor)
+                      : 0;
     }
 }
 
@@ -113,7 +117,8 @@ void stimulus_trace_column(int c)
         f = 0.0f;
     tsd_state.first_value = f;
     cochlear.trace_value = f;
-    const int y = dots_trunc((f - stimulus.trace_low) * static_cast<float>(setup.energy_height) / stimulus.trace_range);
+    const int y =
+        dots_trunc((f - stimulus.trace_low) * static_cast<float>(setup.energy_height) / stimulus.trace_range);
     const int row = cochlear.trace_row;
     const int x = setup.panel_left + c;
     if (y > row)
@@ -126,8 +131,8 @@ void stimulus_trace_column(int c)
 bool cochlear_spectrograph()
 {
     if (setup.panel_offset < 0) {
-        std::fprintf(run_settings.message_stream, "ERROR(%s): x=%.1f and xllc=%.1f\n", interp.sdf_path.c_str(),
-                     page_x, fpar[fp::xllc]);
+        std::fprintf(run_settings.message_stream, "ERROR(%s): x=%.1f and xllc=%.1f\n",
+                     interp.sdf_path.c_str(), page_x, fpar[fp::xllc]);
         return false;
     }
     const int w = analysis.window_width;

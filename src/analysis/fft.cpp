@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int max_log2 = 15;               // n up to 32768
+constexpr int max_log2 = 15;  // n up to 32768
 constexpr int max_complex = 1 << (max_log2 - 1);
 constexpr double two_pi = 6.283185307179586;
 
@@ -29,10 +29,15 @@ inline v4 load(const float* p)
     return v;
 }
 
-inline void store(float* p, v4 v) { std::memcpy(p, &v, sizeof v); }
+inline void store(float* p, v4 v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
 
-
-inline v4 reversed(v4 v) { return __builtin_shufflevector(v, v, 3, 2, 1, 0); }
+inline v4 reversed(v4 v)
+{
+    return __builtin_shufflevector(v, v, 3, 2, 1, 0);
+}
 
 // Eight lanes, for the AVX2 path: the same operations on twice the values.
 // Functions on them are inlined into that path and never called across the
@@ -43,28 +48,27 @@ inline v4 reversed(v4 v) { return __builtin_shufflevector(v, v, 3, 2, 1, 0); }
 #pragma GCC diagnostic ignored "-Wpsabi"
 typedef float v8 __attribute__((vector_size(32)));
 
-inline v8 reversed(v8 v) { return __builtin_shufflevector(v, v, 7, 6, 5, 4, 3, 2, 1, 0); }
+inline v8 reversed(v8 v)
+{
+    return __builtin_shufflevector(v, v, 7, 6, 5, 4, 3, 2, 1, 0);
+}
 
-template <typename V>
-constexpr int lanes = sizeof(V) / sizeof(float);
+template <typename V> constexpr int lanes = sizeof(V) / sizeof(float);
 
-template <typename V>
-inline V load_v(const float* p)
+template <typename V> inline V load_v(const float* p)
 {
     V v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-template <typename V>
-inline void store_v(float* p, V v)
+template <typename V> inline void store_v(float* p, V v)
 {
     std::memcpy(p, &v, sizeof v);
 }
 
 // Every lane f (a sum with zero would lose the sign of -0).
-template <typename V>
-inline V splat_v(float f)
+template <typename V> inline V splat_v(float f)
 {
     V v;
     for (int i = 0; i < lanes<V>; ++i)
@@ -73,10 +77,22 @@ inline V splat_v(float f)
 }
 
 // The real and imaginary lanes interleaved: the first and second halves.
-inline v4 interleave_low(v4 r, v4 i) { return __builtin_shufflevector(r, i, 0, 4, 1, 5); }
-inline v4 interleave_high(v4 r, v4 i) { return __builtin_shufflevector(r, i, 2, 6, 3, 7); }
-inline v8 interleave_low(v8 r, v8 i) { return __builtin_shufflevector(r, i, 0, 8, 1, 9, 2, 10, 3, 11); }
-inline v8 interleave_high(v8 r, v8 i) { return __builtin_shufflevector(r, i, 4, 12, 5, 13, 6, 14, 7, 15); }
+inline v4 interleave_low(v4 r, v4 i)
+{
+    return __builtin_shufflevector(r, i, 0, 4, 1, 5);
+}
+inline v4 interleave_high(v4 r, v4 i)
+{
+    return __builtin_shufflevector(r, i, 2, 6, 3, 7);
+}
+inline v8 interleave_low(v8 r, v8 i)
+{
+    return __builtin_shufflevector(r, i, 0, 8, 1, 9, 2, 10, 3, 11);
+}
+inline v8 interleave_high(v8 r, v8 i)
+{
+    return __builtin_shufflevector(r, i, 4, 12, 5, 13, 6, 14, 7, 15);
+}
 
 // ------------------------------------------------------------------ twiddles
 
@@ -325,13 +341,11 @@ inline void load_packed(const float* x, v4& re, v4& im)
 }
 
 // Radix-4 butterfly with twiddles on vectors; results in a, b, c, d.
-template <typename V = v4>
-struct cv {
+template <typename V = v4> struct cv {
     V r, i;
 };
 
-template <typename V>
-inline cv<V> cmul(V wr, V wi, V r, V i)
+template <typename V> inline cv<V> cmul(V wr, V wi, V r, V i)
 {
     return {wr * r - wi * i, wr * i + wi * r};
 }
@@ -359,8 +373,8 @@ void stage4_first(const float* x, int log2_m, work_area& out)
         load_packed(x + 2 * (p + quarter), b.r, b.i);
         load_packed(x + 2 * (p + 2 * quarter), c.r, c.i);
         load_packed(x + 2 * (p + 3 * quarter), d.r, d.i);
-        butterfly(a, b, c, d, load(t.w1r + p), load(t.w1i + p), load(t.w2r + p),
-                  load(t.w2i + p), load(t.w3r + p), load(t.w3i + p));
+        butterfly(a, b, c, d, load(t.w1r + p), load(t.w1i + p), load(t.w2r + p), load(t.w2i + p),
+                  load(t.w3r + p), load(t.w3i + p));
         transpose(a.r, b.r, c.r, d.r);
         transpose(a.i, b.i, c.i, d.i);
         float* re = out.re + 4 * p;
@@ -372,8 +386,7 @@ void stage4_first(const float* x, int log2_m, work_area& out)
 
 // A later stage (stride s a multiple of the lanes): vectorised over q,
 // twiddles broadcast.
-template <typename V>
-void stage4_vector(int log2_length, int s, const work_area& in, work_area& out)
+template <typename V> void stage4_vector(int log2_length, int s, const work_area& in, work_area& out)
 {
     const stage_twiddles& t = stage_table(log2_length);
     int quarter = (1 << log2_length) / 4;
@@ -400,8 +413,7 @@ void stage4_vector(int log2_length, int s, const work_area& in, work_area& out)
     }
 }
 
-template <typename V>
-void stage2_vector(int s, const work_area& in, work_area& out)
+template <typename V> void stage2_vector(int s, const work_area& in, work_area& out)
 {
     for (int q = 0; q < s; q += lanes<V>) {
         V ar = load_v<V>(in.re + q), ai = load_v<V>(in.im + q);
@@ -414,8 +426,7 @@ void stage2_vector(int s, const work_area& in, work_area& out)
 // Split step on vectors: bins k .. k + lanes - 1 and their mirrors per pass.
 // The passes cover bins 1 .. m/2 and their mirrors m/2 .. m - 1; bin m/2,
 // written by both, keeps the mirror's value, for every lane count alike.
-template <typename V>
-void split_vector(const work_area& z, const split_twiddles& t, int m, float* x)
+template <typename V> void split_vector(const work_area& z, const split_twiddles& t, int m, float* x)
 {
     constexpr int w = lanes<V>;
     V half = splat_v<V>(0.5f);
@@ -437,8 +448,7 @@ void split_vector(const work_area& z, const split_twiddles& t, int m, float* x)
 
 // n from 32 up, with vectors of V where the strides allow (four lanes
 // otherwise).
-template <typename V>
-inline __attribute__((always_inline)) void fft_large_body(float* x, int log2_n)
+template <typename V> inline __attribute__((always_inline)) void fft_large_body(float* x, int log2_n)
 {
     int log2_m = log2_n - 1;
     int m = 1 << log2_m;
@@ -474,7 +484,10 @@ inline __attribute__((always_inline)) void fft_large_body(float* x, int log2_n)
 // and with the AVX2 instruction set and eight lanes for the processors that
 // have it. Every lane does the same arithmetic in the same order whatever the
 // width, so both give the same bits.
-__attribute__((flatten)) void fft_large(float* x, int log2_n) { fft_large_body<v4>(x, log2_n); }
+__attribute__((flatten)) void fft_large(float* x, int log2_n)
+{
+    fft_large_body<v4>(x, log2_n);
+}
 
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((flatten, target("avx2"))) void fft_large_avx2(float* x, int log2_n)

@@ -168,8 +168,8 @@ void draw_date_stamp(int mode)
 bool fft_spectrograph()
 {
     if (setup.panel_offset < 0) {
-        std::fprintf(run_settings.message_stream, "ERROR(%s): x=%.1f and xllc=%.1f\n", interp.sdf_path.c_str(),
-                     page_x, fpar[fp::xllc]);
+        std::fprintf(run_settings.message_stream, "ERROR(%s): x=%.1f and xllc=%.1f\n",
+                     interp.sdf_path.c_str(), page_x, fpar[fp::xllc]);
         engine_note_refused();
         return false;
     }

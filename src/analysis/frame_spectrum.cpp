@@ -53,7 +53,10 @@ void repack(float* out, int n)
     out[n + 1] = 0.0f;
 }
 
-float to_float_power(double p) { return p < FLT_MAX ? static_cast<float>(p) : FLT_MAX; }
+float to_float_power(double p)
+{
+    return p < FLT_MAX ? static_cast<float>(p) : FLT_MAX;
+}
 
 }  // namespace
 

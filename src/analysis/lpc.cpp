@@ -5,7 +5,10 @@
 
 namespace {
 
-bool usable_error(float err) { return err > 0.0f && std::isfinite(err); }
+bool usable_error(float err)
+{
+    return err > 0.0f && std::isfinite(err);
+}
 
 }  // namespace
 

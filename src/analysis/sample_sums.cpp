@@ -95,7 +95,8 @@ __attribute__((target("avx2"))) int add_avx2(const std::int16_t* v, int n, sampl
         }
         alignas(32) std::int32_t part[8];
         _mm256_store_si256(reinterpret_cast<__m256i*>(part), sum);
-        for (std::int32_t p : part) s.sum += p;
+        for (std::int32_t p : part)
+            s.sum += p;
     }
     alignas(32) std::int16_t lows[16], highs[16];
     alignas(32) std::uint64_t sq[4];
@@ -121,7 +122,8 @@ bool has_avx2()
 
 void add_sample_sums(const std::int16_t* v, int n, sample_sums& s)
 {
-    if (n <= 0) return;
+    if (n <= 0)
+        return;
     int done = 0;
 #if defined(__SSE2__)
     done = has_avx2() ? add_avx2(v, n, s) : add_sse2(v, n, s);
@@ -142,14 +144,16 @@ double add_squares_in_order(double total, std::uint64_t squares, const std::int1
 
 bool add_sample_sums_by(sums_path path, const std::int16_t* v, int n, sample_sums& s)
 {
-    if (n <= 0) return true;
+    if (n <= 0)
+        return true;
     int done = 0;
     switch (path) {
     case sums_path::scalar: break;
 #if defined(__SSE2__)
     case sums_path::sse2: done = add_sse2(v, n, s); break;
     case sums_path::avx2:
-        if (!has_avx2()) return false;
+        if (!has_avx2())
+            return false;
         done = add_avx2(v, n, s);
         break;
 #else

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 struct sample_sums {
-    int low = 0, high = 0;        // the caller sets both to a first value
-    std::int64_t sum = 0;         // exact: |sum| < 2^15 * count
-    std::uint64_t squares = 0;    // exact: < 2^30 * count
+    int low = 0, high = 0;      // the caller sets both to a first value
+    std::int64_t sum = 0;       // exact: |sum| < 2^15 * count
+    std::uint64_t squares = 0;  // exact: < 2^30 * count
 };
 
 // Takes the n values at v into s: low and high, their sum and the sum of

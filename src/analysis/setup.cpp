@@ -31,7 +31,10 @@ bool fail(const char* message)
 }
 
 // A length in inches as dots: trunc(inches * dpi + 0.5), product in float.
-int dots(float inches, int dpi) { return dots_round(inches * static_cast<float>(dpi)); }
+int dots(float inches, int dpi)
+{
+    return dots_round(inches * static_cast<float>(dpi));
+}
 
 // Panel sizes and positions within ten pages of the page: anything beyond
 // would only fill the disk or the message stream. Writes one line naming the
@@ -46,8 +49,10 @@ bool panels_within_reach()
         {fp::xllc, true},  {fp::xlen, true},  {fp::yllc, false}, {fp::ylen, false},
         {fp::wllc, false}, {fp::wlen, false}, {fp::ellc, false}, {fp::elen, false},
     };
-    const double width = plot_device.xdpi > 0 ? static_cast<double>(plot_device.xdots) / plot_device.xdpi : 11.0;
-    const double height = plot_device.ydpi > 0 ? static_cast<double>(plot_device.ydots) / plot_device.ydpi : 8.0;
+    const double width =
+        plot_device.xdpi > 0 ? static_cast<double>(plot_device.xdots) / plot_device.xdpi : 11.0;
+    const double height =
+        plot_device.ydpi > 0 ? static_cast<double>(plot_device.ydots) / plot_device.ydpi : 8.0;
     for (const reach& r : checked) {
         const double v = fpar[r.index];
         const double limit = 10.0 * (r.along_x ? width : height);
@@ -150,8 +155,7 @@ bool time_range(float fs)
         setup.t_page = fpar[fp::tpage];
         setup.t_stop = std::min(setup.t_start + setup.t_page, setup.t_end);
     }
-    setup.print_rate =
-        setup.t_stop > setup.t_start ? fpar[fp::xlen] / (setup.t_stop - setup.t_start) : 1.0f;
+    setup.print_rate = setup.t_stop > setup.t_start ? fpar[fp::xlen] / (setup.t_stop - setup.t_start) : 1.0f;
     setup.time_decade = std::clamp(trunc_to_int(std::log10(setup.print_rate)), -40, 40);
     setup.time_unit = std::pow(0.1, setup.time_decade + 1);
     debug_line("tom=%d, t_ti=%.3f\n", setup.time_decade, setup.time_unit);

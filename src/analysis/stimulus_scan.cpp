@@ -58,12 +58,12 @@ void scan_stimulus()
     stimulus.trace_range = span > 0.0f ? span : 1.0f;
     stimulus.trace_baseline =
         dots_trunc(static_cast<float>(setup.energy_bottom) -
-                     static_cast<float>(setup.energy_height) * stimulus.trace_low / stimulus.trace_range);
+                   static_cast<float>(setup.energy_height) * stimulus.trace_low / stimulus.trace_range);
 
     if (run_settings.debug_level != 0) {
         float channel_span = stimulus.channel_high - stimulus.channel_low;
         std::fprintf(run_settings.message_stream, "fscnwav: wmn=%.0f wmx=%.0f wrn=%.0f wdc=%.1f nstp=%d\n",
-                     stimulus.channel_low, stimulus.channel_high,
-                     channel_span > 0.0f ? channel_span : 1.0f, 0.0, tsd_state.step_count);
+                     stimulus.channel_low, stimulus.channel_high, channel_span > 0.0f ? channel_span : 1.0f,
+                     0.0, tsd_state.step_count);
     }
 }

@@ -27,7 +27,10 @@ constexpr double ansi_edges[band_count + 1] = {180,  224,  280,  355,  450,  560
 constexpr double ansi_centres[band_count] = {200,  250,  315,  400,  500,  630,  800, 1000,
                                              1250, 1600, 2000, 2500, 3150, 4000, 5000};
 
-const double* band_edges() { return bpar[bp::toba] != 0 ? ansi_edges : equal_edges; }
+const double* band_edges()
+{
+    return bpar[bp::toba] != 0 ? ansi_edges : equal_edges;
+}
 
 double band_centre(int k)
 {
@@ -49,7 +52,10 @@ void note_result(int result)
     if (result < 0 && band_file.error == 0)
         band_file.error = errno != 0 ? errno : EIO;
 }
-void csv_text(const char* text) { note_result(std::fputs(text, band_file.file)); }
+void csv_text(const char* text)
+{
+    note_result(std::fputs(text, band_file.file));
+}
 // A field: a comma unless it is the first, then the number to so many decimals.
 void csv_number(double v, int decimals, bool first = false)
 {
@@ -201,8 +207,8 @@ void write_band_header()
     }
     std::FILE* out = run_settings.message_stream;
     const double fs = sdf_state.sample_rate;
-    std::fprintf(out, ";%s third-octave bands, window-width=%.1f ms\n", bpar[bp::toba] != 0 ? "ANSI" : "EQUAL",
-                 analysis.window_width * 1000.0 / fs);
+    std::fprintf(out, ";%s third-octave bands, window-width=%.1f ms\n",
+                 bpar[bp::toba] != 0 ? "ANSI" : "EQUAL", analysis.window_width * 1000.0 / fs);
     std::fputs(";   I1      I2      250         500         1000        2000        4000    \n", out);
     std::fputs(";==========================================================================\n", out);
 }

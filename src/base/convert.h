@@ -18,7 +18,10 @@ inline int trunc_to_int(double v)
 }
 
 // trunc(v + 0.5): nearest integer for a non-negative v.
-inline int round_to_int(double v) { return trunc_to_int(v + 0.5); }
+inline int round_to_int(double v)
+{
+    return trunc_to_int(v + 0.5);
+}
 
 // Positions and lengths in dots are kept within +-10 million, far beyond any
 // page, so that sums of them never overflow.
@@ -33,4 +36,7 @@ inline int dots_trunc(double v)
 }
 
 // trunc(v + 0.5) within +-max_dots.
-inline int dots_round(double v) { return dots_trunc(v + 0.5); }
+inline int dots_round(double v)
+{
+    return dots_trunc(v + 0.5);
+}

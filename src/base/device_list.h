@@ -19,29 +19,29 @@
 // screen's resolution follows the window (0).
 #define MIRANO_PRINTERS(X)                                                     \
     X("co", screen, 0, 0, "the screen: the window's plot area, or a PNG page") \
-    X("emf1", emf, 1, 100, "Enhanced Metafile, 100 dpi")                      \
-    X("emf2", emf, 2, 200, "Enhanced Metafile, 200 dpi")                      \
-    X("emf3", emf, 3, 300, "Enhanced Metafile, 300 dpi")                      \
-    X("emf", emf, 0, 100, "Enhanced Metafile, 100 dpi")                       \
-    X("ljd", laserjet, 0, 75, "HP LaserJet raster (PCL), 75 dpi")             \
-    X("lj1", laserjet, 1, 150, "HP LaserJet raster (PCL), 150 dpi")           \
-    X("lj3", laserjet, 3, 300, "HP LaserJet raster (PCL), 300 dpi")           \
-    X("ljq", laserjet, 3, 300, "HP LaserJet raster (PCL), 300 dpi")           \
-    X("lj", laserjet, 1, 150, "HP LaserJet raster (PCL), 150 dpi")            \
-    X("ip", impress, 0, 300, "Imagen impress raster, 300 dpi")                \
-    X("ps1", postscript, 1, 300, "Encapsulated PostScript, 300 dpi")          \
-    X("ps2", postscript, 2, 300, "Encapsulated PostScript, 300 dpi")          \
-    X("ps3", postscript, 3, 300, "Encapsulated PostScript, 300 dpi")          \
-    X("ps4", postscript, 4, 300, "Encapsulated PostScript, 300 dpi")          \
-    X("ps", postscript, 3, 300, "Encapsulated PostScript, 300 dpi")          \
-    X("pdf", pdf, 0, 300, "PDF page, upright, through Cairo")                 \
+    X("emf1", emf, 1, 100, "Enhanced Metafile, 100 dpi")                       \
+    X("emf2", emf, 2, 200, "Enhanced Metafile, 200 dpi")                       \
+    X("emf3", emf, 3, 300, "Enhanced Metafile, 300 dpi")                       \
+    X("emf", emf, 0, 100, "Enhanced Metafile, 100 dpi")                        \
+    X("ljd", laserjet, 0, 75, "HP LaserJet raster (PCL), 75 dpi")              \
+    X("lj1", laserjet, 1, 150, "HP LaserJet raster (PCL), 150 dpi")            \
+    X("lj3", laserjet, 3, 300, "HP LaserJet raster (PCL), 300 dpi")            \
+    X("ljq", laserjet, 3, 300, "HP LaserJet raster (PCL), 300 dpi")            \
+    X("lj", laserjet, 1, 150, "HP LaserJet raster (PCL), 150 dpi")             \
+    X("ip", impress, 0, 300, "Imagen impress raster, 300 dpi")                 \
+    X("ps1", postscript, 1, 300, "Encapsulated PostScript, 300 dpi")           \
+    X("ps2", postscript, 2, 300, "Encapsulated PostScript, 300 dpi")           \
+    X("ps3", postscript, 3, 300, "Encapsulated PostScript, 300 dpi")           \
+    X("ps4", postscript, 4, 300, "Encapsulated PostScript, 300 dpi")           \
+    X("ps", postscript, 3, 300, "Encapsulated PostScript, 300 dpi")            \
+    X("pdf", pdf, 0, 300, "PDF page, upright, through Cairo")                  \
     X("svg", svg, 0, 300, "SVG page, upright, one file a page, through Cairo")
 
 enum device_kinds : int {
 #define MIRANO_KIND_ENUM(kind) device_##kind,
     MIRANO_DEVICE_KINDS(MIRANO_KIND_ENUM)
 #undef MIRANO_KIND_ENUM
-    device_kind_count
+        device_kind_count
 };
 static_assert(device_kind_count == 7, "screen, EMF, LaserJet, impress and PostScript, then PDF and SVG");
 
@@ -54,7 +54,8 @@ struct printer_entry {
 };
 
 inline constexpr printer_entry printer_table[] = {
-#define MIRANO_PRINTER_ROW(name, kind, variant, dpi, description) {name, device_##kind, variant, dpi, description},
+#define MIRANO_PRINTER_ROW(name, kind, variant, dpi, description) \
+    {name, device_##kind, variant, dpi, description},
     MIRANO_PRINTERS(MIRANO_PRINTER_ROW)
 #undef MIRANO_PRINTER_ROW
 };

@@ -8,7 +8,7 @@ int arg_count = 0;
 namespace {
 int fatal_status = 0;
 bool incomplete = false;  // a file could not be read, or a plot was refused
-}
+}  // namespace
 
 void engine_fail(int status)
 {

@@ -91,9 +91,9 @@ bool write_bands(const char* path);
 bool set_crop(const char*);
 
 struct long_option {
-    const char* name;     // without the leading "--"
-    const char* value;    // what follows '=' in --help; nullptr: takes none
-    const char* meaning;  // the line of --help
+    const char* name;                  // without the leading "--"
+    const char* value;                 // what follows '=' in --help; nullptr: takes none
+    const char* meaning;               // the line of --help
     bool (*apply)(const char* value);  // value is nullptr for an option without one
 };
 
@@ -170,8 +170,8 @@ bool show_help(const char*)
     std::FILE* out = run_settings.message_stream;
     std::fprintf(out, "\nextensions:\n");
     for (const long_option_help& row : lines)
-        std::fprintf(out, "   %-*s  %s\n", static_cast<int>(width), long_option_form(row.name, row.value).c_str(),
-                     row.meaning);
+        std::fprintf(out, "   %-*s  %s\n", static_cast<int>(width),
+                     long_option_form(row.name, row.value).c_str(), row.meaning);
     // Every name -P knows, from the device list.
     std::fprintf(out, "\ndevices:\n");
     for (const printer_entry& row : printer_table)
@@ -242,18 +242,10 @@ bool parse_arguments(int argc, const char* const* argv)
             const bool has_next = i + 1 < argc;
             switch (element[1]) {
             case 'P':
-            case 'p':
-                select_printer(element + 2);
-                break;
-            case 'a':
-                ++run_settings.ascii_input;
-                break;
-            case 'c':
-                ++run_settings.use_color;
-                break;
-            case 'd':
-                ++run_settings.debug_level;
-                break;
+            case 'p': select_printer(element + 2); break;
+            case 'a': ++run_settings.ascii_input; break;
+            case 'c': ++run_settings.use_color; break;
+            case 'd': ++run_settings.debug_level; break;
             case 'h':
                 if (has_next)
                     set_positive(fpar[fp::head], argv[++i]);
@@ -268,9 +260,7 @@ bool parse_arguments(int argc, const char* const* argv)
                 if (has_next)
                     request_output(argv[++i]);
                 break;
-            case 'q':
-                run_settings.verbose = 0;
-                break;
+            case 'q': run_settings.verbose = 0; break;
             case 'r':
                 if (has_next)
                     set_positive(fpar[fp::rate], argv[++i]);
@@ -279,8 +269,7 @@ bool parse_arguments(int argc, const char* const* argv)
                 if (has_next)
                     set_positive(fpar[fp::tail], argv[++i]);
                 break;
-            default:
-                break;
+            default: break;
             }
         } else if (std::strchr(element, '=') != nullptr) {
             std::string text(element);

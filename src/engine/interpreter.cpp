@@ -134,8 +134,7 @@ void run_parameter_file(const std::string& path)
 
     std::ifstream file(interp.work_path, std::ios::binary);
     if (!file) {
-        std::fprintf(run_settings.message_stream, "can't open parameter file %s\n",
-                     interp.work_path.c_str());
+        std::fprintf(run_settings.message_stream, "can't open parameter file %s\n", interp.work_path.c_str());
         engine_note_unreadable();
         return;
     }

@@ -56,8 +56,7 @@ bool route_output()
         if (!named)
             return refuse("%s output needs a file it can rewind: use -o FILE\n", "EMF");
         return true;
-    default:
-        break;
+    default: break;
     }
     if (named)
         return true;

@@ -216,8 +216,7 @@ void page_loop(int type)
             break;
         if (setup.t_stop >= setup.t_end && setup.t_page > 0) {
             setup.t_stop = setup.t_end;
-            const double columns =
-                (setup.t_end - setup.t_start) * fpar[fp::xlen] / setup.t_page * setup.dx;
+            const double columns = (setup.t_end - setup.t_start) * fpar[fp::xlen] / setup.t_page * setup.dx;
             setup.column_count = round_index(columns, 0, 1 << 30);
         }
     }

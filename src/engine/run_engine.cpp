@@ -74,8 +74,10 @@ bool apply_environment()
 
 bool same_file(const std::string& a, const std::string& b)
 {
-    struct stat x {}, y {};
-    return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+    struct stat x {
+    }, y{};
+    return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
+           x.st_ino == y.st_ino;
 }
 
 // The files the run will read before it plots: word 0 as the interpreter will
@@ -108,8 +110,8 @@ bool open_outputs()
     for (const std::string& out : outputs) {
         for (const std::string& in : files_to_run()) {
             if (same_file(out, in)) {
-                std::fprintf(run_settings.message_stream, "output file %s is the input file %s\n", out.c_str(),
-                             in.c_str());
+                std::fprintf(run_settings.message_stream, "output file %s is the input file %s\n",
+                             out.c_str(), in.c_str());
                 forget_requested_outputs();
                 close_band_file();
                 engine_fail(exit_fatal);

@@ -111,8 +111,9 @@ void plot_window::edit_command()
     if (!edit_call(call))
         return;
     if (!start_program(call))
-        dialogs.message(this, QString("Cannot start the editor \"%1\".")
-                                  .arg(QString::fromStdString(call.program.front())));
+        dialogs.message(
+            this,
+            QString("Cannot start the editor \"%1\".").arg(QString::fromStdString(call.program.front())));
 }
 
 void plot_window::print_command()

@@ -39,8 +39,7 @@ int filter_number(const QStringList& filters, const QString& chosen)
 
 bool save_dialog(QWidget* owner, QString& name, int& filter)
 {
-    const QStringList filters{"PostScript (ps) (*.ps)", "Enhanced Metafile (emf) (*.emf)",
-                              "All Files (*)"};
+    const QStringList filters{"PostScript (ps) (*.ps)", "Enhanced Metafile (emf) (*.emf)", "All Files (*)"};
     QFileDialog dialog(owner, "PLT Save As...");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);

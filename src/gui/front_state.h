@@ -16,8 +16,8 @@ struct front_state_t {
     // The vector of the last plot: the process's own at start-up, replaced
     // by Open. Word 0 is the program name.
     std::vector<std::string> run_words;
-    std::string saved_dir;              // working directory after start-up and each Open
-    int export_filter = 0;              // filter chosen last in the export dialog
+    std::string saved_dir;  // working directory after start-up and each Open
+    int export_filter = 0;  // filter chosen last in the export dialog
     std::string export_name = "plt.eps";
 };
 extern front_state_t front;

@@ -29,11 +29,8 @@ struct menu_item {
 };
 
 const menu_item file_items[] = {
-    {"&Open    \t^O", cmd_open},
-    {"&Edit    \t^E", cmd_edit},
-    {"&Print   \t^P", cmd_print},
-    {"Export   \t^S", cmd_export},
-    {"E&xit    \t  ", cmd_exit},
+    {"&Open    \t^O", cmd_open},   {"&Edit    \t^E", cmd_edit}, {"&Print   \t^P", cmd_print},
+    {"Export   \t^S", cmd_export}, {"E&xit    \t  ", cmd_exit},
 };
 const menu_item view_items[] = {
     {"&Copy   \t^C", cmd_copy},

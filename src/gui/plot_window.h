@@ -48,7 +48,7 @@ window_dialogs standard_dialogs();
 
 class plot_area : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit plot_area(QWidget* parent);
     // Shows text (already a status line) at the top of the plot area and
     // writes it on standard output.
@@ -59,18 +59,18 @@ public:
     // Paint events handled so far.
     long paints() const { return paint_count; }
 
-signals:
+  signals:
     void left_click(int x, int y);
     void right_click(int x, int y);
     void file_dropped(const QString& path);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
-private:
+  private:
     // The rows the status line covers.
     QRect status_band() const;
 
@@ -80,7 +80,7 @@ private:
 
 class plot_window : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     // The window at 7/8 of the screen's width with the page's aspect.
     explicit plot_window(window_dialogs dialogs = standard_dialogs());
 
@@ -100,7 +100,7 @@ public:
     plot_area* area() const { return plot; }
     QAction* colour_action() const { return colour_item; }
 
-private:
+  private:
     void build_menus();
     void build_accelerators();
     void run_and_show(const std::vector<std::string>& words);

@@ -35,15 +35,13 @@ bool usable_fft_width(int n)
 double frequency_at(const plot_record& r, double d)
 {
     switch (r.axis_kind) {
-    case axis_octave:
-        return r.f_low * std::exp(r.octave_span * d);
+    case axis_octave: return r.f_low * std::exp(r.octave_span * d);
     case axis_place: {
         const double p0 = std::log10(r.f_low / r.map_a + r.map_c) / r.map_b;
         const double p1 = std::log10(r.f_high / r.map_a + r.map_c) / r.map_b;
         return r.map_a * (std::pow(10.0, r.map_b * (p0 + (p1 - p0) * d)) - r.map_c);
     }
-    default:
-        return r.f_low + (r.f_high - r.f_low) * d;
+    default: return r.f_low + (r.f_high - r.f_low) * d;
     }
 }
 
@@ -126,27 +124,43 @@ double level_at(const std::string& path, double t, double f, double rate, int W,
 
 std::string format_time(double t)
 {
-    if (t < 0.00001) return printed("%4.2f us", t * 1000000);
-    if (t < 0.0001) return printed("%4.1f us", t * 1000000);
-    if (t < 0.001) return printed("%4.0f us", t * 1000000);
-    if (t < 0.01) return printed("%4.2f ms", t * 1000);
-    if (t < 0.1) return printed("%4.1f ms", t * 1000);
-    if (t < 1) return printed("%4.0f ms", t * 1000);
-    if (t < 10) return printed("%4.2f s", t);
-    if (t < 100) return printed("%4.1f s", t);
-    if (t < 1000000) return printed("%4.0f s", t);
+    if (t < 0.00001)
+        return printed("%4.2f us", t * 1000000);
+    if (t < 0.0001)
+        return printed("%4.1f us", t * 1000000);
+    if (t < 0.001)
+        return printed("%4.0f us", t * 1000000);
+    if (t < 0.01)
+        return printed("%4.2f ms", t * 1000);
+    if (t < 0.1)
+        return printed("%4.1f ms", t * 1000);
+    if (t < 1)
+        return printed("%4.0f ms", t * 1000);
+    if (t < 10)
+        return printed("%4.2f s", t);
+    if (t < 100)
+        return printed("%4.1f s", t);
+    if (t < 1000000)
+        return printed("%4.0f s", t);
     return "INF";
 }
 
 std::string format_frequency(double f)
 {
-    if (f > 1e12) return "INF";
-    if (f > 1000000) return printed("%4.2f MHz", f / 1000000);
-    if (f > 100000) return printed("%4.0f kHz", f / 1000);
-    if (f > 10000) return printed("%4.1f kHz", f / 1000);
-    if (f > 1000) return printed("%4.2f kHz", f / 1000);
-    if (f > 100) return printed("%4.0f Hz", f);
-    if (f > 10) return printed("%4.1f Hz", f);
+    if (f > 1e12)
+        return "INF";
+    if (f > 1000000)
+        return printed("%4.2f MHz", f / 1000000);
+    if (f > 100000)
+        return printed("%4.0f kHz", f / 1000);
+    if (f > 10000)
+        return printed("%4.1f kHz", f / 1000);
+    if (f > 1000)
+        return printed("%4.2f kHz", f / 1000);
+    if (f > 100)
+        return printed("%4.0f Hz", f);
+    if (f > 10)
+        return printed("%4.1f Hz", f);
     return printed("%4.2f Hz", f);
 }
 
@@ -158,8 +172,7 @@ bool readout_ready()
 const plot_record* record_at(int x)
 {
     for (const plot_record& r : plot_records) {
-        if (r.spec_right > r.spec_left && r.spec_top > r.spec_bottom && r.spec_left <= x &&
-            x <= r.spec_right)
+        if (r.spec_right > r.spec_left && r.spec_top > r.spec_bottom && r.spec_left <= x && x <= r.spec_right)
             return &r;
     }
     return nullptr;
@@ -176,8 +189,8 @@ std::string readout_text(int x, int y)
                       static_cast<double>(x) / plot_device.xdpi, static_cast<double>(y) / plot_device.ydpi);
         return text;
     }
-    const double t = r->t_start + (double{r->t_stop} - r->t_start) * (x - r->spec_left) /
-                                      (r->spec_right - r->spec_left);
+    const double t =
+        r->t_start + (double{r->t_stop} - r->t_start) * (x - r->spec_left) / (r->spec_right - r->spec_left);
     const std::string time = format_time(t);
     if (r->spec_bottom <= y && y <= r->spec_top)
         return spectrogram_text(*r, time, t, y);

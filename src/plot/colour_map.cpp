@@ -12,11 +12,11 @@ rgb_colour blue_green_red(int v)
 {
     const int r = v >= 128 ? 2 * v - 256 : 0;
     const int b = v >= 128 ? 0 : 255 - 2 * v;
-    return {static_cast<unsigned char>(r), static_cast<unsigned char>(255 - b - r), static_cast<unsigned char>(b)};
+    return {static_cast<unsigned char>(r), static_cast<unsigned char>(255 - b - r),
+            static_cast<unsigned char>(b)};
 }
 
-template <int map>
-rgb_colour listed(int v)
+template <int map> rgb_colour listed(int v)
 {
     const unsigned char* entry = listed_colour_maps[map][v];
     return {entry[0], entry[1], entry[2]};

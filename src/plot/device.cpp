@@ -18,7 +18,7 @@ constexpr device_init device_inits[] = {
     MIRANO_DEVICE_KINDS(MIRANO_KIND_INIT)
 #undef MIRANO_KIND_INIT
 #ifdef MIRANO_SKELETON_DEVICE
-    skeleton_init,  // HACKING.md's skeleton, in the test build of this table only
+        skeleton_init,  // HACKING.md's skeleton, in the test build of this table only
 #endif
 };
 constexpr int device_init_count = sizeof device_inits / sizeof device_inits[0];

@@ -27,8 +27,8 @@ struct pending_output {
 pending_output pending;
 
 struct output_state_t {
-    std::string path;  // as named with -o; empty for a file opened elsewhere
-    int error = 0;     // errno of the first failure, 0 while all is well
+    std::string path;    // as named with -o; empty for a file opened elsewhere
+    int error = 0;       // errno of the first failure, 0 while all is well
     bool named = false;  // opened by its path, not adopted (standard output)
 };
 output_state_t output_state;
@@ -179,7 +179,8 @@ bool output_is_seekable()
 
 bool is_output_file(const char* path)
 {
-    struct stat out {}, in {};
+    struct stat out {
+    }, in{};
     return run_settings.output_file != nullptr && fstat(fileno(run_settings.output_file), &out) == 0 &&
            stat(path, &in) == 0 && out.st_dev == in.st_dev && out.st_ino == in.st_ino;
 }

@@ -11,7 +11,7 @@
 namespace {
 
 struct page_files_t {
-    std::string first_path;  // "" : no files
+    std::string first_path;   // "" : no files
     bool first_open = false;  // output_file is page 1's file already
     int written = 0;
     bool numbered = true;  // later pages get files beside the first
@@ -63,8 +63,9 @@ bool write_page_file()
     const int page = files.written + 1;
     const std::string path = page_file_name(files.first_path, page);
     if (page > 1 && !files.numbered) {
-        std::fprintf(run_settings.message_stream, "page %d not written: %s is not a file to number pages after\n",
-                     page, files.first_path.c_str());
+        std::fprintf(run_settings.message_stream,
+                     "page %d not written: %s is not a file to number pages after\n", page,
+                     files.first_path.c_str());
         ++files.written;
         return true;
     }

@@ -128,7 +128,8 @@ void stamp(const overlay_t& block, const pen_offset* offsets, int count, int u, 
         const int y = v + offsets[i].dy;
         if (x < 0 || y < 0 || x >= block.width || y >= block.height)
             continue;
-        bits[static_cast<std::size_t>(y) * block.count + x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
+        bits[static_cast<std::size_t>(y) * block.count + x / 8] |=
+            static_cast<unsigned char>(0x80 >> (x % 8));
     }
 }
 
@@ -141,8 +142,8 @@ bool near_page(double x0, double y0, double x1, double y1, double w)
     const double margin = (std::isfinite(w) ? std::fabs(w) : 0.0) + 1.0;
     const double page_w = static_cast<double>(plot_device.xdots) / plot_device.xdpi;
     const double page_h = static_cast<double>(plot_device.ydots) / plot_device.ydpi;
-    return std::max(x0, x1) >= -margin && std::min(x0, x1) <= page_w + margin && std::max(y0, y1) >= -margin &&
-           std::min(y0, y1) <= page_h + margin;
+    return std::max(x0, x1) >= -margin && std::min(x0, x1) <= page_w + margin &&
+           std::max(y0, y1) >= -margin && std::min(y0, y1) <= page_h + margin;
 }
 
 }  // namespace
@@ -155,8 +156,8 @@ void reset_pen()
 
 pen_shape set_pen(double w)
 {
-    const bool same = pen.valid && pen.width == w && pen.xdpi == plot_device.xdpi && pen.ydpi == plot_device.ydpi &&
-                      pen.dot_size == plot_device.dot_size;
+    const bool same = pen.valid && pen.width == w && pen.xdpi == plot_device.xdpi &&
+                      pen.ydpi == plot_device.ydpi && pen.dot_size == plot_device.dot_size;
     if (!same) {
         // The cache also holds the device's resolution: the same width makes
         // another pen on another device.
@@ -232,7 +233,8 @@ void pen_line(int x0, int y0, int x1, int y1)
     // A line within the block is at most its size in steps; farther points
     // come from callers that did not register a block around them.
     const long long reach = 2LL * (block->width + block->height) + 16;
-    if (std::llabs(static_cast<long long>(ue) - us) > reach || std::llabs(static_cast<long long>(ve) - vs) > reach)
+    if (std::llabs(static_cast<long long>(ue) - us) > reach ||
+        std::llabs(static_cast<long long>(ve) - vs) > reach)
         return;
     const int sx = ue >= us ? 1 : -1, sy = ve >= vs ? 1 : -1;
     const int dx = std::abs(ue - us), dy = std::abs(ve - vs);

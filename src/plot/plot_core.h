@@ -18,14 +18,14 @@ enum overlay_kinds : unsigned char {
 // One object registered with the sweep and the columns it covers.
 struct overlay_t {
     unsigned char kind = overlay_rect;
-    unsigned char done = 0;  // handed to its operation or rasterised
-    int phase = 0;       // image: band column at registration; bit block: column offset
-    int row_offset = 0;  // bit block only
-    int count = 0;       // image: n (n + 1 levels); bit block: bytes per row
-    int x = 0;           // first column covered
-    int y = 0;           // lowest row; polyline: number of points
-    int width = 0;       // columns covered
-    int height = 0;      // rows covered; polyline: line width in 1/1000 inch
+    unsigned char done = 0;                  // handed to its operation or rasterised
+    int phase = 0;                           // image: band column at registration; bit block: column offset
+    int row_offset = 0;                      // bit block only
+    int count = 0;                           // image: n (n + 1 levels); bit block: bytes per row
+    int x = 0;                               // first column covered
+    int y = 0;                               // lowest row; polyline: number of points
+    int width = 0;                           // columns covered
+    int height = 0;                          // rows covered; polyline: line width in 1/1000 inch
     std::unique_ptr<unsigned char[]> bytes;  // image levels or bit block bits
     std::unique_ptr<int[]> points;           // polyline: n x values, then n y values
     std::unique_ptr<short[]> rows;           // image on a raster device: its level at each row
@@ -35,18 +35,18 @@ constexpr int overlay_limit = 512;
 constexpr int band_columns = 8;
 
 struct sweep_state_t {
-    bool ready = false;       // a device is open and usable
-    bool masks_set = false;   // set by the first successful open
-    int column = 0;           // X, the current column
-    int band_column = 0;      // B, columns already advanced in this band
+    bool ready = false;        // a device is open and usable
+    bool masks_set = false;    // set by the first successful open
+    int column = 0;            // X, the current column
+    int band_column = 0;       // B, columns already advanced in this band
     bool final_sweep = false;  // F, set by plot_finish
     int page = 1;
     int limit_warned_page = 0;  // the page whose overlay limit was reported
     std::array<std::unique_ptr<overlay_t>, overlay_limit> slots;
-    int live = 0;             // live overlays occupy slots 0 .. live - 1
+    int live = 0;                           // live overlays occupy slots 0 .. live - 1
     std::unique_ptr<unsigned char[]> band;  // bits_per_dot * ydots bytes
     int band_bytes = 0;
-    bool band_inked = false;  // something was rasterised into the band since it was cleared
+    bool band_inked = false;                  // something was rasterised into the band since it was cleared
     std::unique_ptr<unsigned char[]> dither;  // ydots bytes
     unsigned char masks[band_columns] = {};
     const float* image_positions = nullptr;

@@ -40,8 +40,8 @@ bool encode(png_structp png, png_infop info, const page_image_t& image, const im
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_write_fn(png, nullptr, write_chunk_bytes, flush_nothing);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(region.width), static_cast<png_uint_32>(region.height), 8,
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(region.width), static_cast<png_uint_32>(region.height),
+                 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(png, info, colours, colour_count);
     // A page is mostly runs along its rows and strips that change little from

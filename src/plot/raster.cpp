@@ -218,7 +218,8 @@ void diffuse_columns(const short* v, int y, int h, int c0, int c1)
             const int row = y + i;
             int e = v[i] + dither[row];
             if (bits == 8) {
-                band[8 * static_cast<std::size_t>(row) + c] = static_cast<unsigned char>((254 * e + 128) / 256 + 1);
+                band[8 * static_cast<std::size_t>(row) + c] =
+                    static_cast<unsigned char>((254 * e + 128) / 256 + 1);
                 e = 0;
             } else {
                 const grey_planes gp = planes_of(bits);

@@ -135,8 +135,8 @@ void sweep_to_page_end()
 
 bool valid_page(const plot_device_t& d)
 {
-    const bool bits_ok = d.bits_per_dot == 1 || d.bits_per_dot == 2 || d.bits_per_dot == 4 ||
-                         d.bits_per_dot == 8;
+    const bool bits_ok =
+        d.bits_per_dot == 1 || d.bits_per_dot == 2 || d.bits_per_dot == 4 || d.bits_per_dot == 8;
     return bits_ok && d.xdpi > 0 && d.ydpi > 0 && d.xdots > 0 && d.ydots > 0 &&
            d.ydots <= 1000000 / d.bits_per_dot;
 }
@@ -147,8 +147,8 @@ void start_sweep()
     sweep.ready = false;
     clear_overlays();
     if (!valid_page(plot_device)) {
-        std::fprintf(run_settings.message_stream, "Invalid page of %d by %d dots\n",
-                     plot_device.xdots, plot_device.ydots);
+        std::fprintf(run_settings.message_stream, "Invalid page of %d by %d dots\n", plot_device.xdots,
+                     plot_device.ydots);
         plot_device = {};
         return;
     }

@@ -13,18 +13,22 @@ namespace sdf_bytes {
 // Unsigned little-endian value of `size` bytes at off; 0 when it does not fit.
 inline std::uint64_t get_le(const std::uint8_t* buf, std::size_t len, std::size_t off, int size)
 {
-    if (off > len || len - off < static_cast<std::size_t>(size)) return 0;
+    if (off > len || len - off < static_cast<std::size_t>(size))
+        return 0;
     std::uint64_t v = 0;
-    for (int i = size - 1; i >= 0; --i) v = (v << 8) | buf[off + i];
+    for (int i = size - 1; i >= 0; --i)
+        v = (v << 8) | buf[off + i];
     return v;
 }
 
 // The same in big-endian order.
 inline std::uint64_t get_be(const std::uint8_t* buf, std::size_t len, std::size_t off, int size)
 {
-    if (off > len || len - off < static_cast<std::size_t>(size)) return 0;
+    if (off > len || len - off < static_cast<std::size_t>(size))
+        return 0;
     std::uint64_t v = 0;
-    for (int i = 0; i < size; ++i) v = (v << 8) | buf[off + i];
+    for (int i = 0; i < size; ++i)
+        v = (v << 8) | buf[off + i];
     return v;
 }
 
@@ -71,6 +75,9 @@ std::int16_t clip16(double x);
 int clip_int(double x);
 
 // Equal byte strings.
-inline bool same(const void* a, const char* b, std::size_t n) { return std::memcmp(a, b, n) == 0; }
+inline bool same(const void* a, const char* b, std::size_t n)
+{
+    return std::memcmp(a, b, n) == 0;
+}
 
 }  // namespace sdf_bytes

@@ -16,21 +16,26 @@ constexpr int csre_header = 516;
 
 int csre_probe(const probe_input& in)
 {
-    if (in.size < csre_header) return -1;
+    if (in.size < csre_header)
+        return -1;
     // The text up to the first zero byte must be exactly "CSRE40".
     const void* zero = std::memchr(in.head, 0, csre_header);
-    if (!zero || static_cast<const std::uint8_t*>(zero) - in.head != 6) return -1;
+    if (!zero || static_cast<const std::uint8_t*>(zero) - in.head != 6)
+        return -1;
     return same(in.head, "CSRE40", 6) ? kind_csre : -1;
 }
 
 int read_csre()
 {
     file_handle f(std::fopen(interp.sdf_path.c_str(), "rb"));
-    if (!f) return 0;
+    if (!f)
+        return 0;
     std::uint8_t h[csre_header];
-    if (std::fread(h, 1, sizeof h, f.get()) != sizeof h || !same(h, "CSRE", 4)) return 0;
+    if (std::fread(h, 1, sizeof h, f.get()) != sizeof h || !same(h, "CSRE", 4))
+        return 0;
     const std::int64_t size = file_size(f.get());
-    if (size < 0) return 0;
+    if (size < 0)
+        return 0;
     sdf_state_t& s = sdf_state;
     const std::int64_t present = (size - csre_header) / 2;
     const std::int64_t count = std::min<std::int64_t>(le32s(h, sizeof h, 8), present);

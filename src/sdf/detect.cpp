@@ -14,7 +14,8 @@ bool text_head(const std::uint8_t* head, std::size_t size)
 {
     const std::size_t n = size < block_bytes ? size : block_bytes;
     for (std::size_t i = 0; i < n; ++i)
-        if (head[i] < 1 || head[i] > 127) return false;
+        if (head[i] < 1 || head[i] > 127)
+            return false;
     return true;
 }
 
@@ -22,7 +23,8 @@ bool read_probe_input(std::FILE* f, std::uint8_t* buf, probe_input& in)
 {
     in = probe_input{};
     const std::int64_t size = file_size(f);
-    if (size < 0) return false;
+    if (size < 0)
+        return false;
     in.head = buf;
     in.size = std::fread(buf, 1, probe_head_bytes, f);
     in.file_size = size;
@@ -34,9 +36,11 @@ int probe_head(const probe_input& in)
 {
     for (int i = 0; i < sdf_format_count; ++i) {
         const sdf_format& f = sdf_formats[i];
-        if (!f.probe) continue;
+        if (!f.probe)
+            continue;
         const int kind = f.probe(in);
-        if (kind >= 0) return kind;
+        if (kind >= 0)
+            return kind;
     }
     return -1;
 }
@@ -44,7 +48,8 @@ int probe_head(const probe_input& in)
 bool is_text_file(const char* path)
 {
     file_handle f(std::fopen(path, "rb"));
-    if (!f) return false;
+    if (!f)
+        return false;
     std::uint8_t buf[block_bytes];
     const std::size_t k = std::fread(buf, 1, sizeof buf, f.get());
     return text_head(buf, k);
@@ -55,9 +60,11 @@ void probe_sampled_data(const char* path)
     file_handle f(std::fopen(path, "rb"));
     std::uint8_t buf[probe_head_bytes];
     probe_input in;
-    if (!f || !read_probe_input(f.get(), buf, in)) return;
+    if (!f || !read_probe_input(f.get(), buf, in))
+        return;
     const int kind = probe_head(in);
-    if (kind >= 0) interp.file_kind = kind;
+    if (kind >= 0)
+        interp.file_kind = kind;
 }
 
 int guess_file_type(const char* path, int data_only)

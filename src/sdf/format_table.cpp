@@ -26,14 +26,16 @@ static_assert(std::size(kind_rows) == file_kind_count);
 // here; a number used twice leaves a gap that the assertion below finds.
 constexpr std::array<const char*, file_kind_count> kind_names = [] {
     std::array<const char*, file_kind_count> names{};
-    for (const kind_row& r : kind_rows) names[static_cast<std::size_t>(r.number)] = r.name;
+    for (const kind_row& r : kind_rows)
+        names[static_cast<std::size_t>(r.number)] = r.name;
     return names;
 }();
 
 constexpr bool every_number_named()
 {
     for (const char* n : kind_names)
-        if (n == nullptr) return false;
+        if (n == nullptr)
+            return false;
     return true;
 }
 static_assert(every_number_named(), "file kinds must be numbered 0 .. file_kind_count - 1, once each");
@@ -53,7 +55,11 @@ const sdf_format sdf_formats[] = {
 #ifdef MIRANO_SKELETON_FORMAT
     // HACKING.md's skeleton, in the test build of this table only; its magic
     // word is strong, so it is probed first.
-    {.kind = kind_skeleton, .probe = skeleton_probe, .reader = read_skeleton, .fetch = block_fetch, .run = block_fetch_run},
+    {.kind = kind_skeleton,
+     .probe = skeleton_probe,
+     .reader = read_skeleton,
+     .fetch = block_fetch,
+     .run = block_fetch_run},
 #endif
     MIRANO_FILE_KINDS(MIRANO_NO_ROW, MIRANO_FORMAT_ROW)};
 #undef MIRANO_FORMAT_ROW
@@ -63,6 +69,7 @@ const int sdf_format_count = static_cast<int>(std::size(sdf_formats));
 const sdf_format* find_format(int kind)
 {
     for (const sdf_format& f : sdf_formats)
-        if (f.kind == kind) return &f;
+        if (f.kind == kind)
+            return &f;
     return nullptr;
 }

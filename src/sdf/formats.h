@@ -79,8 +79,8 @@ int read_wav();
 
 // SND: the header of six 32-bit words.
 struct snd_header {
-    int byte_swap = 0;          // ".snd": the file is big-endian
-    int sample_type = 0;        // from the encoding
+    int byte_swap = 0;    // ".snd": the file is big-endian
+    int sample_type = 0;  // from the encoding
     std::int64_t data_offset = 0;
     std::int32_t data_size = 0;
     std::int32_t rate = 0;

@@ -11,16 +11,22 @@
 using namespace sdf_bytes;
 
 // The type detection calls the probes only for a file that it could open.
-int noh_probe(const probe_input&) { return kind_noh; }
+int noh_probe(const probe_input&)
+{
+    return kind_noh;
+}
 
 int read_headerless()
 {
     file_handle f(std::fopen(interp.sdf_path.c_str(), "rb"));
-    if (!f) return 0;
+    if (!f)
+        return 0;
     std::uint8_t h[512];
-    if (read_ils_header(f.get(), h) == 0) return 0;
+    if (read_ils_header(f.get(), h) == 0)
+        return 0;
     const std::int64_t size = file_size(f.get());
-    if (size < 0) return 0;
+    if (size < 0)
+        return 0;
     sdf_state_t& s = sdf_state;
     // Header and trailer lie within the file: a negative size is 0, as is a
     // negative head, and neither is larger than the file.

@@ -14,31 +14,38 @@ using namespace sdf_bytes;
 
 namespace {
 
-constexpr std::uint16_t ils_magic = 0x8300;          // -32000, little-endian file
+constexpr std::uint16_t ils_magic = 0x8300;  // -32000, little-endian file
 constexpr std::uint16_t ils_magic_reversed = 0x0083;
 constexpr std::uint16_t token_marker = 11111;
 constexpr std::uint16_t token_marker_reversed = 26411;
 
 // The token directory met by the last header read.
 struct token_directory {
-    int layout = 0;   // directory word 0: positive when the token layout applies
-    int length = 0;   // L, samples per token
-    int number = 0;   // the token asked for, from the parameter token
+    int layout = 0;  // directory word 0: positive when the token layout applies
+    int length = 0;  // L, samples per token
+    int number = 0;  // the token asked for, from the parameter token
 };
 token_directory directory;
 
-std::uint16_t word(const std::uint8_t (&h)[512], int n) { return le16(h, 512, 2 * n); }
+std::uint16_t word(const std::uint8_t (&h)[512], int n)
+{
+    return le16(h, 512, 2 * n);
+}
 
 // Reads the four directory words of a token file whose header is in h.
 void read_directory(std::FILE* f, std::uint8_t (&h)[512], bool reversed)
 {
-    if (reversed) swap_words16(h, 256);
+    if (reversed)
+        swap_words16(h, 256);
     const int b = static_cast<std::int16_t>(word(h, 5));
-    if (b < 0) return;  // the directory would lie inside or before the header
+    if (b < 0)
+        return;  // the directory would lie inside or before the header
     std::uint8_t d[8] = {};
     const std::size_t k = read_at(f, 512 * static_cast<std::int64_t>(b) + 512, d, sizeof d);
-    if (k == 0) return;
-    if (reversed) swap_words16(d, 4);
+    if (k == 0)
+        return;
+    if (reversed)
+        swap_words16(d, 4);
     directory.layout = static_cast<std::int16_t>(le16(d, 8, 0));
     directory.length = static_cast<std::int16_t>(le16(d, 8, 2));
     directory.number = clip_int(fpar[fp::token]);
@@ -48,15 +55,18 @@ void read_directory(std::FILE* f, std::uint8_t (&h)[512], bool reversed)
 
 int read_ils_header(std::FILE* f, std::uint8_t (&header)[512])
 {
-    for (auto& b : header) b = 0;
+    for (auto& b : header)
+        b = 0;
     std::size_t k = read_at(f, 0, header, sizeof header);
-    if (k == 0) return 0;
+    if (k == 0)
+        return 0;
     directory = {};
     const std::uint16_t w63 = word(header, 63);
     if (k >= 128 && (w63 == token_marker || w63 == token_marker_reversed)) {
         read_directory(f, header, w63 == token_marker_reversed);
         // The caller wants the header in file byte order.
-        for (auto& b : header) b = 0;
+        for (auto& b : header)
+            b = 0;
         k = read_at(f, 0, header, sizeof header);
     }
     return static_cast<int>(k / 2);
@@ -65,21 +75,26 @@ int read_ils_header(std::FILE* f, std::uint8_t (&header)[512])
 int ils_probe(const probe_input& in)
 {
     // 64 words at least: words 62 and 63 are in the header.
-    if (in.size < 128) return -1;
+    if (in.size < 128)
+        return -1;
     const std::uint16_t w62 = le16(in.head, in.size, 124);
     const std::uint16_t w63 = le16(in.head, in.size, 126);
-    if (w62 != ils_magic && w62 != ils_magic_reversed) return -1;
+    if (w62 != ils_magic && w62 != ils_magic_reversed)
+        return -1;
     return w63 == token_marker || w63 == token_marker_reversed ? kind_tok : kind_ils;
 }
 
 int read_ils()
 {
     file_handle f(std::fopen(interp.sdf_path.c_str(), "rb"));
-    if (!f) return 0;
+    if (!f)
+        return 0;
     std::uint8_t h[512] = {};
-    if (read_ils_header(f.get(), h) < 64) return 0;
+    if (read_ils_header(f.get(), h) < 64)
+        return 0;
     const std::int64_t size = file_size(f.get());
-    if (size < 0) return 0;
+    if (size < 0)
+        return 0;
 
     // The token marker of this file decides the layout, whatever was probed.
     const std::uint16_t w63 = word(h, 63);
@@ -90,13 +105,16 @@ int read_ils()
         reversed = word(h, 63) == token_marker_reversed;
         // Tokens count from 1 and must start inside the file.
         header += (static_cast<std::int64_t>(directory.number) - 1) * directory.length * 2;
-        if (header < 512 || header > size) return 0;
+        if (header < 512 || header > size)
+            return 0;
     } else {
         const std::uint16_t w62 = word(h, 62);
-        if (w62 != ils_magic && w62 != ils_magic_reversed) return 0;
+        if (w62 != ils_magic && w62 != ils_magic_reversed)
+            return 0;
         reversed = w62 == ils_magic_reversed;
     }
-    if (reversed) swap_words16(h, 256);
+    if (reversed)
+        swap_words16(h, 256);
 
     const int e = static_cast<std::int16_t>(word(h, 60));
     const int m = static_cast<std::int16_t>(word(h, 61));
@@ -107,7 +125,8 @@ int read_ils()
     // Never more samples than the file holds.
     const std::int64_t present = (size - header) / 2;
     std::int64_t count = directory.layout > 0 ? directory.length : present;
-    if (count > present) count = present;
+    if (count > present)
+        count = present;
     s.sample_count = count < 0 ? 0 : static_cast<int>(std::min<std::int64_t>(count, INT32_MAX));
     set_int16_layout(header, reversed ? 1 : 0);
     s.descriptor = std::move(f);

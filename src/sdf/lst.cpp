@@ -32,25 +32,35 @@ bool number_start(char c)
 
 const char* skip_blanks(const char* p)
 {
-    while (*p == ' ' || *p == '\t') ++p;
+    while (*p == ' ' || *p == '\t')
+        ++p;
     return p;
 }
 
-bool digit(char c) { return c >= '0' && c <= '9'; }
+bool digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // The end of the decimal real number at the start of p: sign, digits, a
 // point, digits, an exponent.
 const char* decimal_end(const char* p)
 {
-    if (*p == '+' || *p == '-') ++p;
-    while (digit(*p)) ++p;
-    if (*p == '.') ++p;
-    while (digit(*p)) ++p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    while (digit(*p))
+        ++p;
+    if (*p == '.')
+        ++p;
+    while (digit(*p))
+        ++p;
     if (*p == 'e' || *p == 'E') {
         const char* e = p + 1;
-        if (*e == '+' || *e == '-') ++e;
+        if (*e == '+' || *e == '-')
+            ++e;
         if (digit(*e)) {
-            while (digit(*e)) ++e;
+            while (digit(*e))
+                ++e;
             p = e;
         }
     }
@@ -63,7 +73,8 @@ double leading_real(const char* p)
 {
     char* end = nullptr;
     const double v = std::strtod(p, &end);
-    if (end != decimal_end(p) || !std::isfinite(v)) return 0.0;
+    if (end != decimal_end(p) || !std::isfinite(v))
+        return 0.0;
     return v;
 }
 
@@ -71,10 +82,12 @@ lst_line parse_line(const char* text)
 {
     lst_line l;
     const char* p = skip_blanks(text);
-    if (!number_start(*p)) return l;
+    if (!number_start(*p))
+        return l;
     if (const char* comma = std::strchr(text, ',')) {
         p = skip_blanks(comma + 1);
-        if (!number_start(*p)) return l;
+        if (!number_start(*p))
+            return l;
     }
     l.number = true;
     if (std::strchr(p, '.')) {
@@ -91,7 +104,8 @@ bool next_line(std::FILE* f, std::string& line)
 {
     line.clear();
     int c;
-    while ((c = std::fgetc(f)) != EOF && c != '\n') line += static_cast<char>(c);
+    while ((c = std::fgetc(f)) != EOF && c != '\n')
+        line += static_cast<char>(c);
     return c != EOF || !line.empty();
 }
 
@@ -99,12 +113,16 @@ constexpr char rate_prefix[] = "; rate=";
 
 }  // namespace
 
-int lst_probe(const probe_input& in) { return text_head(in.head, in.size) ? kind_lst : -1; }
+int lst_probe(const probe_input& in)
+{
+    return text_head(in.head, in.size) ? kind_lst : -1;
+}
 
 int read_lst()
 {
     file_handle f(std::fopen(interp.sdf_path.c_str(), "r"));
-    if (!f) return 0;
+    if (!f)
+        return 0;
     int rate = clip_int(fpar[fp::rate]);
 
     // First pass: count the number lines, find the peak and whether the
@@ -115,12 +133,14 @@ int read_lst()
     bool fractional = false;
     while (next_line(f.get(), line)) {
         const lst_line l = parse_line(line.c_str());
-        if (!l.number) continue;
+        if (!l.number)
+            continue;
         ++count;
         peak = std::fmax(peak, std::fabs(l.value));
         fractional = fractional || l.fractional;
     }
-    if (count > static_cast<std::size_t>(INT_MAX)) count = INT_MAX;
+    if (count > static_cast<std::size_t>(INT_MAX))
+        count = INT_MAX;
 
     sdf_state_t& s = sdf_state;
     std::vector<std::int16_t>& out = s.memory_samples;
@@ -131,7 +151,8 @@ int read_lst()
         return 0;
     }
     float scale = 1.0f;
-    if (fractional && peak > 0.0) scale = peak <= FLT_MAX ? 32767.0f / static_cast<float>(peak) : 0.0f;
+    if (fractional && peak > 0.0)
+        scale = peak <= FLT_MAX ? 32767.0f / static_cast<float>(peak) : 0.0f;
 
     // Second pass: store the values; a rate line counts only before the last
     // number line.
@@ -143,7 +164,8 @@ int read_lst()
             continue;
         }
         const lst_line l = parse_line(line.c_str());
-        if (l.number) out.push_back(wrap16(fractional ? l.value * scale : l.value));
+        if (l.number)
+            out.push_back(wrap16(fractional ? l.value * scale : l.value));
     }
     f.reset();
     s.sample_rate = rate > 0 ? static_cast<float>(rate) : ask_sample_rate();

@@ -34,7 +34,8 @@ mat_header order_header(std::uint8_t (&raw)[20])
     const std::uint32_t code = le32(raw, 20, 0);
     mat_header h;
     h.reversed = !(code <= 9999 && code / 1000 == 0);
-    if (h.reversed) reverse_words32(raw, 5);
+    if (h.reversed)
+        reverse_words32(raw, 5);
     h.type = le32s(raw, 20, 0);
     h.rows = le32s(raw, 20, 4);
     h.columns = le32s(raw, 20, 8);
@@ -75,8 +76,7 @@ std::string read_name(std::FILE* f, std::int64_t start, std::int32_t length)
 }
 
 // Takes the matrix as the recording.
-int take_recording(file_handle& f, std::int64_t p, std::int64_t n,
-                   std::int64_t size, double found_rate)
+int take_recording(file_handle& f, std::int64_t p, std::int64_t n, std::int64_t size, double found_rate)
 {
     sdf_state_t& s = sdf_state;
     s.sample_rate = choose_sample_rate(found_rate);
@@ -95,7 +95,8 @@ double read_mat_value(std::FILE* f, int precision, int swap)
 {
     const int size = element_bytes(precision);
     std::uint8_t b[8] = {};
-    if (size == 0 || std::fread(b, 1, size, f) != static_cast<std::size_t>(size)) return 0.0;
+    if (size == 0 || std::fread(b, 1, size, f) != static_cast<std::size_t>(size))
+        return 0.0;
     const std::uint64_t u = swap ? get_be(b, size, 0, size) : get_le(b, size, 0, size);
     switch (precision) {
     case 0: {
@@ -118,22 +119,27 @@ double read_mat_value(std::FILE* f, int precision, int swap)
 bool mat_header_test(const std::uint8_t* head, std::size_t size)
 {
     std::uint8_t raw[20];
-    if (size < sizeof raw) return false;
+    if (size < sizeof raw)
+        return false;
     std::memcpy(raw, head, sizeof raw);
     const mat_header h = order_header(raw);
-    return h.t() == 0 && (h.m() == 0 || h.m() == 1) && (h.o() == 0 || h.o() == 1) &&
-           h.p() >= 0 && h.p() <= 4 && h.imaginary == 0 && (h.rows == 1 || h.columns == 1) &&
-           h.name_length > 0;
+    return h.t() == 0 && (h.m() == 0 || h.m() == 1) && (h.o() == 0 || h.o() == 1) && h.p() >= 0 &&
+           h.p() <= 4 && h.imaginary == 0 && (h.rows == 1 || h.columns == 1) && h.name_length > 0;
 }
 
-int mat_probe(const probe_input& in) { return mat_header_test(in.head, in.size) ? kind_mat : -1; }
+int mat_probe(const probe_input& in)
+{
+    return mat_header_test(in.head, in.size) ? kind_mat : -1;
+}
 
 int read_mat()
 {
     file_handle f(std::fopen(interp.sdf_path.c_str(), "rb"));
-    if (!f) return 0;
+    if (!f)
+        return 0;
     const std::int64_t size = file_size(f.get());
-    if (size < 0) return 0;
+    if (size < 0)
+        return 0;
     sdf_state_t& s = sdf_state;
     s.channels = 1;
     s.float_scale = 1.0;
@@ -144,14 +150,17 @@ int read_mat()
     std::int64_t p = 0;
     for (;;) {
         std::uint8_t raw[20];
-        if (read_at(f.get(), p, raw, sizeof raw) != sizeof raw) return 0;
+        if (read_at(f.get(), p, raw, sizeof raw) != sizeof raw)
+            return 0;
         const mat_header h = order_header(raw);
         s.byte_swap = h.reversed ? 1 : 0;
         s.sample_type = precision_type(h.p());
-        if (s.sample_type == sample_none || h.rows < 0 || h.columns < 0) return 0;
+        if (s.sample_type == sample_none || h.rows < 0 || h.columns < 0)
+            return 0;
         set_block_geometry();
         // The name and the data must lie inside the file.
-        if (h.name_length < 1 || h.name_length > size - p - 20) return 0;
+        if (h.name_length < 1 || h.name_length > size - p - 20)
+            return 0;
         const std::string name = read_name(f.get(), p + 20, h.name_length);
         p += 20 + h.name_length;
         if (name == "fmax" || name == "rate") {
@@ -162,14 +171,18 @@ int read_mat()
             std::fprintf(run_settings.message_stream, "    %s%s\n", name.c_str(), h.imaginary ? "*" : "");
         }
         const std::int64_t n = static_cast<std::int64_t>(h.rows) * h.columns;
-        if (n > 1 && h.t() == 0 && h.imaginary == 0) return take_recording(f, p, n, size, found_rate);
+        if (n > 1 && h.t() == 0 && h.imaginary == 0)
+            return take_recording(f, p, n, size, found_rate);
         // Skip the real and the imaginary part; past the end, the search fails.
-        if (n > size - p) return 0;
+        if (n > size - p)
+            return 0;
         const std::int64_t part = n * s.bytes_per_sample;
-        if (part > size - p) return 0;
+        if (part > size - p)
+            return 0;
         p += part;
         if (h.imaginary) {
-            if (part > size - p) return 0;
+            if (part > size - p)
+                return 0;
             p += part;
         }
     }

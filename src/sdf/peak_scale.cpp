@@ -29,8 +29,7 @@ double chunk_value(const std::uint8_t* p, int type, int swap)
     case sample_int32:
         return static_cast<std::int32_t>(
             static_cast<std::uint32_t>(swap ? get_be(p, 4, 0, 4) : get_le(p, 4, 0, 4)));
-    case sample_uint16:
-        return static_cast<double>(swap ? get_be(p, 2, 0, 2) : get_le(p, 2, 0, 2));
+    case sample_uint16: return static_cast<double>(swap ? get_be(p, 2, 0, 2) : get_le(p, 2, 0, 2));
     default: return 0.0;
     }
 }
@@ -48,11 +47,11 @@ int type_bytes(int type)
 
 }  // namespace
 
-double peak_scale(std::FILE* descriptor, int sample_type, std::int64_t offset,
-                  std::int64_t count, int swap)
+double peak_scale(std::FILE* descriptor, int sample_type, std::int64_t offset, std::int64_t count, int swap)
 {
     const int size = type_bytes(sample_type);
-    if (!descriptor || size == 0 || !seek_to(descriptor, offset)) return 1.0;
+    if (!descriptor || size == 0 || !seek_to(descriptor, offset))
+        return 1.0;
     const bool integer = sample_type == sample_int32 || sample_type == sample_uint16;
     double peak = 0.0;
     bool fits = true;  // integers that all fit in 16 bits are kept as they are
@@ -63,12 +62,16 @@ double peak_scale(std::FILE* descriptor, int sample_type, std::int64_t offset,
         const std::size_t values = k / static_cast<std::size_t>(size);
         for (std::size_t i = 0; i < values && seen < count; ++i, ++seen) {
             const double v = chunk_value(chunk + i * size, sample_type, swap);
-            if (!std::isfinite(v)) continue;
-            if (v > 32767.0 || v < -32768.0) fits = false;
+            if (!std::isfinite(v))
+                continue;
+            if (v > 32767.0 || v < -32768.0)
+                fits = false;
             peak = std::fmax(peak, std::fabs(v));
         }
-        if (k < sizeof chunk) break;
+        if (k < sizeof chunk)
+            break;
     }
-    if (integer && fits) return 1.0;
+    if (integer && fits)
+        return 1.0;
     return peak > 0.0 ? 32767.0 / peak : 1.0;
 }

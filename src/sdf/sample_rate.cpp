@@ -11,7 +11,10 @@ std::FILE* sample_rate_input = stdin;
 namespace {
 
 // A rate that can stand as a float sample rate.
-bool usable(double r) { return std::isfinite(r) && r > 0.0 && r <= FLT_MAX; }
+bool usable(double r)
+{
+    return std::isfinite(r) && r > 0.0 && r <= FLT_MAX;
+}
 
 }  // namespace
 
@@ -19,23 +22,29 @@ float ask_sample_rate()
 {
     std::fputs("samples/second: ", run_settings.message_stream);
     std::fflush(run_settings.message_stream);
-    if (!sample_rate_input) return 0.0f;
+    if (!sample_rate_input)
+        return 0.0f;
     char line[80];
-    if (!std::fgets(line, sizeof line, sample_rate_input)) return 0.0f;
+    if (!std::fgets(line, sizeof line, sample_rate_input))
+        return 0.0f;
     // Drop the rest of a line longer than 79 characters.
     bool whole = false;
-    for (char* p = line; *p; ++p) whole = whole || *p == '\n';
+    for (char* p = line; *p; ++p)
+        whole = whole || *p == '\n';
     if (!whole)
         for (int c = std::fgetc(sample_rate_input); c != EOF && c != '\n';)
             c = std::fgetc(sample_rate_input);
     const double v = std::strtod(line, nullptr);
-    if (!std::isfinite(v) || std::fabs(v) > FLT_MAX) return 0.0f;
+    if (!std::isfinite(v) || std::fabs(v) > FLT_MAX)
+        return 0.0f;
     return static_cast<float>(v);
 }
 
 float choose_sample_rate(double header_rate)
 {
-    if (fpar[fp::rate] > 0.0f) return fpar[fp::rate];
-    if (usable(header_rate)) return static_cast<float>(header_rate);
+    if (fpar[fp::rate] > 0.0f)
+        return fpar[fp::rate];
+    if (usable(header_rate))
+        return static_cast<float>(header_rate);
     return ask_sample_rate();
 }

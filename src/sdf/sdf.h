@@ -17,7 +17,8 @@
 struct file_closer {
     void operator()(std::FILE* f) const
     {
-        if (f) std::fclose(f);
+        if (f)
+            std::fclose(f);
     }
 };
 using file_handle = std::unique_ptr<std::FILE, file_closer>;
@@ -88,30 +89,30 @@ constexpr int block_values = block_bytes / 2;
 // The one open recording. The path is interp.sdf_path and the kind
 // interp.file_kind (both owned by the interpreter, set before open_sdf).
 struct sdf_state_t {
-    int sample_count = 0;               // samples in the recording
-    float sample_rate = 0.0f;           // samples per second
-    int sample_type = sample_none;      // sample_types
-    int bytes_per_sample = 0;           // from sample_type
-    int block_length = 0;               // samples per block, from sample_type
-    int channels = 1;                   // interleaved channels; the first is read
-    int frame_bytes = 0;                // bytes from one sample to the next
-    int byte_swap = 0;                  // the file holds multi-byte values big-endian
-    std::int64_t data_offset = 0;       // byte offset of sample 0
-    int header_bytes = 0;               // bytes before the first sample (headerless, ILS)
-    int trailer_bytes = 0;              // bytes after the last sample (headerless)
-    double float_scale = 1.0;           // factor for floating-point (and int32) samples
-    int clip_values = 0;                // out-of-range values clip instead of keeping low bits
-    file_handle descriptor;             // open for binary reading while in use (not LST)
-    decoder_handle decoder;             // set instead of descriptor for decoded files
+    int sample_count = 0;                          // samples in the recording
+    float sample_rate = 0.0f;                      // samples per second
+    int sample_type = sample_none;                 // sample_types
+    int bytes_per_sample = 0;                      // from sample_type
+    int block_length = 0;                          // samples per block, from sample_type
+    int channels = 1;                              // interleaved channels; the first is read
+    int frame_bytes = 0;                           // bytes from one sample to the next
+    int byte_swap = 0;                             // the file holds multi-byte values big-endian
+    std::int64_t data_offset = 0;                  // byte offset of sample 0
+    int header_bytes = 0;                          // bytes before the first sample (headerless, ILS)
+    int trailer_bytes = 0;                         // bytes after the last sample (headerless)
+    double float_scale = 1.0;                      // factor for floating-point (and int32) samples
+    int clip_values = 0;                           // out-of-range values clip instead of keeping low bits
+    file_handle descriptor;                        // open for binary reading while in use (not LST)
+    decoder_handle decoder;                        // set instead of descriptor for decoded files
     std::int16_t block_buffer[block_values] = {};  // working values of the cached block
-    int cached_block = -1;              // block held in block_buffer; -1 after every open
-    int cached_valid = 0;               // working values of that block read from the file
+    int cached_block = -1;                         // block held in block_buffer; -1 after every open
+    int cached_valid = 0;                          // working values of that block read from the file
     // Indexes [cache_first, cache_end) of the recording that block_buffer
     // holds as read from the file, so that read_sample can answer them
     // without a call.
     int cache_first = 0;
     int cache_end = 0;
-    std::vector<std::int16_t> memory_samples;      // LST files only: every sample
+    std::vector<std::int16_t> memory_samples;  // LST files only: every sample
     // The fetch of the current file: block_fetch or memory_fetch, chosen by
     // open_sdf. Returns the working value of sample index; positions outside
     // the recording give dc_nominal, or wrap when the parameter periodic is set
@@ -130,7 +131,8 @@ inline int read_sample(int index)
 {
     const sdf_state_t& s = sdf_state;
     const unsigned offset = static_cast<unsigned>(index) - static_cast<unsigned>(s.cache_first);
-    if (offset < static_cast<unsigned>(s.cache_end - s.cache_first)) return s.block_buffer[offset];
+    if (offset < static_cast<unsigned>(s.cache_end - s.cache_first))
+        return s.block_buffer[offset];
     return s.read_sample(index);
 }
 
@@ -182,8 +184,7 @@ int read_block(int n);
 
 // For float32 and float64 data: 32767 / the largest magnitude among the first
 // count samples at offset, or 1.0 when there is none. Other types give 1.0.
-double peak_scale(std::FILE* descriptor, int sample_type, std::int64_t offset,
-                  std::int64_t count, int swap);
+double peak_scale(std::FILE* descriptor, int sample_type, std::int64_t offset, std::int64_t count, int swap);
 
 // Writes "samples/second: " to message_stream and reads one line from
 // sample_rate_input as a decimal number (no number, end of input or no input
@@ -224,8 +225,8 @@ struct tsd_header_t {
     float sample_interval = 0.0f;             // seconds per model sample
     float map_constants[3] = {};              // frequency-to-place map a, b, c
     int samples_per_step = 0;
-    int steps = 0;                            // time steps the header claims
-    int values = 0;                           // values per time step (n)
+    int steps = 0;   // time steps the header claims
+    int values = 0;  // values per time step (n)
 };
 
 // The open time-step data file; separate from sdf_state so that the stimulus

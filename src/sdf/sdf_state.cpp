@@ -61,16 +61,20 @@ void convert_values(const std::uint8_t* raw, int n, std::int16_t* out)
     const bool swap = s.byte_swap != 0;
     switch (s.sample_type) {
     case sample_int8:
-        for (int i = 0; i < n; ++i) out[i] = static_cast<std::int8_t>(raw[i * step]);
+        for (int i = 0; i < n; ++i)
+            out[i] = static_cast<std::int8_t>(raw[i * step]);
         break;
     case sample_mulaw8:
-        for (int i = 0; i < n; ++i) out[i] = static_cast<std::int16_t>(mulaw_decode(raw[i * step]));
+        for (int i = 0; i < n; ++i)
+            out[i] = static_cast<std::int16_t>(mulaw_decode(raw[i * step]));
         break;
     case sample_alaw8:
-        for (int i = 0; i < n; ++i) out[i] = static_cast<std::int16_t>(alaw_decode(raw[i * step]));
+        for (int i = 0; i < n; ++i)
+            out[i] = static_cast<std::int16_t>(alaw_decode(raw[i * step]));
         break;
     case sample_uint8:
-        for (int i = 0; i < n; ++i) out[i] = raw[i * step];
+        for (int i = 0; i < n; ++i)
+            out[i] = raw[i * step];
         break;
     case sample_int16:
         // Mono little-endian data is already in the working layout.
@@ -123,7 +127,10 @@ void convert_values(const std::uint8_t* raw, int n, std::int16_t* out)
     }
 }
 
-int silence() { return dc_nominal; }
+int silence()
+{
+    return dc_nominal;
+}
 // Notes block n as read with whole values, and the indexes it answers.
 void note_block(int n, int whole)
 {
@@ -146,24 +153,29 @@ void set_block_geometry()
 {
     sdf_state_t& s = sdf_state;
     const geometry g = type_geometry(s.sample_type);
-    if (g.bytes == 0) return;
+    if (g.bytes == 0)
+        return;
     s.channels = std::clamp(s.channels, 1, max_channels);
     s.bytes_per_sample = g.bytes;
     s.frame_bytes = g.bytes * s.channels;
     s.block_length = s.channels == 1 ? g.length : block_bytes / s.frame_bytes;
-    if (s.block_length < 1) s.block_length = 1;
+    if (s.block_length < 1)
+        s.block_length = 1;
 }
 
 int read_block(int n)
 {
     sdf_state_t& s = sdf_state;
-    if (s.block_length <= 0 || n < 0) return 0;
+    if (s.block_length <= 0 || n < 0)
+        return 0;
     if (s.decoder) {
         const int whole = decode_block(*s.decoder, n, s.block_buffer, s.block_length);
-        if (whole > 0) note_block(n, whole);
+        if (whole > 0)
+            note_block(n, whole);
         return whole;
     }
-    if (!s.descriptor || s.bytes_per_sample <= 0) return 0;
+    if (!s.descriptor || s.bytes_per_sample <= 0)
+        return 0;
     // Only the first channel of the block's last frame is needed.
     const std::int64_t span =
         static_cast<std::int64_t>(s.block_length - 1) * s.frame_bytes + s.bytes_per_sample;
@@ -172,8 +184,10 @@ int read_block(int n)
     // Sequential reading needs no seek, and a seek would drop stdio's buffer.
     std::FILE* f = s.descriptor.get();
     std::size_t k = 0;
-    if (ftello(f) == off || seek_to(f, off)) k = std::fread(raw, 1, static_cast<std::size_t>(span), f);
-    if (k == 0) return 0;
+    if (ftello(f) == off || seek_to(f, off))
+        k = std::fread(raw, 1, static_cast<std::size_t>(span), f);
+    if (k == 0)
+        return 0;
     int whole = 0;
     if (k >= static_cast<std::size_t>(s.bytes_per_sample))
         whole = 1 + static_cast<int>((k - s.bytes_per_sample) / s.frame_bytes);
@@ -186,18 +200,23 @@ int block_fetch(int index)
 {
     sdf_state_t& s = sdf_state;
     if (index < 0 || index >= s.sample_count) {
-        if (!bpar[bp::periodic] || s.sample_count <= 0) return silence();
+        if (!bpar[bp::periodic] || s.sample_count <= 0)
+            return silence();
         index %= s.sample_count;
-        if (index < 0) index += s.sample_count;
+        if (index < 0)
+            index += s.sample_count;
     }
-    if (s.block_length <= 0) return silence();
+    if (s.block_length <= 0)
+        return silence();
     const int b = index / s.block_length;
     if (b != s.cached_block) {
         const int m = read_block(b);
-        for (int i = m; i < s.block_length; ++i) s.block_buffer[i] = static_cast<std::int16_t>(silence());
+        for (int i = m; i < s.block_length; ++i)
+            s.block_buffer[i] = static_cast<std::int16_t>(silence());
         // A failed read leaves silence in the buffer, which now stands for
         // this block, so that asking again costs no further read.
-        if (m == 0) note_block(b, 0);
+        if (m == 0)
+            note_block(b, 0);
     }
     // Positions of the block that the file did not hold are silence, with
     // the dc_nominal of now.
@@ -214,8 +233,8 @@ int block_fetch_run(int first, int n, std::int16_t* out)
     sdf_state_t& s = sdf_state;
     // Files that a decoder reads have no stretch read: their samples come
     // block by block through read_sample.
-    if (!s.descriptor || s.bytes_per_sample <= 0 || s.frame_bytes < s.bytes_per_sample || n <= 0 || first < 0 ||
-        first > s.sample_count - n)
+    if (!s.descriptor || s.bytes_per_sample <= 0 || s.frame_bytes < s.bytes_per_sample || n <= 0 ||
+        first < 0 || first > s.sample_count - n)
         return 0;
     // Mono 16-bit data in the machine's order is its own working value: it
     // is read straight into out.
@@ -230,14 +249,16 @@ int block_fetch_run(int first, int n, std::int16_t* out)
         const std::size_t span = static_cast<std::size_t>(k - 1) * s.frame_bytes + s.bytes_per_sample;
         std::uint8_t* raw = direct ? reinterpret_cast<std::uint8_t*>(out + done) : buffer.data();
         std::size_t got = 0;
-        if (ftello(f) == off || seek_to(f, off)) got = std::fread(raw, 1, span, f);
-        const int whole =
-            got >= static_cast<std::size_t>(s.bytes_per_sample)
-                ? 1 + static_cast<int>((got - s.bytes_per_sample) / s.frame_bytes)
-                : 0;
-        if (!direct) convert_values(raw, whole, out + done);
+        if (ftello(f) == off || seek_to(f, off))
+            got = std::fread(raw, 1, span, f);
+        const int whole = got >= static_cast<std::size_t>(s.bytes_per_sample)
+                              ? 1 + static_cast<int>((got - s.bytes_per_sample) / s.frame_bytes)
+                              : 0;
+        if (!direct)
+            convert_values(raw, whole, out + done);
         done += whole;
-        if (whole < k) break;
+        if (whole < k)
+            break;
     }
     return done;
 }
@@ -256,8 +277,7 @@ int memory_fetch_run(int first, int n, std::int16_t* out)
 int memory_fetch(int index)
 {
     const sdf_state_t& s = sdf_state;
-    if (index < 0 || index >= s.sample_count ||
-        static_cast<std::size_t>(index) >= s.memory_samples.size())
+    if (index < 0 || index >= s.sample_count || static_cast<std::size_t>(index) >= s.memory_samples.size())
         return silence();
     return s.memory_samples[static_cast<std::size_t>(index)];
 }
@@ -279,12 +299,14 @@ int open_sdf()
 {
     close_sdf();
     const sdf_format* f = find_format(interp.file_kind);
-    if (!f || !f->reader) return 0;
+    if (!f || !f->reader)
+        return 0;
     sdf_state.read_sample = f->fetch;
     sdf_state.read_run = f->run;
     const int ok = f->reader();
     // A failed open leaves no file and no recording behind.
-    if (!ok) close_sdf();
+    if (!ok)
+        close_sdf();
     return ok;
 }
 
@@ -310,7 +332,8 @@ int alaw_decode(std::uint8_t byte)
     const int segment = (a >> 4) & 7;
     int magnitude = (a & 0x0F) << 4;
     magnitude += segment == 0 ? 8 : 0x108;
-    if (segment > 1) magnitude <<= segment - 1;
+    if (segment > 1)
+        magnitude <<= segment - 1;
     return (a & 0x80) ? magnitude : -magnitude;
 }
 

@@ -20,18 +20,22 @@ int skeleton_probe(const probe_input& in)
 {
     // A probe is pure: it looks at the head the detection read (all of a
     // shorter file) and changes nothing.
-    if (in.size < skeleton_header) return -1;
+    if (in.size < skeleton_header)
+        return -1;
     return same(in.head, "SKEL", 4) ? kind_skeleton : -1;
 }
 
 int read_skeleton()
 {
     file_handle f(std::fopen(interp.sdf_path.c_str(), "rb"));
-    if (!f) return 0;
+    if (!f)
+        return 0;
     std::uint8_t h[skeleton_header];
-    if (std::fread(h, 1, sizeof h, f.get()) != sizeof h || !same(h, "SKEL", 4)) return 0;
+    if (std::fread(h, 1, sizeof h, f.get()) != sizeof h || !same(h, "SKEL", 4))
+        return 0;
     const std::int64_t size = file_size(f.get());
-    if (size < skeleton_header) return 0;
+    if (size < skeleton_header)
+        return 0;
     sdf_state_t& s = sdf_state;
     // Every header field is checked against the file before it is used: the
     // count never exceeds the samples the file holds.

@@ -32,7 +32,8 @@ int snd_sample_type(std::int32_t encoding)
 
 bool snd_header_test(const std::uint8_t* head, std::size_t size, snd_header& out)
 {
-    if (size < 24) return false;
+    if (size < 24)
+        return false;
     std::uint8_t h[24];
     std::memcpy(h, head, sizeof h);
     int swap;
@@ -46,7 +47,8 @@ bool snd_header_test(const std::uint8_t* head, std::size_t size, snd_header& out
     }
     const int type = snd_sample_type(le32s(h, sizeof h, 12));
     const std::int32_t channels = le32s(h, sizeof h, 20);
-    if (type == sample_none || channels > max_channels) return false;
+    if (type == sample_none || channels > max_channels)
+        return false;
     out.byte_swap = swap;
     out.sample_type = type;
     out.data_offset = le32(h, sizeof h, 4);
@@ -65,10 +67,12 @@ int snd_probe(const probe_input& in)
 int read_snd()
 {
     file_handle f(std::fopen(interp.sdf_path.c_str(), "rb"));
-    if (!f) return 0;
+    if (!f)
+        return 0;
     std::uint8_t head[24];
     snd_header h;
-    if (!snd_header_test(head, read_at(f.get(), 0, head, sizeof head), h)) return 0;
+    if (!snd_header_test(head, read_at(f.get(), 0, head, sizeof head), h))
+        return 0;
     const std::int64_t size = file_size(f.get());
     // The samples start after the 24 header bytes and inside the file.
     if (size < 0 || h.data_offset < 24 || h.data_offset > size || !seek_to(f.get(), h.data_offset)) {

@@ -48,14 +48,18 @@ struct byte_source {
     std::int64_t file_pos = -1;  // where the stream stands, -1 unknown
 };
 
-sf_count_t source_length(void* user) { return static_cast<byte_source*>(user)->size; }
+sf_count_t source_length(void* user)
+{
+    return static_cast<byte_source*>(user)->size;
+}
 
 sf_count_t source_seek(sf_count_t offset, int whence, void* user)
 {
     auto* s = static_cast<byte_source*>(user);
     std::int64_t base = whence == SEEK_CUR ? s->pos : whence == SEEK_END ? s->size : 0;
     const std::int64_t to = base + offset;
-    if (to < 0) return -1;
+    if (to < 0)
+        return -1;
     s->pos = to;
     return to;
 }
@@ -65,7 +69,8 @@ sf_count_t source_read(void* ptr, sf_count_t count, void* user)
     auto* s = static_cast<byte_source*>(user);
     auto* out = static_cast<std::uint8_t*>(ptr);
     sf_count_t done = 0;
-    if (count <= 0 || s->pos >= s->size) return 0;
+    if (count <= 0 || s->pos >= s->size)
+        return 0;
     count = std::min<sf_count_t>(count, s->size - s->pos);
     if (s->pos < static_cast<std::int64_t>(s->head_size)) {
         const auto n = std::min<sf_count_t>(count, static_cast<sf_count_t>(s->head_size) - s->pos);
@@ -86,9 +91,15 @@ sf_count_t source_read(void* ptr, sf_count_t count, void* user)
     return done;
 }
 
-sf_count_t source_write(const void*, sf_count_t, void*) { return 0; }
+sf_count_t source_write(const void*, sf_count_t, void*)
+{
+    return 0;
+}
 
-sf_count_t source_tell(void* user) { return static_cast<byte_source*>(user)->pos; }
+sf_count_t source_tell(void* user)
+{
+    return static_cast<byte_source*>(user)->pos;
+}
 
 SF_VIRTUAL_IO source_io = {
     .get_filelen = source_length,
@@ -101,26 +112,28 @@ SF_VIRTUAL_IO source_io = {
 // Keeps the decoders' notes on garbage (the MP3 decoder writes them to
 // standard error itself) off standard error while a file is opened.
 class quiet_stderr {
-public:
+  public:
     quiet_stderr()
     {
         std::fflush(stderr);
         saved_ = ::dup(2);
         if (std::FILE* null = std::fopen("/dev/null", "w")) {
-            if (saved_ >= 0) ::dup2(::fileno(null), 2);
+            if (saved_ >= 0)
+                ::dup2(::fileno(null), 2);
             std::fclose(null);
         }
     }
     ~quiet_stderr()
     {
-        if (saved_ < 0) return;
+        if (saved_ < 0)
+            return;
         ::dup2(saved_, 2);
         ::close(saved_);
     }
     quiet_stderr(const quiet_stderr&) = delete;
     quiet_stderr& operator=(const quiet_stderr&) = delete;
 
-private:
+  private:
     int saved_ = -1;
 };
 
@@ -139,7 +152,8 @@ bool seeks_cheaply(const SF_INFO& info)
 {
     const int major = info.format & SF_FORMAT_TYPEMASK;
     const int sub = info.format & SF_FORMAT_SUBMASK;
-    if (!info.seekable || major == SF_FORMAT_OGG || major == SF_FORMAT_MPEG) return false;
+    if (!info.seekable || major == SF_FORMAT_OGG || major == SF_FORMAT_MPEG)
+        return false;
     return sub != SF_FORMAT_VORBIS && sub != SF_FORMAT_OPUS && sub != SF_FORMAT_MPEG_LAYER_I &&
            sub != SF_FORMAT_MPEG_LAYER_II && sub != SF_FORMAT_MPEG_LAYER_III;
 }
@@ -152,29 +166,33 @@ struct sdf_decoder {
     byte_source source;
     SNDFILE* sf = nullptr;
     SF_INFO info = {};
-    std::int64_t frames = 0;         // frames that can be read
-    bool in_memory = false;          // samples holds every frame
-    std::vector<std::int16_t> samples;  // first channel: all of it, or the window
-    std::int64_t window_first = -1;  // frame of samples[0] when windowed
-    std::int64_t position = -1;      // the library's read position, -1 unknown
+    std::int64_t frames = 0;                // frames that can be read
+    bool in_memory = false;                 // samples holds every frame
+    std::vector<std::int16_t> samples;      // first channel: all of it, or the window
+    std::int64_t window_first = -1;         // frame of samples[0] when windowed
+    std::int64_t position = -1;             // the library's read position, -1 unknown
     std::vector<std::int16_t> interleaved;  // scratch of whole frames
 
     ~sdf_decoder()
     {
-        if (sf) codec_library()->close(sf);
+        if (sf)
+            codec_library()->close(sf);
     }
 
     // Opens the library on the source from its start; false when it fails.
     bool open()
     {
-        if (sf) codec_library()->close(sf);
+        if (sf)
+            codec_library()->close(sf);
         source.pos = 0;
         source.file_pos = -1;
         info = {};
-        if (codec_library() == nullptr) return false;
+        if (codec_library() == nullptr)
+            return false;
         sf = codec_library()->open_virtual(&source_io, SFM_READ, &info, &source);
         position = 0;
-        if (!usable(sf, info)) return false;
+        if (!usable(sf, info))
+            return false;
         // Float data beyond full scale clips instead of wrapping round.
         codec_library()->command(sf, SFC_SET_CLIPPING, nullptr, SF_TRUE);
         return true;
@@ -189,7 +207,8 @@ struct sdf_decoder {
         position = -1;
         if (codec_library()->seek(sf, i, SEEK_SET) == i) {
             position = i;
-            if (read_frames(one, 1) == 1) return true;
+            if (read_frames(one, 1) == 1)
+                return true;
         }
         open();
         return false;
@@ -200,13 +219,17 @@ struct sdf_decoder {
     // than its file. False when not even the first frame can be read.
     bool find_end(std::int64_t claimed)
     {
-        if (claimed <= 0 || !readable(0)) return false;
+        if (claimed <= 0 || !readable(0))
+            return false;
         std::int64_t good = 0, bad = claimed;  // frame good reads, frame bad does not
-        if (readable(claimed - 1)) good = claimed - 1;
+        if (readable(claimed - 1))
+            good = claimed - 1;
         while (bad - good > 1) {
             const std::int64_t mid = good + (bad - good) / 2;
-            if (readable(mid)) good = mid;
-            else bad = mid;
+            if (readable(mid))
+                good = mid;
+            else
+                bad = mid;
         }
         frames = good + 1;
         return true;
@@ -220,7 +243,8 @@ struct sdf_decoder {
         std::int64_t done = 0;
         // Room for what the header claims (only touched as it fills).
         try {
-            samples.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(info.frames, 0, sndfile_memory_bound) + chunk));
+            samples.reserve(static_cast<std::size_t>(
+                std::clamp<std::int64_t>(info.frames, 0, sndfile_memory_bound) + chunk));
         } catch (const std::bad_alloc&) {
             return false;
         }
@@ -238,7 +262,8 @@ struct sdf_decoder {
                 too_long = true;
                 return false;
             }
-            if (got < want) break;
+            if (got < want)
+                break;
         }
         samples.resize(static_cast<std::size_t>(done));
         frames = done;
@@ -250,7 +275,8 @@ struct sdf_decoder {
     // them could be read.
     bool decode_part(std::int64_t first, std::int64_t count, std::int16_t* out)
     {
-        if (codec_library()->seek(sf, first, SEEK_SET) != first) return false;
+        if (codec_library()->seek(sf, first, SEEK_SET) != first)
+            return false;
         position = first;
         return read_frames(out, count) == count;
     }
@@ -266,8 +292,8 @@ struct sdf_decoder {
             return false;
         }
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        const int parts = static_cast<int>(std::clamp<std::int64_t>(
-            std::min<std::int64_t>(frames / shortest_part, cores), 1, most_parts));
+        const int parts = static_cast<int>(
+            std::clamp<std::int64_t>(std::min<std::int64_t>(frames / shortest_part, cores), 1, most_parts));
         const std::int64_t step = (frames + parts - 1) / parts;
         std::vector<char> ok(static_cast<std::size_t>(parts), 0);
         std::vector<std::thread> workers;
@@ -275,7 +301,8 @@ struct sdf_decoder {
             const std::int64_t first = p * step;
             const std::int64_t count = std::min(step, frames - first);
             auto work = [this, path, first, count, &ok, p] {
-                ok[static_cast<std::size_t>(p)] = decode_other_part(path, first, count, samples.data() + first);
+                ok[static_cast<std::size_t>(p)] =
+                    decode_other_part(path, first, count, samples.data() + first);
             };
             try {
                 workers.emplace_back(work);
@@ -284,14 +311,17 @@ struct sdf_decoder {
             }
         }
         ok[0] = decode_part(0, std::min(step, frames), samples.data());
-        for (std::thread& t : workers) t.join();
+        for (std::thread& t : workers)
+            t.join();
         in_memory = true;
-        if (std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; })) return true;
+        if (std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; }))
+            return true;
         // A part that failed: the whole file once more, by this decoder.
         return decode_part(0, frames, samples.data());
     }
 
-    static bool decode_other_part(const char* path, std::int64_t first, std::int64_t count, std::int16_t* out);
+    static bool decode_other_part(const char* path, std::int64_t first, std::int64_t count,
+                                  std::int16_t* out);
 
     // Reads up to count frames at the current position, keeping channel 0
     // at out; returns the frames read.
@@ -303,24 +333,31 @@ struct sdf_decoder {
             const std::int64_t want = std::min<std::int64_t>(count - done, 4096);
             interleaved.resize(static_cast<std::size_t>(want * ch));
             const sf_count_t got = codec_library()->readf_short(sf, interleaved.data(), want);
-            if (got <= 0) break;
-            for (sf_count_t i = 0; i < got; ++i) out[done + i] = interleaved[static_cast<std::size_t>(i * ch)];
+            if (got <= 0)
+                break;
+            for (sf_count_t i = 0; i < got; ++i)
+                out[done + i] = interleaved[static_cast<std::size_t>(i * ch)];
             done += got;
-            if (got < want) break;
+            if (got < want)
+                break;
         }
         position = position < 0 ? -1 : position + done;
         return done;
     }
 };
 
-void decoder_closer::operator()(sdf_decoder* d) const { delete d; }
+void decoder_closer::operator()(sdf_decoder* d) const
+{
+    delete d;
+}
 
 bool sdf_decoder::decode_other_part(const char* path, std::int64_t first, std::int64_t count,
                                     std::int16_t* out)
 {
     sdf_decoder d;
     d.file.reset(std::fopen(path, "rb"));
-    if (!d.file) return false;
+    if (!d.file)
+        return false;
     d.source.file = d.file.get();
     d.source.size = file_size(d.file.get());
     return d.source.size >= 0 && d.open() && d.decode_part(first, count, out);
@@ -329,7 +366,8 @@ bool sdf_decoder::decode_other_part(const char* path, std::int64_t first, std::i
 int decode_block(sdf_decoder& d, int n, std::int16_t* out, int length)
 {
     const std::int64_t first = static_cast<std::int64_t>(n) * length;
-    if (first >= d.frames) return 0;
+    if (first >= d.frames)
+        return 0;
     if (!d.in_memory) {
         const std::int64_t have = static_cast<std::int64_t>(d.samples.size());
         if (d.window_first < 0 || first < d.window_first || first + length > d.window_first + have) {
@@ -347,16 +385,19 @@ int decode_block(sdf_decoder& d, int n, std::int16_t* out, int length)
                 d.position = start;
             }
             d.samples.resize(window_frames);
-            const std::int64_t got = d.read_frames(d.samples.data(), std::min<std::int64_t>(window_frames, d.frames - start));
+            const std::int64_t got =
+                d.read_frames(d.samples.data(), std::min<std::int64_t>(window_frames, d.frames - start));
             d.samples.resize(static_cast<std::size_t>(got));
             d.window_first = got > 0 ? start : -1;
-            if (got <= 0) return 0;
+            if (got <= 0)
+                return 0;
         }
     }
     const std::int64_t base = d.in_memory ? 0 : d.window_first;
     const std::int64_t at = first - base;
     const std::int64_t avail = static_cast<std::int64_t>(d.samples.size()) - at;
-    if (at < 0 || avail <= 0) return 0;
+    if (at < 0 || avail <= 0)
+        return 0;
     const int k = static_cast<int>(std::min<std::int64_t>(avail, length));
     std::memcpy(out, d.samples.data() + at, static_cast<std::size_t>(k) * sizeof(std::int16_t));
     return k;
@@ -365,7 +406,8 @@ int decode_block(sdf_decoder& d, int n, std::int16_t* out, int length)
 int sndfile_probe(const probe_input& in)
 {
     // Without the codec library no file is of this kind.
-    if (codec_library() == nullptr) return -1;
+    if (codec_library() == nullptr)
+        return -1;
     byte_source src;
     src.head = in.head;
     src.head_size = in.size;
@@ -378,19 +420,23 @@ int sndfile_probe(const probe_input& in)
         sf = codec_library()->open_virtual(&source_io, SFM_READ, &info, &src);
     }
     const bool ok = usable(sf, info);
-    if (sf) codec_library()->close(sf);
+    if (sf)
+        codec_library()->close(sf);
     return ok ? kind_sndfile : -1;
 }
 
 int read_sndfile()
 {
     auto d = std::unique_ptr<sdf_decoder>(new (std::nothrow) sdf_decoder);
-    if (!d) return 0;
+    if (!d)
+        return 0;
     d->file.reset(std::fopen(interp.sdf_path.c_str(), "rb"));
-    if (!d->file) return 0;
+    if (!d->file)
+        return 0;
     d->source.file = d->file.get();
     d->source.size = file_size(d->file.get());
-    if (d->source.size < 0) return 0;
+    if (d->source.size < 0)
+        return 0;
     bool ok = false, too_long = false;
     {
         quiet_stderr quiet;
@@ -401,13 +447,16 @@ int read_sndfile()
         } else {
             ok = d->find_end(std::min<std::int64_t>(d->info.frames, INT_MAX));
             // Within the bound: all of it now. Beyond: window by window.
-            if (ok && d->frames <= sndfile_memory_bound) ok = d->decode_seekable(interp.sdf_path.c_str());
+            if (ok && d->frames <= sndfile_memory_bound)
+                ok = d->decode_seekable(interp.sdf_path.c_str());
         }
     }
     if (too_long)
-        std::fprintf(run_settings.message_stream, "can't read %s: more than %lld samples to decode into memory\n",
-                     interp.sdf_path.c_str(), static_cast<long long>(sndfile_memory_bound));
-    if (!ok) return 0;
+        std::fprintf(run_settings.message_stream,
+                     "can't read %s: more than %lld samples to decode into memory\n", interp.sdf_path.c_str(),
+                     static_cast<long long>(sndfile_memory_bound));
+    if (!ok)
+        return 0;
     sdf_state_t& s = sdf_state;
     s.sample_type = sample_int16;
     s.channels = 1;

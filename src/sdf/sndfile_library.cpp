@@ -5,8 +5,7 @@
 
 namespace {
 
-template <typename F>
-bool find(void* handle, const char* name, F& procedure)
+template <typename F> bool find(void* handle, const char* name, F& procedure)
 {
     procedure = reinterpret_cast<F>(dlsym(handle, name));
     return procedure != nullptr;
@@ -16,7 +15,8 @@ const sndfile_library* load()
 {
     static sndfile_library library;
     void* handle = dlopen("libsndfile.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) return nullptr;
+    if (handle == nullptr)
+        return nullptr;
     // The library stays loaded for the rest of the process.
     if (find(handle, "sf_open_virtual", library.open_virtual) && find(handle, "sf_close", library.close) &&
         find(handle, "sf_command", library.command) && find(handle, "sf_readf_short", library.readf_short) &&

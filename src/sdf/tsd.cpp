@@ -37,7 +37,8 @@ void take_fields(tsd_header_t& t)
     const std::size_t len = end ? static_cast<const std::uint8_t*>(end) - (h + 16) : 80;
     t.stimulus_path.assign(reinterpret_cast<const char*>(h + 16), len);
     t.sample_interval = le_float(h, n, 96);
-    for (int i = 0; i < 3; ++i) t.map_constants[i] = le_float(h, n, 108 + 4 * i);
+    for (int i = 0; i < 3; ++i)
+        t.map_constants[i] = le_float(h, n, 108 + 4 * i);
     t.samples_per_step = le32s(h, n, 140);
     t.steps = le32s(h, n, 148);
     t.values = static_cast<std::int16_t>(le16(h, n, 154));
@@ -48,7 +49,8 @@ void take_fields(tsd_header_t& t)
 bool check_header(const std::uint8_t* head, std::size_t size, tsd_header_t& t, int& big_endian)
 {
     std::memset(t.raw, 0, sizeof t.raw);
-    if (size == 0) return false;
+    if (size == 0)
+        return false;
     std::memcpy(t.raw, head, std::min(size, sizeof t.raw));
     const std::uint32_t magic = le32(t.raw, sizeof t.raw, 0);
     if (magic == tsd_magic) {
@@ -85,7 +87,8 @@ bool check_file_header(std::FILE* f, tsd_header_t& t, int& big_endian)
 bool read_tsd_header()
 {
     tsd_state_t& s = tsd_state;
-    if (!check_file_header(s.tsd_descriptor.get(), s.header, s.tsd_big_endian)) return false;
+    if (!check_file_header(s.tsd_descriptor.get(), s.header, s.tsd_big_endian))
+        return false;
     s.step_count = s.header.steps;
     s.values_per_step = s.header.values;
     s.record_bytes = 4 * s.header.values;
@@ -102,7 +105,8 @@ bool tsd_header_test(const std::uint8_t* head, std::size_t size)
 bool is_tsd_file(const char* path)
 {
     file_handle f(std::fopen(path, "rb"));
-    if (!f) return false;
+    if (!f)
+        return false;
     tsd_header_t scratch;
     int big_endian = 0;
     return check_file_header(f.get(), scratch, big_endian);
@@ -113,7 +117,8 @@ int open_tsd()
     tsd_state_t& s = tsd_state;
     close_tsd();
     s.tsd_descriptor.reset(std::fopen(interp.sdf_path.c_str(), "rb"));
-    if (!s.tsd_descriptor) return 0;
+    if (!s.tsd_descriptor)
+        return 0;
     const std::int64_t size = file_size(s.tsd_descriptor.get());
     // Records need at least one value and must start inside the file.
     if (!read_tsd_header() || size < 0 || s.values_per_step < 1 || s.header.data_offset < 0 ||
@@ -133,8 +138,10 @@ int open_tsd()
     }
     s.buffered_step = -1;
     const std::int64_t in_file = (size - s.tsd_data_offset) / s.record_bytes;
-    if (s.step_count < 0) s.step_count = 0;
-    if (in_file < s.step_count) s.step_count = static_cast<int>(in_file);
+    if (s.step_count < 0)
+        s.step_count = 0;
+    if (in_file < s.step_count)
+        s.step_count = static_cast<int>(in_file);
     return 1;
 }
 
@@ -150,15 +157,20 @@ void close_tsd()
 const float* read_step(int i)
 {
     tsd_state_t& s = tsd_state;
-    if (s.step_buffer.empty()) return nullptr;
-    if (i == s.buffered_step || i < 0 || i >= s.step_count) return s.step_buffer.data();
+    if (s.step_buffer.empty())
+        return nullptr;
+    if (i == s.buffered_step || i < 0 || i >= s.step_count)
+        return s.step_buffer.data();
     const std::size_t bytes = s.step_buffer.size() * sizeof(float);
     const std::int64_t off = s.tsd_data_offset + static_cast<std::int64_t>(i) * s.record_bytes;
     const std::size_t k = read_at(s.tsd_descriptor.get(), off, s.step_buffer.data(), bytes);
-    if (k == 0) return nullptr;
+    if (k == 0)
+        return nullptr;
     // A record cut short reads zeros for the missing values.
-    if (k < bytes) std::memset(reinterpret_cast<std::uint8_t*>(s.step_buffer.data()) + k, 0, bytes - k);
-    if (s.tsd_big_endian) reverse_words32(s.step_buffer.data(), s.step_buffer.size());
+    if (k < bytes)
+        std::memset(reinterpret_cast<std::uint8_t*>(s.step_buffer.data()) + k, 0, bytes - k);
+    if (s.tsd_big_endian)
+        reverse_words32(s.step_buffer.data(), s.step_buffer.size());
     s.buffered_step = i;
     s.first_value = s.step_buffer[0];
     s.step_buffer[0] = 0.0f;

@@ -29,12 +29,18 @@ enum class riff_form { none, riff, rifx, rf64, reversed };
 
 riff_form form_of(const std::uint8_t* h, std::size_t size)
 {
-    if (size < 12) return riff_form::none;
-    if (same(h, "FFIR", 4) && same(h + 8, "EVAW", 4)) return riff_form::reversed;
-    if (!same(h + 8, "WAVE", 4)) return riff_form::none;
-    if (same(h, "RIFF", 4)) return riff_form::riff;
-    if (same(h, "RIFX", 4)) return riff_form::rifx;
-    if (same(h, "RF64", 4) || same(h, "BW64", 4)) return riff_form::rf64;
+    if (size < 12)
+        return riff_form::none;
+    if (same(h, "FFIR", 4) && same(h + 8, "EVAW", 4))
+        return riff_form::reversed;
+    if (!same(h + 8, "WAVE", 4))
+        return riff_form::none;
+    if (same(h, "RIFF", 4))
+        return riff_form::riff;
+    if (same(h, "RIFX", 4))
+        return riff_form::rifx;
+    if (same(h, "RF64", 4) || same(h, "BW64", 4))
+        return riff_form::rf64;
     return riff_form::none;
 }
 
@@ -82,7 +88,8 @@ wav_format parse_format(const std::uint8_t* c, std::size_t len, const numbers& n
     w.bits = n.u16(c, len, 14);
     // The extensible format names the real one in the first word of its
     // sub-format identifier.
-    if (w.tag == tag_extensible && len >= 26) w.tag = n.u16(c, len, 24);
+    if (w.tag == tag_extensible && len >= 26)
+        w.tag = n.u16(c, len, 24);
     return w;
 }
 
@@ -90,13 +97,15 @@ wav_format parse_format(const std::uint8_t* c, std::size_t len, const numbers& n
 // cannot read the file, or nullptr.
 const char* walk_chunks(std::FILE* f, const numbers& n, wav_layout& l)
 {
-    if (!seek_to(f, 12)) return "no format chunk";
+    if (!seek_to(f, 12))
+        return "no format chunk";
     std::uint8_t c[8];
     while (std::fread(c, 1, sizeof c, f) == sizeof c) {
         const std::uint32_t size = n.u32(c, sizeof c, 4);
         if (same(c, "data", 4)) {
             const off_t here = ftello(f);
-            if (here < 0) return "no data chunk";
+            if (here < 0)
+                return "no data chunk";
             l.data_offset = here;
             l.data_size = size == size_in_ds64 && l.ds64_data_size > 0 ? l.ds64_data_size : size;
             return l.have_format ? nullptr : "no format chunk";
@@ -106,9 +115,11 @@ const char* walk_chunks(std::FILE* f, const numbers& n, wav_layout& l)
         const bool format = same(c, "fmt ", 4);
         const bool ds64 = same(c, "ds64", 4);
         if (format || ds64) {
-            if (std::fread(body, 1, want, f) != want) break;
+            if (std::fread(body, 1, want, f) != want)
+                break;
             if (format) {
-                if (size < 16) return "format chunk too short";
+                if (size < 16)
+                    return "format chunk too short";
                 l.format = parse_format(body, want, n);
                 l.have_format = true;
             } else if (want >= 16) {
@@ -116,7 +127,8 @@ const char* walk_chunks(std::FILE* f, const numbers& n, wav_layout& l)
             }
         }
         const std::int64_t rest = static_cast<std::int64_t>(size) - (format || ds64 ? want : 0) + (size & 1);
-        if (rest > 0 && fseeko(f, static_cast<off_t>(rest), SEEK_CUR) != 0) break;
+        if (rest > 0 && fseeko(f, static_cast<off_t>(rest), SEEK_CUR) != 0)
+            break;
     }
     return "no data chunk";
 }
@@ -130,7 +142,8 @@ int container_bytes(const wav_format& w)
     const int from_bits = (w.bits + 7) / 8;
     if (w.block_align > 0 && w.block_align % channels == 0) {
         const int c = w.block_align / channels;
-        if (c >= from_bits && c <= 8) return c;
+        if (c >= from_bits && c <= 8)
+            return c;
     }
     return from_bits <= 8 ? from_bits : 0;
 }
@@ -140,13 +153,16 @@ int wav_sample_type(const wav_format& w, const char*& why)
 {
     const int bytes = container_bytes(w);
     if (w.tag == tag_float) {
-        if (bytes == 4) return sample_float32;
-        if (bytes == 8) return sample_float64;
+        if (bytes == 4)
+            return sample_float32;
+        if (bytes == 8)
+            return sample_float64;
         why = "floating-point samples of this size are not read";
         return sample_none;
     }
     if (w.tag == tag_alaw || w.tag == tag_mulaw) {
-        if (bytes == 1) return w.tag == tag_alaw ? sample_alaw8 : sample_mulaw8;
+        if (bytes == 1)
+            return w.tag == tag_alaw ? sample_alaw8 : sample_mulaw8;
         why = "G.711 samples must be single bytes";
         return sample_none;
     }
@@ -184,16 +200,20 @@ int wav_probe(const probe_input& in)
 int read_wav()
 {
     file_handle f(std::fopen(interp.sdf_path.c_str(), "rb"));
-    if (!f) return 0;
+    if (!f)
+        return 0;
     const std::int64_t size = file_size(f.get());
     std::uint8_t h[12];
     const std::size_t k = size < 0 ? 0 : std::fread(h, 1, sizeof h, f.get());
     const riff_form form = form_of(h, k);
-    if (form == riff_form::none) return refuse("no RIFF header");
-    if (form == riff_form::reversed) return refuse("byte-reversed RIFF words");
+    if (form == riff_form::none)
+        return refuse("no RIFF header");
+    if (form == riff_form::reversed)
+        return refuse("byte-reversed RIFF words");
     const numbers n{form == riff_form::rifx};
     wav_layout l;
-    if (const char* why = walk_chunks(f.get(), n, l)) return refuse(why);
+    if (const char* why = walk_chunks(f.get(), n, l))
+        return refuse(why);
     const char* why = "";
     const int type = wav_sample_type(l.format, why);
     if (type == sample_none) {
@@ -216,7 +236,8 @@ int read_wav()
     set_block_geometry();
     // A data size beyond the end of the file counts only the frames present.
     const std::int64_t rest = std::max<std::int64_t>(0, size - l.data_offset);
-    const std::int64_t bytes = static_cast<std::int64_t>(std::min<std::uint64_t>(l.data_size, static_cast<std::uint64_t>(rest)));
+    const std::int64_t bytes =
+        static_cast<std::int64_t>(std::min<std::uint64_t>(l.data_size, static_cast<std::uint64_t>(rest)));
     s.sample_count = static_cast<int>(std::min<std::int64_t>(bytes / s.frame_bytes, INT_MAX));
     s.sample_rate = choose_sample_rate(l.format.rate);
     s.cached_block = -1;

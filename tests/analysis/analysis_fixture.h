@@ -21,9 +21,9 @@ struct rect {
     bool operator==(const rect&) const = default;
 };
 
-inline std::vector<int> recording;   // samples behind the fetch
-inline std::vector<rect> rects;      // what the device drew
-inline std::vector<int> close_flags; // dev_close calls
+inline std::vector<int> recording;    // samples behind the fetch
+inline std::vector<rect> rects;       // what the device drew
+inline std::vector<int> close_flags;  // dev_close calls
 
 inline int memory_sample(int index)
 {
@@ -32,14 +32,20 @@ inline int memory_sample(int index)
     return recording[index];
 }
 
-inline void log_rect(int x, int y, int w, int h) { rects.push_back({x, y, w, h}); }
-inline void log_close(int flag) { close_flags.push_back(flag); }
+inline void log_rect(int x, int y, int w, int h)
+{
+    rects.push_back({x, y, w, h});
+}
+inline void log_close(int flag)
+{
+    close_flags.push_back(flag);
+}
 
 // A fresh run: default parameters, a recording of the given samples at fs,
 // an open plot on a vector device of dpi_x by dpi_y dots per inch, and the
 // messages going to a temporary file.
 class AnalysisFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         reset_parameters();
@@ -101,7 +107,7 @@ protected:
         return text;
     }
 
-private:
+  private:
     std::FILE* messages_ = nullptr;
 };
 

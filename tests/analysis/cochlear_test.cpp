@@ -69,7 +69,7 @@ void log_image(int x, int, int, int, int n, const unsigned char* levels, const f
 }
 
 class Cochlear : public AnalysisFixture {
-protected:
+  protected:
     void SetUp() override
     {
         AnalysisFixture::SetUp();

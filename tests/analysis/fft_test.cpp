@@ -73,15 +73,14 @@ TEST(FftReal, HandWorkedSmallTransforms)
         std::vector<float> out;
     };
     const hand_case cases[] = {
-        {{3, 5}, {8, -2}},                       // n = 2: sum and difference
-        {{1, 0, 0, 0}, {1, 1, 1, 0}},            // impulse: every bin 1
-        {{1, 1, 1, 1}, {4, 0, 0, 0}},            // DC
-        {{1, -1, 1, -1}, {0, 4, 0, 0}},          // Nyquist goes to x[1]
-        {{0, 1, 0, -1}, {0, 0, 0, -2}},          // sine at bin 1: Im X_1 = -n/2
-        {{1, 0, -1, 0}, {0, 0, 2, 0}},           // cosine at bin 1
-        {{0, 1, 0, 0, 0, 0, 0, 0},               // delayed impulse, n = 8
-         {1, -1, float(M_SQRT1_2), -float(M_SQRT1_2), 0, -1, -float(M_SQRT1_2),
-          -float(M_SQRT1_2)}},
+        {{3, 5}, {8, -2}},               // n = 2: sum and difference
+        {{1, 0, 0, 0}, {1, 1, 1, 0}},    // impulse: every bin 1
+        {{1, 1, 1, 1}, {4, 0, 0, 0}},    // DC
+        {{1, -1, 1, -1}, {0, 4, 0, 0}},  // Nyquist goes to x[1]
+        {{0, 1, 0, -1}, {0, 0, 0, -2}},  // sine at bin 1: Im X_1 = -n/2
+        {{1, 0, -1, 0}, {0, 0, 2, 0}},   // cosine at bin 1
+        {{0, 1, 0, 0, 0, 0, 0, 0},       // delayed impulse, n = 8
+         {1, -1, float(M_SQRT1_2), -float(M_SQRT1_2), 0, -1, -float(M_SQRT1_2), -float(M_SQRT1_2)}},
     };
     for (const hand_case& c : cases) {
         std::vector<float> out = transform(c.in);
@@ -158,7 +157,6 @@ TEST(FftReal, MatchesDoublePrecisionDftOnRandomInput)
     }
 }
 
-
 // The four- and eight-lane paths give the same bits, zeros' signs included,
 // on random data, on data with runs of zeros and on an impulse.
 TEST(FftReal, EveryVectorPathGivesTheSameBits)
@@ -175,10 +173,12 @@ TEST(FftReal, EveryVectorPathGivesTheSameBits)
             std::vector<float> four = input, eight = input, chosen = input;
             ASSERT_TRUE(fft_real_by(fft_path::four_lanes, four.data(), n));
             ASSERT_EQ(fft_real(chosen.data(), n), 0);
-            EXPECT_EQ(std::memcmp(four.data(), chosen.data(), four.size() * sizeof(float)), 0) << n << " " << kind;
+            EXPECT_EQ(std::memcmp(four.data(), chosen.data(), four.size() * sizeof(float)), 0)
+                << n << " " << kind;
             if (!fft_real_by(fft_path::eight_lanes_avx2, eight.data(), n))
                 continue;  // no AVX2 here
-            EXPECT_EQ(std::memcmp(four.data(), eight.data(), four.size() * sizeof(float)), 0) << n << " " << kind;
+            EXPECT_EQ(std::memcmp(four.data(), eight.data(), four.size() * sizeof(float)), 0)
+                << n << " " << kind;
         }
 }
 

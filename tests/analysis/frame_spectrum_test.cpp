@@ -14,7 +14,7 @@ namespace {
 
 // Sets up a frame of width w and FFT width n with the given window type.
 class FrameTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         reset_parameters();
@@ -62,8 +62,7 @@ std::vector<int> speech_like_frame(int w, unsigned seed, int offset)
     std::normal_distribution<double> noise(0.0, 300.0);
     std::vector<int> s(w);
     for (int t = 0; t < w; ++t)
-        s[t] = offset + static_cast<int>(3000 * std::sin(0.31 * t) + 1200 * std::sin(1.7 * t) +
-                                         noise(rng));
+        s[t] = offset + static_cast<int>(3000 * std::sin(0.31 * t) + 1200 * std::sin(1.7 * t) + noise(rng));
     return s;
 }
 
@@ -77,10 +76,10 @@ TEST_F(FrameTest, PowerSpectrumMatchesDirectComputation)
         int offset;  // added to the samples
     };
     const prep_case cases[] = {
-        {0, 0, 0, 0, 0},          // signed: nothing removed
-        {0, 0, 2048, 0, 2048},    // unsigned: the nominal zero removed
+        {0, 0, 0, 0, 0},              // signed: nothing removed
+        {0, 0, 2048, 0, 2048},        // unsigned: the nominal zero removed
         {0, 1, 2048, 2101.5f, 2101},  // rmdc: the measured mean removed instead
-        {1, 0, 2048, 0, 2048},    // first difference: no offset removed
+        {1, 0, 2048, 0, 2048},        // first difference: no offset removed
     };
     const int w = 75, n = 256;
     for (const prep_case& c : cases) {
@@ -94,16 +93,16 @@ TEST_F(FrameTest, PowerSpectrumMatchesDirectComputation)
         fill(s);
         std::vector<double> x(w);
         for (int t = 0; t < w; ++t) {
-            double v = c.hfemph ? (t == 0 ? s[0] : s[t] - s[t - 1])
-                                : s[t] - (c.rmdc ? c.measured : c.nominal);
+            double v =
+                c.hfemph ? (t == 0 ? s[0] : s[t] - s[t - 1]) : s[t] - (c.rmdc ? c.measured : c.nominal);
             x[t] = v * analysis.window_table[t];
         }
         std::vector<double> want = power_reference(x, n);
         frame_power_spectrum();
         double peak = *std::max_element(want.begin(), want.end());
         for (int k = 0; k <= n / 2; ++k)
-            ASSERT_NEAR(bin(k), want[k], 1e-5 * peak) << "case hfemph=" << c.hfemph
-                                                       << " rmdc=" << c.rmdc << " k=" << k;
+            ASSERT_NEAR(bin(k), want[k], 1e-5 * peak)
+                << "case hfemph=" << c.hfemph << " rmdc=" << c.rmdc << " k=" << k;
         for (int k = n / 2 + 1; k < n + 2; ++k)
             ASSERT_EQ(bin(k), k < n ? 0.0f : bin(k)) << k;
         EXPECT_NEAR(analysis.max_bin_power, peak, 1e-5 * peak);
@@ -156,8 +155,7 @@ TEST_F(FrameTest, MaxBinPowerIsOnlyRaised)
 }
 
 // x[t] = -(a1 x[t-1] + ... ) + e[t] with the given predictor polynomial.
-std::vector<float> all_pole_process(const std::vector<double>& a, int n, unsigned seed,
-                                    double sigma)
+std::vector<float> all_pole_process(const std::vector<double>& a, int n, unsigned seed, double sigma)
 {
     std::mt19937 rng(seed);
     std::normal_distribution<double> e(0.0, sigma);
@@ -300,8 +298,7 @@ TEST(PowerDb, Values)
         double p, want;
     };
     const db_case cases[] = {
-        {1, 0},          {100, 20},        {2, 3.0103},      {1e-40, -400},
-        {1e-41, -400},   {0, -400},        {-5, -400},       {NAN, -400},
+        {1, 0}, {100, 20}, {2, 3.0103}, {1e-40, -400}, {1e-41, -400}, {0, -400}, {-5, -400}, {NAN, -400},
     };
     for (const db_case& c : cases)
         EXPECT_NEAR(power_db(c.p), c.want, 1e-4) << c.p;

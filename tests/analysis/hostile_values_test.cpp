@@ -12,7 +12,7 @@ namespace {
 using analysis_test::AnalysisFixture;
 
 class HostileValues : public AnalysisFixture {
-protected:
+  protected:
     // Runs everything the job driver and a spectrograph column would.
     void run_job()
     {
@@ -43,8 +43,12 @@ protected:
 };
 
 const float hostile[] = {
-    std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-    -std::numeric_limits<float>::infinity(), 1e30f, -1e30f, 0.0f,
+    std::numeric_limits<float>::quiet_NaN(),
+    std::numeric_limits<float>::infinity(),
+    -std::numeric_limits<float>::infinity(),
+    1e30f,
+    -1e30f,
+    0.0f,
 };
 
 std::vector<int> loud_recording()
@@ -57,10 +61,9 @@ std::vector<int> loud_recording()
 
 TEST_F(HostileValues, EveryFloatParameter)
 {
-    const int used[] = {fp::xllc, fp::yllc, fp::ylen, fp::wllc, fp::wlen, fp::ellc,
-                        fp::elen, fp::ticsiz, fp::xlen, fp::fmin, fp::fmax, fp::fgrid,
-                        fp::foct, fp::tmin, fp::tmax, fp::tpage, fp::bandwidth,
-                        fp::windwidth, fp::eeps, fp::emin, fp::emax};
+    const int used[] = {fp::xllc,   fp::yllc,  fp::ylen,      fp::wllc,      fp::wlen,  fp::ellc, fp::elen,
+                        fp::ticsiz, fp::xlen,  fp::fmin,      fp::fmax,      fp::fgrid, fp::foct, fp::tmin,
+                        fp::tmax,   fp::tpage, fp::bandwidth, fp::windwidth, fp::eeps,  fp::emin, fp::emax};
     for (int index : used) {
         for (float v : hostile) {
             reset_parameters();

@@ -10,7 +10,7 @@ using analysis_test::rect;
 using analysis_test::rects;
 
 class PanelTest : public AnalysisFixture {
-protected:
+  protected:
     void SetUp() override
     {
         AnalysisFixture::SetUp();
@@ -27,10 +27,7 @@ protected:
         wave.last_wave_value = 0;
         wave.sample_bits = 16;
     }
-    static void frame(const std::vector<int>& s)
-    {
-        std::copy(s.begin(), s.end(), analysis.frame_buffer);
-    }
+    static void frame(const std::vector<int>& s) { std::copy(s.begin(), s.end(), analysis.frame_buffer); }
     // The bars drawn, in column order.
     static std::vector<rect> drawn()
     {
@@ -50,7 +47,7 @@ TEST_F(PanelTest, WaveformBarsCoverTheMiddleOfTheFrame)
     frame({900, 900, 450, 300, 350, 100, 900, 900});
     waveform_column(1, 8, 4);
     frame({900, 900, 900, 900, 900, 900, 900, 900});
-    waveform_column(2, 8, 0);   // no samples: a 1-dot bar at the last value
+    waveform_column(2, 8, 0);  // no samples: a 1-dot bar at the last value
     frame({100, 200, 300, 400, 500, 600, 700, 800});
     waveform_column(3, 8, 20);  // a step past the frame takes all of it
     EXPECT_EQ(drawn(), (std::vector<rect>{

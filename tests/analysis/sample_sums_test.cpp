@@ -40,7 +40,7 @@ std::vector<std::int16_t> signal(int n, int kind)
     for (int i = 0; i < n; ++i) {
         switch (kind) {
         case 0: v[i] = static_cast<std::int16_t>(any(random)); break;
-        case 1: v[i] = -32768; break;                              // the pair whose squares reach 2^31
+        case 1: v[i] = -32768; break;  // the pair whose squares reach 2^31
         case 2: v[i] = i % 2 != 0 ? 32767 : -32768; break;
         default: v[i] = static_cast<std::int16_t>(i % 5 - 2); break;
         }
@@ -62,7 +62,8 @@ TEST(SampleSums, EveryPathMatchesThePlainLoop)
                 for (sums_path path : paths) {
                     sample_sums got;
                     got.low = got.high = first;
-                    if (!add_sample_sums_by(path, v.data(), n, got)) continue;
+                    if (!add_sample_sums_by(path, v.data(), n, got))
+                        continue;
                     const int p = static_cast<int>(path);
                     EXPECT_EQ(got.low, want.low) << kind << " " << n << " " << p;
                     EXPECT_EQ(got.high, want.high) << kind << " " << n << " " << p;
@@ -82,13 +83,14 @@ TEST(SampleSums, SquaresAddInOrderPastTheExactIntegers)
     const std::vector<std::int16_t> loud = signal(5000, 1);
     const std::vector<std::int16_t> mixed = signal(5000, 0);
     for (const std::vector<std::int16_t>* v : {&loud, &mixed})
-        for (double total : {0.0, two53 - 1e12, two53 - 5000.0 * 1073741824.0, two53 - 1, two53, two53 + 2,
-                             3 * two53}) {
+        for (double total :
+             {0.0, two53 - 1e12, two53 - 5000.0 * 1073741824.0, two53 - 1, two53, two53 + 2, 3 * two53}) {
             sample_sums s;
             s.low = s.high = 0;
             add_sample_sums(v->data(), static_cast<int>(v->size()), s);
             double want = total;
-            for (int x : *v) want += static_cast<double>(x) * x;
+            for (int x : *v)
+                want += static_cast<double>(x) * x;
             EXPECT_EQ(add_squares_in_order(total, s.squares, v->data(), static_cast<int>(v->size())), want)
                 << total;
         }

@@ -10,7 +10,7 @@ namespace {
 using analysis_test::AnalysisFixture;
 
 class ScanTest : public AnalysisFixture {
-protected:
+  protected:
     // Scans the whole of samples recorded at 10 samples per second.
     static void scan(const std::vector<int>& samples)
     {
@@ -84,7 +84,7 @@ TEST_F(ScanTest, MeanVarianceAndAgcReference)
     EXPECT_NEAR(wave.agc_reference, 2 * 75 * 8.0, 1e-9);
     EXPECT_EQ(wave.sample_bits, 8);  // range 8, mean 6
     EXPECT_TRUE(wave.sample_signed);
-    EXPECT_EQ(wave.wave_low, 2.0f);   // aswv is on by default: the data's range
+    EXPECT_EQ(wave.wave_low, 2.0f);  // aswv is on by default: the data's range
     EXPECT_EQ(wave.wave_high, 10.0f);
 }
 
@@ -125,7 +125,7 @@ TEST_F(ScanTest, DebugLine)
 
 // Time-step records written to a temporary file behind tsd_state.
 class StimulusTest : public AnalysisFixture {
-protected:
+  protected:
     void records(const std::vector<std::vector<float>>& steps, float step_seconds)
     {
         std::FILE* f = std::tmpfile();
@@ -186,8 +186,7 @@ TEST_F(StimulusTest, ChannelAndTraceRanges)
 
 TEST_F(StimulusTest, TimeRangeAndDebugLine)
 {
-    records({{9.0f, 1.0f, 0.0f}, {0.0f, 2.0f, 0.0f}, {0.0f, 3.0f, 0.0f}, {-9.0f, 4.0f, 0.0f}},
-            0.5f);
+    records({{9.0f, 1.0f, 0.0f}, {0.0f, 2.0f, 0.0f}, {0.0f, 3.0f, 0.0f}, {-9.0f, 4.0f, 0.0f}}, 0.5f);
     setup.t_start = 0.5f;  // steps 1 and 2 only
     setup.t_end = 1.5f;
     run_settings.debug_level = 1;

@@ -11,7 +11,7 @@ using analysis_test::AnalysisFixture;
 using analysis_test::close_flags;
 
 class SetupTest : public AnalysisFixture {
-protected:
+  protected:
     // A recording of the given length in seconds at fs, on a 100-dpi device.
     void recording_of(double seconds, float fs, int dpi = 100)
     {
@@ -85,15 +85,15 @@ TEST_F(SetupTest, FrequencyRange)
         float low, high, span;
     };
     const freq_case cases[] = {
-        {3000, 3000, 1, 0, 10000, 0, 5000, 0},        // equal limits: the whole range
-        {5000, 1000, 1, 0, 20000, 1000, 5000, 0},     // exchanged
-        {0, 8000, 1, 0, 10000, 0, 5000, 0},           // nflim caps at Nyquist
-        {0, 8000, 0, 0, 10000, 0, 8000, 0},           // without it the range stands
-        {-100, 4000, 1, 0, 10000, 0, 4000, 0},        // fmin below 0
-        {100, -5, 1, 0, 10000, 0, 100, 0},            // fmax < 0 with nflim: 0, then exchanged
-        {0, 8000, 1, 3, 16000, 1000, 8000, std::log(8.0f)},  // foct from the top
-        {500, 4000, 1, 1, 16000, 500, 4000, std::log(8.0f)}, // both given: their span
-        {0, -100, 0, 2, 10000, 0, 0, 0},              // no ratio: stays linear
+        {3000, 3000, 1, 0, 10000, 0, 5000, 0},                // equal limits: the whole range
+        {5000, 1000, 1, 0, 20000, 1000, 5000, 0},             // exchanged
+        {0, 8000, 1, 0, 10000, 0, 5000, 0},                   // nflim caps at Nyquist
+        {0, 8000, 0, 0, 10000, 0, 8000, 0},                   // without it the range stands
+        {-100, 4000, 1, 0, 10000, 0, 4000, 0},                // fmin below 0
+        {100, -5, 1, 0, 10000, 0, 100, 0},                    // fmax < 0 with nflim: 0, then exchanged
+        {0, 8000, 1, 3, 16000, 1000, 8000, std::log(8.0f)},   // foct from the top
+        {500, 4000, 1, 1, 16000, 500, 4000, std::log(8.0f)},  // both given: their span
+        {0, -100, 0, 2, 10000, 0, 0, 0},                      // no ratio: stays linear
     };
     for (const freq_case& c : cases) {
         recording_of(1.0, c.fs);
@@ -152,9 +152,9 @@ TEST_F(SetupTest, InvalidTimeRangeRefusesTheJob)
         float fs, tmin, tmax;
     };
     const bad_case cases[] = {
-        {1.5, 10000, 2, 0},    // tmin past the end: start = stop = 1.5
+        {1.5, 10000, 2, 0},  // tmin past the end: start = stop = 1.5
         {1, 10000, 0.5f, 0.5f},
-        {1, 0, 0, 0},          // no rate, no duration
+        {1, 0, 0, 0},  // no rate, no duration
         {1, 10000, 0, std::numeric_limits<float>::infinity()},
         {1, 10000, 0, std::numeric_limits<float>::quiet_NaN()},  // NaN tmax: the duration
     };
@@ -217,10 +217,10 @@ TEST_F(SetupTest, ShownBins)
         float high;
     };
     const bin_case cases[] = {
-        {0, 8000, 1, 0, 128, 5000},       // df = 10000 / 256
-        {1000, 3000, 1, 26, 51, 3000},    // 25.6 and 51.2 rounded
-        {0, 8000, 0, 0, 205, 8000},       // above Nyquist: the zero bins
-        {0, 100000, 0, 0, 256, 10000},    // past the N bins: cut, range narrowed
+        {0, 8000, 1, 0, 128, 5000},     // df = 10000 / 256
+        {1000, 3000, 1, 26, 51, 3000},  // 25.6 and 51.2 rounded
+        {0, 8000, 0, 0, 205, 8000},     // above Nyquist: the zero bins
+        {0, 100000, 0, 0, 256, 10000},  // past the N bins: cut, range narrowed
     };
     for (const bin_case& c : cases) {
         recording_of(2.0, 10000);
@@ -266,8 +266,8 @@ TEST_F(SetupTest, GridTimeStep)
         double want;
     };
     const grid_case cases[] = {
-        {2, 0.00625},   // 0.235 s per inch: 0.1 halved to below 0.0118
-        {34, 0.1},      // 4 s per inch
+        {2, 0.00625},  // 0.235 s per inch: 0.1 halved to below 0.0118
+        {34, 0.1},     // 4 s per inch
         // On the boundaries the single-precision column time decides: 2 s
         // and 0.01 s per inch come out just below, so U is halved once more.
         {17, 0.05},

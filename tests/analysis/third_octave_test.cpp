@@ -75,7 +75,7 @@ std::vector<int> tones(int w, double fs, const std::vector<std::pair<double, dou
 }
 
 class ThirdOctave : public AnalysisFixture {
-protected:
+  protected:
     void SetUp() override
     {
         AnalysisFixture::SetUp();
@@ -120,7 +120,8 @@ protected:
     // Independent band sums: a direct transform in double of the windowed
     // frame (offset dc_nominal), bins f = k fs / n with edge[b] <= f <
     // edge[b + 1], for bins narrower than every band.
-    static std::vector<double> reference_levels(const std::vector<int>& s, double fs, int n, const double* edge)
+    static std::vector<double> reference_levels(const std::vector<int>& s, double fs, int n,
+                                                const double* edge)
     {
         std::vector<double> sums(15, 0.0);
         std::vector<bool> reached(15, false);
@@ -214,7 +215,8 @@ TEST_F(ThirdOctave, LevelsMatchAnIndependentTransform)
 
 TEST_F(ThirdOctave, TonesAreLoudestInTheirBands)
 {
-    const double centres[15] = {200, 250, 315, 400, 500, 630, 800, 1000, 1250, 1600, 2000, 2500, 3150, 4000, 5000};
+    const double centres[15] = {200,  250,  315,  400,  500,  630,  800, 1000,
+                                1250, 1600, 2000, 2500, 3150, 4000, 5000};
     auto loudest_nearby = [](const std::vector<double>& v, int band) {
         for (int b = band - 2; b <= band + 2; ++b)
             if (b != band && b >= 0 && b < static_cast<int>(v.size()) && v[b] >= v[band])

@@ -10,7 +10,7 @@
 namespace {
 
 class WindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         reset_parameters();
@@ -27,17 +27,17 @@ TEST_F(WindowTest, WindowWidthRule)
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const width_case cases[] = {
-        {2, 400, 0, 10000, 75},        // the defaults: 3 * 10000 / 400
-        {1, 300, 0, 16000, 106},       // Hamming factor 2: 106.67 truncated
-        {0, 100, 0, 8000, 80},         // rectangular factor 1
-        {9, 100, 0, 8000, 80},         // unknown types count as rectangular
-        {2, 400, 0.02f, 10000, 200},   // windwidth in seconds wins over bandwidth
-        {2, 0, 0.02f, 10000, 4096},    // bandwidth 0: 4096 whatever windwidth says
+        {2, 400, 0, 10000, 75},       // the defaults: 3 * 10000 / 400
+        {1, 300, 0, 16000, 106},      // Hamming factor 2: 106.67 truncated
+        {0, 100, 0, 8000, 80},        // rectangular factor 1
+        {9, 100, 0, 8000, 80},        // unknown types count as rectangular
+        {2, 400, 0.02f, 10000, 200},  // windwidth in seconds wins over bandwidth
+        {2, 0, 0.02f, 10000, 4096},   // bandwidth 0: 4096 whatever windwidth says
         {2, -5, 0, 10000, 4096},
-        {2, 400, 10, 44100, 8192},     // capped at the buffer
+        {2, 400, 10, 44100, 8192},  // capped at the buffer
         {2, 1, 0, 1e30f, 8192},
-        {2, 400, 0, -10000, 0},        // negative gives 0
-        {2, 400, 0, nan, 0},           // so does a rate that is not a number
+        {2, 400, 0, -10000, 0},  // negative gives 0
+        {2, 400, 0, nan, 0},     // so does a rate that is not a number
         {2, 400, 0, std::numeric_limits<float>::infinity(), 8192},
     };
     for (const width_case& c : cases) {
@@ -45,8 +45,7 @@ TEST_F(WindowTest, WindowWidthRule)
         fpar[fp::bandwidth] = c.bandwidth;
         fpar[fp::windwidth] = c.windwidth;
         EXPECT_EQ(window_width_for(c.fs), c.want)
-            << "window=" << c.window << " bw=" << c.bandwidth << " ww=" << c.windwidth
-            << " fs=" << c.fs;
+            << "window=" << c.window << " bw=" << c.bandwidth << " ww=" << c.windwidth << " fs=" << c.fs;
     }
 }
 
@@ -56,10 +55,9 @@ TEST_F(WindowTest, FftWidthRule)
         int mfft, w, want;
     };
     const fft_case cases[] = {
-        {0, 75, 256}, {0, 64, 128},    {0, 65, 256},   {0, 0, 8},     {0, 1, 8},
-        {0, 4, 8},    {0, 5, 16},      {0, 4096, 8192}, {0, 4097, 8192}, {0, 8192, 8192},
-        {-3, 75, 256}, {2, 75, 8},     {3, 9000, 8},   {8, 300, 256}, {12, 0, 4096},
-        {13, 0, 8192}, {20, 0, 8192},  {127, 0, 8192},
+        {0, 75, 256}, {0, 64, 128},    {0, 65, 256},    {0, 0, 8},       {0, 1, 8},     {0, 4, 8},
+        {0, 5, 16},   {0, 4096, 8192}, {0, 4097, 8192}, {0, 8192, 8192}, {-3, 75, 256}, {2, 75, 8},
+        {3, 9000, 8}, {8, 300, 256},   {12, 0, 4096},   {13, 0, 8192},   {20, 0, 8192}, {127, 0, 8192},
     };
     for (const fft_case& c : cases) {
         bpar[bp::mfft] = static_cast<std::int8_t>(c.mfft);
@@ -85,13 +83,13 @@ TEST_F(WindowTest, TablesOfKnownValues)
         std::vector<float> want;
     };
     const table_case cases[] = {
-        {2, 5, {0.0f, 0.34f, 1.0f, 0.34f, 0.0f}},   // Blackman
-        {1, 5, {0.08f, 0.54f, 1.0f, 0.54f, 0.08f}}, // Hamming
-        {1, 4, {0.31f, 0.31f, 1.0f, 0.31f}},        // even: peak at w/2, one half-sample off
+        {2, 5, {0.0f, 0.34f, 1.0f, 0.34f, 0.0f}},    // Blackman
+        {1, 5, {0.08f, 0.54f, 1.0f, 0.54f, 0.08f}},  // Hamming
+        {1, 4, {0.31f, 0.31f, 1.0f, 0.31f}},         // even: peak at w/2, one half-sample off
         {2, 1, {1.0f}},                              // width 1 is the single value 1
         {1, 1, {1.0f}},
         {0, 3, {1.0f, 1.0f, 1.0f}},
-        {5, 3, {1.0f, 1.0f, 1.0f}},                  // other types: rectangular
+        {5, 3, {1.0f, 1.0f, 1.0f}},  // other types: rectangular
     };
     for (const table_case& c : cases) {
         const int w = static_cast<int>(c.want.size());

@@ -33,10 +33,10 @@ struct PrinterCase {
 TEST_F(Arguments, PrinterOptionSelectsTheFirstPrefixRow)
 {
     const PrinterCase cases[] = {
-        {"-Pemf", device_emf, 0},       {"-Pemf2", device_emf, 2},   {"-Pemf3x", device_emf, 3},
-        {"-P", device_screen, 0},       {"-Pxyz", device_screen, 0}, {"-Pps2x", device_postscript, 2},
+        {"-Pemf", device_emf, 0},       {"-Pemf2", device_emf, 2},       {"-Pemf3x", device_emf, 3},
+        {"-P", device_screen, 0},       {"-Pxyz", device_screen, 0},     {"-Pps2x", device_postscript, 2},
         {"-Pps", device_postscript, 3}, {"-pps4", device_postscript, 4}, {"-Pcolour", device_screen, 0},
-        {"-Plj", device_laserjet, 1},   {"-Pljq", device_laserjet, 3}, {"-Pljd", device_laserjet, 0},
+        {"-Plj", device_laserjet, 1},   {"-Pljq", device_laserjet, 3},   {"-Pljd", device_laserjet, 0},
         {"-Pip", device_impress, 0},
     };
     for (const PrinterCase& c : cases) {
@@ -50,7 +50,12 @@ TEST_F(Arguments, PrinterOptionSelectsTheFirstPrefixRow)
 
 TEST_F(Arguments, NumericOptionsNeedAPositiveIntegerValue)
 {
-    const struct { std::vector<std::string> words; int index; float value; int words_left; } cases[] = {
+    const struct {
+        std::vector<std::string> words;
+        int index;
+        float value;
+        int words_left;
+    } cases[] = {
         {{"-h", "0.5"}, fp::head, -1.0f, 0},
         {{"-h", "512"}, fp::head, 512.0f, 0},
         {{"-h", "-3"}, fp::head, -1.0f, 0},
@@ -125,7 +130,8 @@ TEST_F(EngineRuns, NoFileWordPrintsTheUsageAndReturnsZero)
          {std::vector<std::string>{}, {"-q", "fmax=4000"}, {"-h512", "file.mrp"}}) {
         const EngineRun run = run_words(words);
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.messages.rfind("MIRANO version " MIRANO_VERSION "                          November 2023\n\nusage: "
+        EXPECT_EQ(run.messages.rfind("MIRANO version " MIRANO_VERSION
+                                     "                          November 2023\n\nusage: "
                                      "mirano [-options] [param=value] mrp_file [arg1 arg2 ...]\n",
                                      0),
                   0u);
@@ -202,37 +208,44 @@ TEST_F(EngineRuns, HelpIsTheUsageTextThenTheExtensions)
     const std::string usage = run_words({}).messages;
     const EngineRun run = run_words({"--help"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.messages, usage + "\nextensions:\n   --help        print this text\n   --version     print the version\n"
-                                    "   --size=WxH    the screen page (PNG) in pixels, 16 to 10000 a side; default 1050x800\n"
-                                    "   --bands=FILE  write the third-octave band lines (wrfile=1) to FILE as CSV\n"
-                                    "   --crop        trim the PDF, SVG, PNG and EPS page to the drawn area and a margin of 0.1 in\n"
-                                    "\ndevices:\n"
-                                    "   -Pco     the screen: the window's plot area, or a PNG page\n"
-                                    "   -Pemf1   Enhanced Metafile, 100 dpi\n"
-                                    "   -Pemf2   Enhanced Metafile, 200 dpi\n"
-                                    "   -Pemf3   Enhanced Metafile, 300 dpi\n"
-                                    "   -Pemf    Enhanced Metafile, 100 dpi\n"
-                                    "   -Pljd    HP LaserJet raster (PCL), 75 dpi\n"
-                                    "   -Plj1    HP LaserJet raster (PCL), 150 dpi\n"
-                                    "   -Plj3    HP LaserJet raster (PCL), 300 dpi\n"
-                                    "   -Pljq    HP LaserJet raster (PCL), 300 dpi\n"
-                                    "   -Plj     HP LaserJet raster (PCL), 150 dpi\n"
-                                    "   -Pip     Imagen impress raster, 300 dpi\n"
-                                    "   -Pps1    Encapsulated PostScript, 300 dpi\n"
-                                    "   -Pps2    Encapsulated PostScript, 300 dpi\n"
-                                    "   -Pps3    Encapsulated PostScript, 300 dpi\n"
-                                    "   -Pps4    Encapsulated PostScript, 300 dpi\n"
-                                    "   -Pps     Encapsulated PostScript, 300 dpi\n"
-                                    "   -Ppdf    PDF page, upright, through Cairo\n"
-                                    "   -Psvg    SVG page, upright, one file a page, through Cairo\n"
-                                    "\nparameters:\n"
-                                    "   cmap=N   colours of -c: 0 blue-green-red, 1 viridis, 2 magma, 3 cividis, 4 inverted grey\n");
+    EXPECT_EQ(
+        run.messages,
+        usage +
+            "\nextensions:\n   --help        print this text\n   --version     print the version\n"
+            "   --size=WxH    the screen page (PNG) in pixels, 16 to 10000 a side; default 1050x800\n"
+            "   --bands=FILE  write the third-octave band lines (wrfile=1) to FILE as CSV\n"
+            "   --crop        trim the PDF, SVG, PNG and EPS page to the drawn area and a margin of 0.1 in\n"
+            "\ndevices:\n"
+            "   -Pco     the screen: the window's plot area, or a PNG page\n"
+            "   -Pemf1   Enhanced Metafile, 100 dpi\n"
+            "   -Pemf2   Enhanced Metafile, 200 dpi\n"
+            "   -Pemf3   Enhanced Metafile, 300 dpi\n"
+            "   -Pemf    Enhanced Metafile, 100 dpi\n"
+            "   -Pljd    HP LaserJet raster (PCL), 75 dpi\n"
+            "   -Plj1    HP LaserJet raster (PCL), 150 dpi\n"
+            "   -Plj3    HP LaserJet raster (PCL), 300 dpi\n"
+            "   -Pljq    HP LaserJet raster (PCL), 300 dpi\n"
+            "   -Plj     HP LaserJet raster (PCL), 150 dpi\n"
+            "   -Pip     Imagen impress raster, 300 dpi\n"
+            "   -Pps1    Encapsulated PostScript, 300 dpi\n"
+            "   -Pps2    Encapsulated PostScript, 300 dpi\n"
+            "   -Pps3    Encapsulated PostScript, 300 dpi\n"
+            "   -Pps4    Encapsulated PostScript, 300 dpi\n"
+            "   -Pps     Encapsulated PostScript, 300 dpi\n"
+            "   -Ppdf    PDF page, upright, through Cairo\n"
+            "   -Psvg    SVG page, upright, one file a page, through Cairo\n"
+            "\nparameters:\n"
+            "   cmap=N   colours of -c: 0 blue-green-red, 1 viridis, 2 magma, 3 cividis, 4 inverted grey\n");
 }
 
 TEST_F(EngineRuns, LongOptionsThatStopTheRun)
 {
     dir.write("p.mrp", "fmax=1000\n");
-    const struct { std::vector<std::string> words; int status; const char* messages; } cases[] = {
+    const struct {
+        std::vector<std::string> words;
+        int status;
+        const char* messages;
+    } cases[] = {
         {{"--xyz", "p.mrp"}, 2, "unknown option --xyz; see --help\n"},
         {{"p.mrp", "--xyz=1"}, 2, "unknown option --xyz; see --help\n"},
         {{"--=1"}, 2, "unknown option --; see --help\n"},

@@ -15,7 +15,7 @@
 
 // Creates a fresh directory, makes it current, and removes it afterwards.
 class ScratchDir {
-public:
+  public:
     ScratchDir()
     {
         char pattern[] = "/tmp/mirano-test-XXXXXX";
@@ -37,7 +37,7 @@ public:
         std::ofstream(name, std::ios::binary) << contents;
     }
 
-private:
+  private:
     std::string path_;
     std::string previous_;
 };
@@ -55,7 +55,7 @@ inline void reset_run_state()
 
 // A test that runs in a scratch directory from the start-up run state.
 class EngineTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { reset_run_state(); }
     void TearDown() override { reset_run_state(); }
     ScratchDir dir;

@@ -21,7 +21,11 @@ void set_words(const std::vector<std::string>& words)
 TEST_F(Interpreter, SubstitutionTable)
 {
     set_words({"a.mrp", "x.wav"});
-    const struct { const char* line; const char* result; const char* messages; } cases[] = {
+    const struct {
+        const char* line;
+        const char* result;
+        const char* messages;
+    } cases[] = {
         {"file %1", "file x.wav", ""},
         {"file %0 %1", "file a.mrp x.wav", ""},
         {"100%%", "100%", ""},
@@ -67,7 +71,11 @@ TEST_F(Interpreter, SubstitutionMayLengthenALineWithoutLimit)
 
 TEST_F(Interpreter, ReplaceExtensionTable)
 {
-    const struct { const char* path; const char* extension; const char* result; } cases[] = {
+    const struct {
+        const char* path;
+        const char* extension;
+        const char* result;
+    } cases[] = {
         {"dir/speech.take2.wav", ".mrp", "dir/speech.mrp"},
         {"dir.old/speech", ".mrp", "dir.old/speech.mrp"},
         {"dir.old\\speech.wav", ".eps", "dir.old\\speech.eps"},
@@ -98,28 +106,27 @@ std::vector<std::string> detected_files(const std::string& messages)
 
 TEST_F(Interpreter, LineClassification)
 {
-    dir.write("p.mrp",
-              "  ;file comment.wav\n"
-              ";file comment2.wav\n"
-              "FILE upper.wav\n"
-              "fil ignored.wav\n"
-              "files plural.wav\n"
-              "sdfile  sdf.wav  \r\n"
-              "ilsfile ils.wav\n"
-              "tsdfile tsd.wav\n"
-              "file\ttab.wav\n"
-              "file=assignment.wav\n"
-              "\"text\" file quoted.wav\n"
-              "contrast=0.7 ; darker\n"
-              "   fmax=4000\n"
-              "\tfmin=300\n"
-              "file %1\n"
-              "file %2\n"
-              "\n"
-              "filelast.wav");
+    dir.write("p.mrp", "  ;file comment.wav\n"
+                       ";file comment2.wav\n"
+                       "FILE upper.wav\n"
+                       "fil ignored.wav\n"
+                       "files plural.wav\n"
+                       "sdfile  sdf.wav  \r\n"
+                       "ilsfile ils.wav\n"
+                       "tsdfile tsd.wav\n"
+                       "file\ttab.wav\n"
+                       "file=assignment.wav\n"
+                       "\"text\" file quoted.wav\n"
+                       "contrast=0.7 ; darker\n"
+                       "   fmax=4000\n"
+                       "\tfmin=300\n"
+                       "file %1\n"
+                       "file %2\n"
+                       "\n"
+                       "filelast.wav");
     const EngineRun run = run_words({"p.mrp", "x.wav"});
     EXPECT_EQ(run.status, 2);  // none of the recordings exists
-    const std::vector<std::string> expected = {"p.mrp", "upper.wav", "plural.wav", "sdf.wav", "ils.wav",
+    const std::vector<std::string> expected = {"p.mrp",   "upper.wav", "plural.wav", "sdf.wav", "ils.wav",
                                                "tsd.wav", "",          "x.wav",      "",        ""};
     EXPECT_EQ(detected_files(run.messages), expected) << run.messages;
     EXPECT_NE(run.messages.find("WARNING: don't have arg #2\n"), std::string::npos);
@@ -155,7 +162,12 @@ TEST_F(Interpreter, MissingFilesAndExtensions)
 {
     dir.write("talk.mrp", "fmax=3000\n");
     dir.write("prose", "fmax=2000\n");
-    const struct { const char* word; const char* messages_contain; float fmax; int status; } cases[] = {
+    const struct {
+        const char* word;
+        const char* messages_contain;
+        float fmax;
+        int status;
+    } cases[] = {
         {"talk", "MRP file: talk.mrp\n", 3000.0f, 0},
         {"nothing", "can't open file nothing\n", 8000.0f, 2},
         {"nothing.wav", "can't open file nothing.wav\n", 8000.0f, 2},

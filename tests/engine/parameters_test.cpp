@@ -40,7 +40,11 @@ TEST(ParameterTables, ResetStoresTheDefaults)
     fpar[fp::fmax] = 1.0f;
     reset_parameters();
 
-    const struct { int index; const char* name; int value; } bytes[] = {
+    const struct {
+        int index;
+        const char* name;
+        int value;
+    } bytes[] = {
         {bp::aronum, "aronum", 0}, {bp::aswv, "aswv", 1},       {bp::ftpi, "ftpi", 64},
         {bp::mval, "mval", 4},     {bp::newpage, "newpage", 1}, {bp::window, "window", 2},
         {bp::wrfile, "wrfile", 0}, {bp::cmap, "cmap", 0},
@@ -49,10 +53,14 @@ TEST(ParameterTables, ResetStoresTheDefaults)
         EXPECT_STREQ(bpar_names[c.index], c.name);
         EXPECT_EQ(bpar[c.index], c.value) << c.name;
     }
-    const struct { int index; const char* name; double value; } floats[] = {
-        {fp::agcsp, "agcsp", 0.5},   {fp::annsiz, "annsiz", 0.08}, {fp::arotip, "arotip", 0.2},
-        {fp::axlnwd, "axlnwd", 0.01}, {fp::emin, "emin", -40},     {fp::fmax, "fmax", 8000},
-        {fp::head, "head", -1},      {fp::labsiz, "labsiz", 0.1},  {fp::wllc, "wllc", 6.25},
+    const struct {
+        int index;
+        const char* name;
+        double value;
+    } floats[] = {
+        {fp::agcsp, "agcsp", 0.5},    {fp::annsiz, "annsiz", 0.08}, {fp::arotip, "arotip", 0.2},
+        {fp::axlnwd, "axlnwd", 0.01}, {fp::emin, "emin", -40},      {fp::fmax, "fmax", 8000},
+        {fp::head, "head", -1},       {fp::labsiz, "labsiz", 0.1},  {fp::wllc, "wllc", 6.25},
         {fp::ypage, "ypage", 8},
     };
     for (const auto& c : floats) {
@@ -67,7 +75,7 @@ struct AssignCase {
     const char* folded;  // the text after assignment (case folding written back)
     int byte_index;      // -1: no byte parameter is checked
     int byte_value;
-    int float_index;     // -1: no float parameter is checked
+    int float_index;  // -1: no float parameter is checked
     float float_value;
 };
 

@@ -8,7 +8,7 @@
 namespace {
 
 class Template : public EngineTest {
-protected:
+  protected:
     void SetUp() override
     {
         EngineTest::SetUp();

@@ -18,7 +18,7 @@ namespace {
 using words = std::vector<std::string>;
 
 class FrontState : public EngineTest {
-protected:
+  protected:
     void SetUp() override
     {
         EngineTest::SetUp();

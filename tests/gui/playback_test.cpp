@@ -24,7 +24,7 @@ namespace {
 // Each case runs in a process of its own, so ALSA reads this configuration
 // when it first opens a device.
 class Playback : public EngineTest {
-protected:
+  protected:
     void SetUp() override
     {
         EngineTest::SetUp();
@@ -76,7 +76,10 @@ std::vector<std::int16_t> read_all(const std::string& path)
 }
 
 int pumped = 0;
-void count_pump() { ++pumped; }
+void count_pump()
+{
+    ++pumped;
+}
 
 TEST_F(Playback, WavAndSndPlayTheValuesTheReadersGive)
 {

@@ -23,8 +23,8 @@ struct format_case {
 TEST(ReadoutFormat, TimesTakeTheFirstMatchingRow)
 {
     const format_case cases[] = {
-        {0.0125, "12.5 ms"}, {0.25, " 250 ms"}, {2.5, "2.50 s"},      {5e-6, "5.00 us"},
-        {5e-5, "50.0 us"},   {5e-4, " 500 us"}, {0.005, "5.00 ms"},    {50.0, "50.0 s"},
+        {0.0125, "12.5 ms"}, {0.25, " 250 ms"}, {2.5, "2.50 s"},          {5e-6, "5.00 us"},
+        {5e-5, "50.0 us"},   {5e-4, " 500 us"}, {0.005, "5.00 ms"},       {50.0, "50.0 s"},
         {500.0, " 500 s"},   {2e6, "INF"},      {-1.0, "-1000000.00 us"},
     };
     for (const format_case& c : cases)
@@ -34,9 +34,9 @@ TEST(ReadoutFormat, TimesTakeTheFirstMatchingRow)
 TEST(ReadoutFormat, FrequenciesTakeTheFirstMatchingRow)
 {
     const format_case cases[] = {
-        {150.0, " 150 Hz"},    {4000.0, "4.00 kHz"}, {20000.0, "20.0 kHz"}, {200000.0, " 200 kHz"},
-        {2e6, "2.00 MHz"},     {2e12, "INF"},        {50.0, "50.0 Hz"},     {5.0, "5.00 Hz"},
-        {1000.0, "1000 Hz"},
+        {150.0, " 150 Hz"},     {4000.0, "4.00 kHz"}, {20000.0, "20.0 kHz"},
+        {200000.0, " 200 kHz"}, {2e6, "2.00 MHz"},    {2e12, "INF"},
+        {50.0, "50.0 Hz"},      {5.0, "5.00 Hz"},     {1000.0, "1000 Hz"},
     };
     for (const format_case& c : cases)
         EXPECT_EQ(format_frequency(c.value), c.text) << c.value;
@@ -82,7 +82,7 @@ plot_record linear_record(const std::string& file)
 }
 
 class Readout : public EngineTest {
-protected:
+  protected:
     void SetUp() override
     {
         EngineTest::SetUp();
@@ -159,8 +159,7 @@ TEST_F(Readout, OctaveAndPlaceScales)
     plot_records[0] = place;
     const double p0 = std::log10(100 / 165.4 + 1) / 0.06, p1 = std::log10(6400 / 165.4 + 1) / 0.06;
     const double f = 165.4 * (std::pow(10.0, 0.06 * (p0 + p1) / 2) - 1);
-    EXPECT_EQ(readout_text(100, 328),
-              " (t,f,v) = (12.5 ms, " + format_frequency(f) + ", -999.0 dB) ");
+    EXPECT_EQ(readout_text(100, 328), " (t,f,v) = (12.5 ms, " + format_frequency(f) + ", -999.0 dB) ");
 }
 
 TEST_F(Readout, TheFirstMatchingRecordIsTaken)

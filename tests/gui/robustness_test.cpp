@@ -26,18 +26,12 @@ struct input_folder {
 };
 
 const input_folder folders[] = {
-    {"tests/fixtures/sdf", 19},
-    {"fuzz/seeds/fuzz_csre", 1},
-    {"fuzz/seeds/fuzz_detect", 7},
-    {"fuzz/seeds/fuzz_headerless", 2},
-    {"fuzz/seeds/fuzz_ils", 4},
-    {"fuzz/seeds/fuzz_lst", 2},
-    {"fuzz/seeds/fuzz_mat", 6},
-    {"fuzz/seeds/fuzz_parameter_file", 2},
-    {"fuzz/seeds/fuzz_snd", 6},
-    {"fuzz/seeds/fuzz_tsd", 2},
-    {"fuzz/seeds/fuzz_wav", 1},
-    {"examples", 4},
+    {"tests/fixtures/sdf", 19},    {"fuzz/seeds/fuzz_csre", 1},
+    {"fuzz/seeds/fuzz_detect", 7}, {"fuzz/seeds/fuzz_headerless", 2},
+    {"fuzz/seeds/fuzz_ils", 4},    {"fuzz/seeds/fuzz_lst", 2},
+    {"fuzz/seeds/fuzz_mat", 6},    {"fuzz/seeds/fuzz_parameter_file", 2},
+    {"fuzz/seeds/fuzz_snd", 6},    {"fuzz/seeds/fuzz_tsd", 2},
+    {"fuzz/seeds/fuzz_wav", 1},    {"examples", 4},
 };
 
 std::vector<std::string> inputs_of(const input_folder& folder)
@@ -50,13 +44,13 @@ std::vector<std::string> inputs_of(const input_folder& folder)
 }
 
 class Robustness : public EngineTest {
-protected:
+  protected:
     void SetUp() override
     {
         EngineTest::SetUp();
         // Sound goes to a file, so the test plays every input in full.
-        dir.write("asound.conf", "pcm.!default { type file slave { pcm { type null } } file \"" +
-                                     dir.path() + "/capture.raw\" format \"raw\" }\n");
+        dir.write("asound.conf", "pcm.!default { type file slave { pcm { type null } } file \"" + dir.path() +
+                                     "/capture.raw\" format \"raw\" }\n");
         setenv("ALSA_CONFIG_PATH", ("/usr/share/alsa/alsa.conf:" + dir.path() + "/asound.conf").c_str(), 1);
     }
     void TearDown() override

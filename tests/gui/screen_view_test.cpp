@@ -51,7 +51,7 @@ ink measure(const QImage& image, QRect rect)
 }
 
 class ScreenView : public EngineTest {
-protected:
+  protected:
     void SetUp() override
     {
         EngineTest::SetUp();

@@ -46,14 +46,14 @@ struct dialog_script {
 };
 
 class Window : public EngineTest {
-protected:
+  protected:
     void SetUp() override
     {
         EngineTest::SetUp();
         front = front_state_t{};
         plot_records.clear();
-        write_wav(dir.path() + "/s.wav",
-                  sweep_signal(1.0, 8000, [](double t) { return 500 + 2000 * t; }), 8000);
+        write_wav(dir.path() + "/s.wav", sweep_signal(1.0, 8000, [](double t) { return 500 + 2000 * t; }),
+                  8000);
         window = std::make_unique<plot_window>(dialogs());
         window->show();
         window->activateWindow();
@@ -212,7 +212,8 @@ TEST_F(Window, TheCommandLineIsTheFirstRunVector)
 TEST_F(Window, AnUnreadableFileShowsTheEnginesLastMessage)
 {
     window->start({"wmirano", at("missing.wav")});
-    EXPECT_EQ(window->area()->status().toStdString(), status_line(" can't open file " + at("missing.wav") + " "));
+    EXPECT_EQ(window->area()->status().toStdString(),
+              status_line(" can't open file " + at("missing.wav") + " "));
     EXPECT_TRUE(window->isVisible());
     // The next plot covers the message.
     open(at("s.wav"));

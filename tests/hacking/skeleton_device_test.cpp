@@ -19,7 +19,7 @@
 namespace {
 
 class SkeletonDevice : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         engine_reset();
@@ -55,16 +55,15 @@ TEST_F(SkeletonDevice, ReceivesEachObjectOnceAPageEndAndTheClose)
     plot_begin();
     plot_rect(900, 100, 10, 10);
     close_plot(false);
-    EXPECT_EQ(trace(),
-              "skeleton page 1050 by 800 dots\n"
-              "rect 100 200 50 60\n"
-              // The core hands a polyline over segment by segment.
-              "polyline 2 from 100 100 to 200 200 width 0.0200\n"
-              "polyline 2 from 200 200 to 300 150 width 0.0200\n"
-              "page 1\n"
-              "rect 900 100 10 10\n"
-              "page 2\n"
-              "close 1 after 2 pages\n");
+    EXPECT_EQ(trace(), "skeleton page 1050 by 800 dots\n"
+                       "rect 100 200 50 60\n"
+                       // The core hands a polyline over segment by segment.
+                       "polyline 2 from 100 100 to 200 200 width 0.0200\n"
+                       "polyline 2 from 200 200 to 300 150 width 0.0200\n"
+                       "page 1\n"
+                       "rect 900 100 10 10\n"
+                       "page 2\n"
+                       "close 1 after 2 pages\n");
 }
 
 TEST_F(SkeletonDevice, AnImageStripArrivesWithItsLevels)

@@ -16,7 +16,8 @@ bytes skeleton_file(std::uint32_t rate, std::uint32_t count, int samples)
     bytes b = {'S', 'K', 'E', 'L'};
     put32(b, rate);
     put32(b, count);
-    for (int i = 0; i < samples; ++i) put16(b, static_cast<unsigned>(fixture_signal(i)) & 0xFFFF);
+    for (int i = 0; i < samples; ++i)
+        put16(b, static_cast<unsigned>(fixture_signal(i)) & 0xFFFF);
     return b;
 }
 
@@ -30,8 +31,10 @@ TEST_F(SkeletonFormat, IsTypedByItsMagicWordAndReadsBackEverySample)
     ASSERT_EQ(open_sdf(), 1);
     EXPECT_EQ(sdf_state.sample_count, fixture_samples);
     EXPECT_FLOAT_EQ(sdf_state.sample_rate, 8000.0f);
-    for (int i = 0; i < fixture_samples; ++i) ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
-    for (int i = fixture_samples - 1; i >= 0; --i) ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
+    for (int i = 0; i < fixture_samples; ++i)
+        ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
+    for (int i = fixture_samples - 1; i >= 0; --i)
+        ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
 }
 
 TEST_F(SkeletonFormat, ACountBeyondTheFileIsHeldToTheSamplesItHolds)

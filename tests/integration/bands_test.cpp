@@ -53,14 +53,16 @@ std::vector<text_line> band_lines(const std::string& messages)
 }
 
 class Bands : public EngineTest {
-protected:
+  protected:
     void SetUp() override
     {
         EngineTest::SetUp();
         // A vowel-like mixture, 0.5 s at 16 kHz, and the same at 8 kHz.
         auto mixture = [](int fs) {
-            std::vector<std::int16_t> a = sweep_signal(0.5, fs, [](double) { return 300.0; }, 8000);
-            const auto b = sweep_signal(0.5, fs, [](double) { return 2600.0; }, 3000);
+            std::vector<std::int16_t> a = sweep_signal(
+                0.5, fs, [](double) { return 300.0; }, 8000);
+            const auto b = sweep_signal(
+                0.5, fs, [](double) { return 2600.0; }, 3000);
             for (std::size_t i = 0; i < a.size(); ++i)
                 a[i] = static_cast<std::int16_t>(a[i] + b[i]);
             return a;
@@ -79,10 +81,11 @@ TEST_F(Bands, LinesOnTheMessageStream)
 {
     const EngineRun r = run({"a.wav"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.messages.find(";ANSI third-octave bands, window-width=7.5 ms\n"
-                              ";   I1      I2      250         500         1000        2000        4000    \n"
-                              ";==========================================================================\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.messages.find(";ANSI third-octave bands, window-width=7.5 ms\n"
+                        ";   I1      I2      250         500         1000        2000        4000    \n"
+                        ";==========================================================================\n"),
+        std::string::npos)
         << r.messages;
     // One line per frame: every 5th of the 2550 columns.
     const auto lines = band_lines(r.messages);
@@ -127,7 +130,8 @@ TEST_F(Bands, BandFileThatCannotBeCreatedIsFatal)
 {
     const EngineRun r = run({"--bands=missing-dir/bands.csv", "a.wav"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.messages.find("can't open output file missing-dir/bands.csv\n"), std::string::npos) << r.messages;
+    EXPECT_NE(r.messages.find("can't open output file missing-dir/bands.csv\n"), std::string::npos)
+        << r.messages;
     EXPECT_EQ(read_file("page.eps").find("showpage"), std::string::npos) << "nothing is plotted";
 }
 
@@ -154,7 +158,8 @@ TEST_F(Bands, BandFileThatCannotBeWrittenIsFatal)
 {
     const EngineRun r = run({"--bands=/dev/full", "a.wav"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.messages.find("error writing band file /dev/full: No space left on device\n"), std::string::npos)
+    EXPECT_NE(r.messages.find("error writing band file /dev/full: No space left on device\n"),
+              std::string::npos)
         << r.messages;
 }
 

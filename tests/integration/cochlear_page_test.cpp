@@ -17,19 +17,22 @@
 namespace {
 
 // The default page at 300 dpi, in landscape dots.
-constexpr int x0 = 375;    // spectrogram panel: xllc 1.25 in
-constexpr int cols = 2550; // xlen 8.5 in
-constexpr int y0 = 300;    // yllc 1.0 in
-constexpr int h = 1350;    // ylen 4.5 in
-constexpr int wave_y0 = 1875, wave_h = 300;   // wllc 6.25, wlen 1 in
-constexpr int energy_y0 = 1725, energy_h = 75; // ellc 5.75, elen 0.25 in
+constexpr int x0 = 375;                         // spectrogram panel: xllc 1.25 in
+constexpr int cols = 2550;                      // xlen 8.5 in
+constexpr int y0 = 300;                         // yllc 1.0 in
+constexpr int h = 1350;                         // ylen 4.5 in
+constexpr int wave_y0 = 1875, wave_h = 300;     // wllc 6.25, wlen 1 in
+constexpr int energy_y0 = 1725, energy_h = 75;  // ellc 5.75, elen 0.25 in
 constexpr int rate = 16000;
 
 // The map the generator writes by default: 0.1654, 0.021, 0.88.
-double place_of(double f) { return std::log10(f / 165.4 + 0.88) / 0.00021; }
+double place_of(double f)
+{
+    return std::log10(f / 165.4 + 0.88) / 0.00021;
+}
 
 class CochlearPage : public testing::Test {
-protected:
+  protected:
     void SetUp() override { dir = make_temp_dir(); }
     void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
 
@@ -37,8 +40,8 @@ protected:
     void model(const std::vector<std::int16_t>& stimulus, const std::string& options)
     {
         write_wav(dir + "/stim.wav", stimulus, rate);
-        const std::string command = "cd " + dir + " && " + MIRANO_TIME_STEPS + " " + options +
-                                    " stim.wav model.tsd";
+        const std::string command =
+            "cd " + dir + " && " + MIRANO_TIME_STEPS + " " + options + " stim.wav model.tsd";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
     // Plots model.tsd with the assignments; the EPS text, messages in log.
@@ -124,7 +127,9 @@ TEST_F(CochlearPage, ToneDarkensTheChannelsAtItsPlace)
     // level of the tone's place, so a shift by one channel shows.
     for (double f : {300.0, 1000.0, 2500.0, 5000.0}) {
         SCOPED_TRACE(f);
-        model(sweep_signal(0.5, rate, [f](double) { return f; }, 12000), "--channels=64 --step=40");
+        model(sweep_signal(
+                  0.5, rate, [f](double) { return f; }, 12000),
+              "--channels=64 --step=40");
         const grey_image g = render(plot("grid=0 contrast=0.3"));
         const double expected = place_of(f) / 10000 * h;
         for (int c : {300, 1200, 2200})
@@ -134,8 +139,10 @@ TEST_F(CochlearPage, ToneDarkensTheChannelsAtItsPlace)
 
 TEST_F(CochlearPage, TwoTonesShowTwoBands)
 {
-    std::vector<std::int16_t> s = sweep_signal(0.5, rate, [](double) { return 400.0; }, 8000);
-    const std::vector<std::int16_t> high = sweep_signal(0.5, rate, [](double) { return 3000.0; }, 8000);
+    std::vector<std::int16_t> s = sweep_signal(
+        0.5, rate, [](double) { return 400.0; }, 8000);
+    const std::vector<std::int16_t> high = sweep_signal(
+        0.5, rate, [](double) { return 3000.0; }, 8000);
     for (std::size_t i = 0; i < s.size(); ++i)
         s[i] = static_cast<std::int16_t>(s[i] + high[i]);
     model(s, "--channels=64 --step=40");
@@ -174,7 +181,8 @@ extent ink_rows(const grey_image& g, int xa, int xb, int ya, int yb)
 // 0.25 s of a 1 kHz tone at 12000, then 0.25 s of silence.
 std::vector<std::int16_t> tone_then_silence()
 {
-    std::vector<std::int16_t> s = sweep_signal(0.5, rate, [](double) { return 1000.0; }, 12000);
+    std::vector<std::int16_t> s = sweep_signal(
+        0.5, rate, [](double) { return 1000.0; }, 12000);
     std::fill(s.begin() + s.size() / 2, s.end(), 0);
     return s;
 }
@@ -220,7 +228,9 @@ TEST_F(CochlearPage, PageBoundaryInsideATimeStepLeavesTheFirstColumnsWhite)
     // Steps of 0.1 s and pages of 0.25 s: the second page begins half way
     // through step 2, the step its predecessor computed last, so its columns
     // stay white until step 3 begins at 0.3 s, a fifth of the page.
-    model(sweep_signal(0.5, rate, [](double) { return 1000.0; }, 12000), "--channels=32 --step=1600");
+    model(sweep_signal(
+              0.5, rate, [](double) { return 1000.0; }, 12000),
+          "--channels=32 --step=1600");
     const std::string eps = plot("grid=0 tpage=0.25");
     const grey_image first = render(eps, 1), second = aligned(render(eps, 2), first);
     const int place = static_cast<int>(place_of(1000) / 10000 * h);
@@ -241,7 +251,8 @@ TEST_F(CochlearPage, BothByteOrdersGiveTheSamePage)
             eps.erase(at, eps.find('\n', at) - at);
         return eps;
     };
-    const auto s = sweep_signal(0.3, rate, [](double t) { return 300 + 4000 * t; }, 10000);
+    const auto s = sweep_signal(
+        0.3, rate, [](double t) { return 300 + 4000 * t; }, 10000);
     model(s, "--channels=48");
     const std::string little = undated(plot(""));
     model(s, "--channels=48 --big-endian");
@@ -255,14 +266,17 @@ TEST_F(CochlearPage, GeneratorWritesTheHeaderAndTheModelInBothByteOrders)
     // A 2 kHz tone through 10 channels on a map of our own; record value r
     // sits at place (10 - r - 0.5) * 10000 / 11.
     const float a = 0.2f, b = 0.03f, c = 0.9f;
-    auto centre = [&](int r) { return 1000.0 * a * (std::pow(10.0, (10 - r - 0.5) * 10000 / 11 * b / 100) - c); };
+    auto centre = [&](int r) {
+        return 1000.0 * a * (std::pow(10.0, (10 - r - 0.5) * 10000 / 11 * b / 100) - c);
+    };
     int nearest = 1;
     for (int r = 1; r <= 10; ++r)
         if (std::fabs(std::log(centre(r) / 2000)) < std::fabs(std::log(centre(nearest) / 2000)))
             nearest = r;
     std::vector<std::vector<float>> orders[2];
     for (int big = 0; big < 2; ++big) {
-        model(sweep_signal(0.1, rate, [](double) { return 2000.0; }, 16000),
+        model(sweep_signal(
+                  0.1, rate, [](double) { return 2000.0; }, 16000),
               std::string("--channels=10 --step=20 --map=0.2,0.03,0.9 --stimulus=named.wav") +
                   (big ? " --big-endian" : ""));
         interp.sdf_path = dir + "/model.tsd";
@@ -298,15 +312,14 @@ TEST_F(CochlearPage, SummaryAndRefusedPanels)
 {
     model(sweep_signal(0.5, rate, [](double) { return 1000.0; }), "--channels=40 --step=50");
     plot("fmin=100 fmax=7000");
-    const char* expected =
-        "Cochlear spectrograph           stimulus file: stim.wav \n"
-        "npts=41, nstp=160\n"
-        "frequency-to-place map:  a=0.1654 b=0.0210 c=0.8800\n"
-        "sampling rate =       16.000 kHz        ADC = 16 bits (signed)\n"
-        "print rate    =       17.000 in/sec\n"
-        "window width  =      120 samples =    7.500 msec\n"
-        "FFT width     =      256 samples =   16.000 msec\n"
-        "frequency range from 100 to 7000 Hz\n";
+    const char* expected = "Cochlear spectrograph           stimulus file: stim.wav \n"
+                           "npts=41, nstp=160\n"
+                           "frequency-to-place map:  a=0.1654 b=0.0210 c=0.8800\n"
+                           "sampling rate =       16.000 kHz        ADC = 16 bits (signed)\n"
+                           "print rate    =       17.000 in/sec\n"
+                           "window width  =      120 samples =    7.500 msec\n"
+                           "FFT width     =      256 samples =   16.000 msec\n"
+                           "frequency range from 100 to 7000 Hz\n";
     EXPECT_NE(log.find(expected), std::string::npos) << log;
     plot("-q wrfile=1");
     EXPECT_EQ(log.find("Cochlear spectrograph"), std::string::npos) << log;

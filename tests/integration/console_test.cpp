@@ -13,7 +13,8 @@
 
 namespace {
 
-const std::string usage_first_line = "MIRANO version " MIRANO_VERSION "                          November 2023";
+const std::string usage_first_line =
+    "MIRANO version " MIRANO_VERSION "                          November 2023";
 
 struct Outcome {
     int status;
@@ -111,7 +112,8 @@ TEST(Console, ExitStatuses)
             EXPECT_EQ(outcome.messages.substr(0, outcome.messages.find('\n')), c.message) << c.arguments;
         } else {
             EXPECT_NE(outcome.messages.find(std::string(c.message) + "\n"), std::string::npos)
-                << c.arguments << "\n" << outcome.messages;
+                << c.arguments << "\n"
+                << outcome.messages;
             EXPECT_EQ(count_of(file_text("out.eps"), "\n%%Page: "), c.pages) << c.arguments;
         }
     }

@@ -27,7 +27,10 @@ struct page_case {
     std::uint64_t checksum;
 };
 
-void PrintTo(const page_case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const page_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const std::string speech = "examples/speech.wav";
 
@@ -44,9 +47,11 @@ std::uint64_t page_checksum(const std::string& page)
     std::size_t i = 0;
     while (i < page.size()) {
         if (page.compare(i, tag.size(), tag) == 0 && (i == 0 || page[i - 1] == '\n')) {
-            for (char c : tag) mix(static_cast<unsigned char>(c));
+            for (char c : tag)
+                mix(static_cast<unsigned char>(c));
             i += tag.size();
-            while (i < page.size() && page[i] != '\n') ++i;
+            while (i < page.size() && page[i] != '\n')
+                ++i;
             continue;
         }
         mix(static_cast<unsigned char>(page[i]));
@@ -98,8 +103,16 @@ const std::vector<page_case>& cases()
         {"png_colour", {"-Pco", "-c"}, "examples/speech.wav", 132242, 0xee27cfd6106cbec0ull},
         {"emf_colour", {"-Pemf", "-c"}, "examples/speech.wav", 14408756, 0xade37975f87c1b4eull},
         {"eps_pages", {"-Pps", "tpage=2"}, "examples/speech.wav", 1878604, 0x1d7a1a0189ec981bull},
-        {"eps_range", {"-Pps", "tmin=1.23", "tmax=3.1", "aswv=0"}, "examples/speech.wav", 651889, 0xf84ffde7bbe4849cull},
-        {"eps_narrow", {"-Pps", "bandwidth=45", "rmdc=1"}, "examples/speech.wav", 1621733, 0xda0a6fe64d9e5757ull},
+        {"eps_range",
+         {"-Pps", "tmin=1.23", "tmax=3.1", "aswv=0"},
+         "examples/speech.wav",
+         651889,
+         0xf84ffde7bbe4849cull},
+        {"eps_narrow",
+         {"-Pps", "bandwidth=45", "rmdc=1"},
+         "examples/speech.wav",
+         1621733,
+         0xda0a6fe64d9e5757ull},
         {"eps_cut", {"-Pps"}, "cut.wav", 648818, 0x4f55a7ae4224d76bull},
         {"eps_list", {"-Pps", "-a"}, "list.lst", 624297, 0x5155b1e8b9747959ull},
         {"au_f32", {"-Pps"}, "tests/fixtures/sdf/au-f32.au", 621768, 0xe9410053f170ea4bull},
@@ -123,9 +136,17 @@ const std::vector<page_case>& cases()
         {"wav_u8", {"-Pps"}, "tests/fixtures/sdf/wav-u8.wav", 621769, 0xefcf3f2d49e1e8adull},
         {"aifc_s16", {"-Pps"}, "tests/fixtures/sdf/aifc-s16.aifc", 621772, 0xaec941e51931c866ull},
         {"aiff_s16", {"-Pps"}, "tests/fixtures/sdf/aiff-s16.aiff", 621772, 0xad4ce5e0dbcfcde8ull},
-        {"aiff_s24_stereo", {"-Pps"}, "tests/fixtures/sdf/aiff-s24-stereo.aiff", 621779, 0x9acd3eb4176aff22ull},
+        {"aiff_s24_stereo",
+         {"-Pps"},
+         "tests/fixtures/sdf/aiff-s24-stereo.aiff",
+         621779,
+         0x9acd3eb4176aff22ull},
         {"caf_s16", {"-Pps"}, "tests/fixtures/sdf/caf-s16.caf", 621770, 0x97c7ae3de00ac5a6ull},
-        {"flac_s16_stereo", {"-Pps"}, "tests/fixtures/sdf/flac-s16-stereo.flac", 621779, 0xf2171cd263af61afull},
+        {"flac_s16_stereo",
+         {"-Pps"},
+         "tests/fixtures/sdf/flac-s16-stereo.flac",
+         621779,
+         0xf2171cd263af61afull},
         {"flac_s16", {"-Pps"}, "tests/fixtures/sdf/flac-s16.flac", 621772, 0x709de58c2129e1d8ull},
         {"mp3_tones", {"-Pps"}, "tests/fixtures/sdf/mp3-tones.mp3", 611113, 0x44ad0fdc403cdc3aull},
         {"ogg_tones", {"-Pps"}, "tests/fixtures/sdf/ogg-tones.ogg", 611093, 0x5ceebd99aeaa5a69ull},

@@ -18,7 +18,7 @@ namespace {
 constexpr int rate = 16000;
 
 class PlotJob : public EngineTest {
-protected:
+  protected:
     void SetUp() override
     {
         EngineTest::SetUp();
@@ -38,14 +38,13 @@ protected:
 TEST_F(PlotJob, SummaryLines)
 {
     run_eps({"a.wav"});
-    const char* expected =
-        "FFT speech spectrograph           speech filename: a.wav \n"
-        "sampling rate =       16.000 kHz        ADC = 16 bits (signed)\n"
-        "print rate    =        8.500 in/sec\n"
-        "file length   =    16000 samples =    1.000 sec\n"
-        "window width  =      120 samples =    7.500 msec\n"
-        "FFT width     =      256 samples =   16.000 msec\n"
-        "frequency range from 0 to 8000 Hz\n";
+    const char* expected = "FFT speech spectrograph           speech filename: a.wav \n"
+                           "sampling rate =       16.000 kHz        ADC = 16 bits (signed)\n"
+                           "print rate    =        8.500 in/sec\n"
+                           "file length   =    16000 samples =    1.000 sec\n"
+                           "window width  =      120 samples =    7.500 msec\n"
+                           "FFT width     =      256 samples =   16.000 msec\n"
+                           "frequency range from 0 to 8000 Hz\n";
     EXPECT_NE(last.messages.find(expected), std::string::npos) << last.messages;
     run_eps({"-q", "a.wav"});
     EXPECT_EQ(last.messages.find("FFT speech spectrograph"), std::string::npos);
@@ -71,8 +70,7 @@ TEST_F(PlotJob, PagesOfAPagedRange)
 
 TEST_F(PlotJob, PanelsShareAPageWithoutNewpage)
 {
-    dir.write("two.mrp",
-              "newpage=0\nxlen=4\nfile a.wav\nxllc=6\nfile a.wav\n");
+    dir.write("two.mrp", "newpage=0\nxlen=4\nfile a.wav\nxllc=6\nfile a.wav\n");
     const std::string eps = run_eps({"two.mrp"});
     EXPECT_EQ(count_of(eps, "showpage"), 1) << "the end of the file ends the page";
     ASSERT_EQ(plot_records.size(), 2u);
@@ -119,8 +117,10 @@ TEST_F(PlotJob, DateStampOnTheFirstPanelOfAPage)
     };
     const box right{2850, 10, 3125, 50}, left{25, 10, 300, 50};
     auto ink = [](const grey_image& g, const box& b) { return g.ink(b.ya, b.xa, b.yb, b.xb); };
-    const struct { const char* setting; bool date, name; } cases[] = {
-        {"date=0", false, false}, {"date=1", true, false}, {"date=2", true, true}};
+    const struct {
+        const char* setting;
+        bool date, name;
+    } cases[] = {{"date=0", false, false}, {"date=1", true, false}, {"date=2", true, true}};
     for (const auto& c : cases) {
         grey_image g;
         ASSERT_TRUE(render_eps(run_eps({c.setting, "a.wav"}), g));

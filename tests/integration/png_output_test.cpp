@@ -17,7 +17,7 @@ namespace {
 
 bool exists(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0;
 }
 
@@ -39,7 +39,7 @@ std::vector<std::string> lines_with(const std::string& text, const std::string& 
 }
 
 class PngOutput : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         dir = make_temp_dir();
@@ -135,7 +135,8 @@ TEST_F(PngOutput, SizeSetsThePageInPixels)
         const program_run refused = mirano({std::string("--size=") + bad, "rec/tone.wav"});
         SCOPED_TRACE(bad);
         EXPECT_EQ(refused.status, 2);
-        EXPECT_EQ(refused.err, std::string("--size=") + bad + ": give WIDTHxHEIGHT in pixels, each from 16 to 10000\n");
+        EXPECT_EQ(refused.err,
+                  std::string("--size=") + bad + ": give WIDTHxHEIGHT in pixels, each from 16 to 10000\n");
         EXPECT_EQ(refused.out, "");
         EXPECT_FALSE(exists(dir + "/tone.png"));
     }

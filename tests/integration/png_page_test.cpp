@@ -22,14 +22,11 @@ constexpr int rate = 16000;
 struct page_view {
     int dpi = 0;
     int fft_width = 0;
-    grey_image eps;     // EPS rendered: dot (X, Y) is column Y, row X
-    png_picture png;    // PNG: dot (X, Y) is column X, row H - 1 - Y
+    grey_image eps;   // EPS rendered: dot (X, Y) is column Y, row X
+    png_picture png;  // PNG: dot (X, Y) is column X, row H - 1 - Y
     bool is_png = false;
 
-    int grey(int x, int y) const
-    {
-        return is_png ? png.grey(x, png.height - 1 - y) : eps.at(y, x);
-    }
+    int grey(int x, int y) const { return is_png ? png.grey(x, png.height - 1 - y) : eps.at(y, x); }
     bool inside(int x, int y) const
     {
         return is_png ? x >= 0 && y >= 0 && x < png.width && y < png.height
@@ -79,7 +76,7 @@ struct page_view {
 };
 
 class PngPage : public testing::Test {
-protected:
+  protected:
     void SetUp() override { dir = make_temp_dir(); }
     void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
 
@@ -155,14 +152,10 @@ TEST_F(PngPage, FramesAndLetteringStandWhereTheEpsHasThem)
         double xa, ya, xb, yb;  // inches
     };
     const box boxes[] = {
-        {"frequency title", 0.6, 2.4, 1.0, 4.1},
-        {"frequency numbers", 0.83, 0.9, 1.13, 5.6},
-        {"time title", 4.8, 0.5, 6.2, 0.72},
-        {"time numbers", 1.1, 0.75, 9.9, 0.89},
-        {"bottom frame", 2.0, 0.97, 9.0, 1.03},
-        {"top frame", 2.0, 5.47, 9.0, 5.53},
-        {"left frame", 1.23, 1.5, 1.27, 5.0},
-        {"right frame", 9.73, 1.5, 9.77, 5.0},
+        {"frequency title", 0.6, 2.4, 1.0, 4.1}, {"frequency numbers", 0.83, 0.9, 1.13, 5.6},
+        {"time title", 4.8, 0.5, 6.2, 0.72},     {"time numbers", 1.1, 0.75, 9.9, 0.89},
+        {"bottom frame", 2.0, 0.97, 9.0, 1.03},  {"top frame", 2.0, 5.47, 9.0, 5.53},
+        {"left frame", 1.23, 1.5, 1.27, 5.0},    {"right frame", 9.73, 1.5, 9.77, 5.0},
         {"waveform panel", 1.0, 5.6, 10.0, 7.9},
     };
     for (const box& b : boxes) {

@@ -39,8 +39,8 @@ inline void write_wav(const std::string& path, const std::vector<std::int16_t>& 
 }
 
 // seconds of signal whose instantaneous frequency at time t is f(t).
-inline std::vector<std::int16_t> sweep_signal(double seconds, int rate, const std::function<double(double)>& f,
-                                              double amplitude = 16000.0)
+inline std::vector<std::int16_t>
+sweep_signal(double seconds, int rate, const std::function<double(double)>& f, double amplitude = 16000.0)
 {
     std::vector<std::int16_t> samples;
     double phase = 0.0;

@@ -18,12 +18,15 @@ namespace {
 constexpr int rate = 16000;
 
 class RunFaults : public EngineTest {
-protected:
+  protected:
     void SetUp() override
     {
         EngineTest::SetUp();
         write_wav("a.wav", sweep_signal(1.0, rate, [](double) { return 1000.0; }), rate);
-        write_wav("quiet.wav", sweep_signal(1.0, rate, [](double) { return 1000.0; }, 100.0), rate);
+        write_wav("quiet.wav",
+                  sweep_signal(
+                      1.0, rate, [](double) { return 1000.0; }, 100.0),
+                  rate);
         write_wav("short.wav", sweep_signal(0.02, rate, [](double) { return 2000.0; }), rate);
     }
     std::string run_eps(std::vector<std::string> words)
@@ -147,10 +150,9 @@ std::vector<std::string> page_bodies(const std::string& eps)
             std::size_t stop = page.find('\n', from);
             stop = stop == std::string::npos ? page.size() : stop + 1;
             const std::string line = page.substr(from, stop - from);
-            const bool placement = line.rfind("18 774 translate", 0) == 0 ||
-                                   line.find(" scale\n") != std::string::npos ||
-                                   line == "0 setgray 1 setlinejoin 1 setlinecap\n" ||
-                                   line.rfind("/gs_str ", 0) == 0;
+            const bool placement =
+                line.rfind("18 774 translate", 0) == 0 || line.find(" scale\n") != std::string::npos ||
+                line == "0 setgray 1 setlinejoin 1 setlinecap\n" || line.rfind("/gs_str ", 0) == 0;
             if (!placement)
                 body += line;
             from = stop;
@@ -214,7 +216,8 @@ TEST_F(RunFaults, ARefusedJobLeavesTheOtherJobsOfTheRunDrawn)
         {"time range", "tmin=1000\nfile a.wav\ntmin=0\nfile a.wav\n", "invalid time range\n", 1},
         {"window", "mfft=8\nwindwidth=0.03\nfile a.wav\nmfft=0\nwindwidth=0\nfile a.wav\n",
          "window width is greater than FFT width\n", 1},
-        {"panel", "xllc=-1\ntpage=0.5\nfile a.wav\nxllc=1.25\nfile a.wav\n", "ERROR(a.wav): x=0.0 and xllc=-1.0\n", 2},
+        {"panel", "xllc=-1\ntpage=0.5\nfile a.wav\nxllc=1.25\nfile a.wav\n",
+         "ERROR(a.wav): x=0.0 and xllc=-1.0\n", 2},
         {"missing", "file a.wav\nfile missing.wav\nfile short.wav\n", "can't open file missing.wav\n", 2},
     };
     for (const auto& c : cases) {
@@ -254,10 +257,14 @@ TEST_F(RunFaults, TheOutputFileIsNeverAFileTheRunReads)
     } cases[] = {
         {{"-o", "page.mrp", "page.mrp"}, "page.mrp", "output file page.mrp is the input file page.mrp\n", 1},
         {{"-o", "page.mrp", "page"}, "page.mrp", "output file page.mrp is the input file page.mrp\n", 1},
-        {{"-o", "./template.mrp", "short.wav"}, "template.mrp",
-         "output file ./template.mrp is the input file template.mrp\n", 1},
-        {{"-o", "first.eps", "-o", "page.mrp", "page.mrp"}, "page.mrp",
-         "output file page.mrp is the input file page.mrp\n", 1},
+        {{"-o", "./template.mrp", "short.wav"},
+         "template.mrp",
+         "output file ./template.mrp is the input file template.mrp\n",
+         1},
+        {{"-o", "first.eps", "-o", "page.mrp", "page.mrp"},
+         "page.mrp",
+         "output file page.mrp is the input file page.mrp\n",
+         1},
     };
     for (const auto& c : cases) {
         dir.write("page.mrp", page);

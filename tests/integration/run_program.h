@@ -20,9 +20,9 @@ extern char** environ;
 
 struct program_run {
     int status = -1;
-    std::string out;     // standard output
-    std::string err;     // standard error
-    long peak_kb = 0;    // maximum resident set size
+    std::string out;   // standard output
+    std::string err;   // standard error
+    long peak_kb = 0;  // maximum resident set size
 };
 
 inline std::string slurp(const std::string& path)
@@ -59,8 +59,7 @@ inline program_run run_program(const std::vector<std::string>& args, const std::
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data()) == 0) {
         int status = 0;
         rusage usage{};
-        while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-        }
+        while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {}
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         run.peak_kb = usage.ru_maxrss;
     }
@@ -103,8 +102,7 @@ inline program_run run_on_terminal(const std::vector<std::string>& args, const s
             break;  // EIO once the child has gone
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     close(master);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;

@@ -13,10 +13,10 @@
 namespace {
 
 // The default page at 300 dpi: the spectrogram panel's corners in dots.
-constexpr int x0 = 375;    // xllc 1.25 in
-constexpr int cols = 2550; // xlen 8.5 in
-constexpr int y0 = 300;    // yllc 1.0 in
-constexpr int h = 1350;    // ylen 4.5 in
+constexpr int x0 = 375;     // xllc 1.25 in
+constexpr int cols = 2550;  // xlen 8.5 in
+constexpr int y0 = 300;     // yllc 1.0 in
+constexpr int h = 1350;     // ylen 4.5 in
 constexpr int rate = 16000;
 
 struct page {
@@ -30,8 +30,8 @@ page plot_page(const std::string& dir, const std::string& wav, const std::string
 {
     page p;
     const std::string eps = dir + "/page.eps";
-    const std::string command = std::string("cd ") + dir + " && env -u MIRANO " + MIRANO_BINARY + " -Pps -o " + eps +
-                                " " + assignments + " " + wav + " > messages.txt 2>&1";
+    const std::string command = std::string("cd ") + dir + " && env -u MIRANO " + MIRANO_BINARY +
+                                " -Pps -o " + eps + " " + assignments + " " + wav + " > messages.txt 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     p.messages = read_file(dir + "/messages.txt");
     const std::size_t at = p.messages.find("FFT width     =");
@@ -82,7 +82,7 @@ ink_centre ink_in(const grey_image& image, int xa, int ya, int xb, int yb)
 }
 
 class Spectrogram : public testing::Test {
-protected:
+  protected:
     void SetUp() override { dir = make_temp_dir(); }
     void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
     std::string dir;
@@ -146,10 +146,14 @@ TEST_F(Spectrogram, FrequencyNumbersAndTicksStandAtTheirFrequencies)
     const axis_case cases[] = {
         {"linear", "", {{0, 0}, {1, 0.125}, {2, 0.25}, {4, 0.5}, {6, 0.75}, {8, 1}}, 0.25},
         {"octave", "foct=3", {{1, 0}, {2, 1.0 / 3}, {4, 2.0 / 3}, {8, 1}}, 1.0 / 3},
-        {"place", "fpma=0.1654 fpmb=0.021 fpmc=0.88",
-         {{place_khz(1000), 0.1}, {place_khz(4000), 0.4}, {place_khz(7000), 0.7}}, place(2000) / 10000},
-        {"place limited", "fpma=0.1654 fpmb=0.021 fpmc=0.88 fmin=100",
-         {{place_khz(1000), limited(1000)}, {place_khz(5000), limited(5000)}}, limited(place(2000))},
+        {"place",
+         "fpma=0.1654 fpmb=0.021 fpmc=0.88",
+         {{place_khz(1000), 0.1}, {place_khz(4000), 0.4}, {place_khz(7000), 0.7}},
+         place(2000) / 10000},
+        {"place limited",
+         "fpma=0.1654 fpmb=0.021 fpmc=0.88 fmin=100",
+         {{place_khz(1000), limited(1000)}, {place_khz(5000), limited(5000)}},
+         limited(place(2000))},
     };
     for (const axis_case& c : cases) {
         SCOPED_TRACE(c.name);

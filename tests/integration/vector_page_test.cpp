@@ -23,7 +23,7 @@ constexpr int h = 1350;     // ylen 4.5 in
 constexpr int rate = 16000;
 
 class VectorPage : public testing::Test {
-protected:
+  protected:
     void SetUp() override { dir = make_temp_dir(); }
     void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
 
@@ -161,7 +161,8 @@ TEST_F(VectorPage, PagedRangeGivesPdfPagesAndNumberedSvgFiles)
     ASSERT_EQ(mirano("-Ppdf -o out.pdf tpage=1 long.wav"), 0) << messages;
     EXPECT_EQ(pdf_page_count(path("out.pdf")), 3);
     ASSERT_EQ(mirano("-q -Psvg -o out.svg tpage=1 long.wav"), 0) << messages;
-    EXPECT_NE(messages.find("page 1 written to out.svg\npage 2 written to out-2.svg\npage 3 written to out-3.svg\n"),
+    EXPECT_NE(messages.find(
+                  "page 1 written to out.svg\npage 2 written to out-2.svg\npage 3 written to out-3.svg\n"),
               std::string::npos)
         << messages;
     for (const char* file : {"out.svg", "out-2.svg", "out-3.svg"})
@@ -217,14 +218,15 @@ TEST_F(VectorPage, ColourMapsFromTheCommandLineReachBothPages)
         const char* cmap;
         rgb_colour silence;
     } maps[] = {
-        {"cmap=1", {68, 1, 84}}, {"cmap=2", {0, 0, 4}}, {"cmap=3", {0, 34, 78}}, {"cmap=4", {0, 0, 0}},
-        {"", {0, 0, 255}},  // the blue-green-red scale
+        {"cmap=1", {68, 1, 84}}, {"cmap=2", {0, 0, 4}}, {"cmap=3", {0, 34, 78}},
+        {"cmap=4", {0, 0, 0}},   {"", {0, 0, 255}},  // the blue-green-red scale
     };
     for (const auto& m : maps) {
         for (const char* device : {"pdf", "svg"}) {
             SCOPED_TRACE(std::string(device) + " " + m.cmap);
             const std::string file = std::string("page.") + device;
-            ASSERT_EQ(mirano(std::string("-q -c -P") + device + " -o " + file + " grid=0 " + m.cmap + " a.wav"), 0)
+            ASSERT_EQ(
+                mirano(std::string("-q -c -P") + device + " -o " + file + " grid=0 " + m.cmap + " a.wav"), 0)
                 << messages;
             // At 100 dpi, one pixel for three dots.
             rgb_image image;
@@ -238,7 +240,8 @@ TEST_F(VectorPage, ColourMapsFromTheCommandLineReachBothPages)
             EXPECT_NEAR(quiet.g, m.silence.g, 2);
             EXPECT_NEAR(quiet.b, m.silence.b, 2);
             const rgb_colour tone = image.at(column, (2399 - (y0 + h / 8)) / 3);
-            EXPECT_GT(std::abs(tone.r - quiet.r) + std::abs(tone.g - quiet.g) + std::abs(tone.b - quiet.b), 150);
+            EXPECT_GT(std::abs(tone.r - quiet.r) + std::abs(tone.g - quiet.g) + std::abs(tone.b - quiet.b),
+                      150);
         }
     }
 }
@@ -346,7 +349,8 @@ TEST_F(VectorPage, PngPageCropsAndTakesTheColourMaps)
     const struct {
         const char* cmap;
         rgb_colour silence;
-    } maps[] = {{"cmap=1", {68, 1, 84}}, {"cmap=2", {0, 0, 4}}, {"cmap=3", {0, 34, 78}}, {"cmap=4", {0, 0, 0}}};
+    } maps[] = {
+        {"cmap=1", {68, 1, 84}}, {"cmap=2", {0, 0, 4}}, {"cmap=3", {0, 34, 78}}, {"cmap=4", {0, 0, 0}}};
     for (const auto& m : maps) {
         ASSERT_EQ(mirano(std::string("-q -c -o page.png ") + m.cmap + " a.wav"), 0) << messages;
         rgb_image page;
@@ -366,8 +370,8 @@ TEST_F(VectorPage, SpeechPageSizes)
         sizes[i] = read_file(path("page")).size();
         RecordProperty(std::string(devices[i]) + "_bytes", std::to_string(sizes[i]));
     }
-    std::printf("speech page: EPS %zu bytes, PDF %zu bytes, SVG %zu bytes, PNG %zu bytes\n", sizes[0], sizes[1],
-                sizes[2], sizes[3]);
+    std::printf("speech page: EPS %zu bytes, PDF %zu bytes, SVG %zu bytes, PNG %zu bytes\n", sizes[0],
+                sizes[1], sizes[2], sizes[3]);
     EXPECT_LT(sizes[1] * 3, sizes[0]);
 }
 

@@ -39,7 +39,7 @@ void set(const char* assignment)
 }
 
 class AnnotationTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         reset_parameters();
@@ -74,8 +74,8 @@ TEST_F(AnnotationTest, PolylineLinesRegisterTheirSegmentsAndHeads)
           "1500,300 1455,283 w=20", "1455,283 1491,300 w=20"}},
         {"aronum=-1",
          "plot 1 1 5 1",
-         {"300,300 1500,300 w=20", "309,300 345,283 w=20", "345,283 300,300 w=20",
-          "300,300 345,317 w=20", "345,317 309,300 w=20"}},
+         {"300,300 1500,300 w=20", "309,300 345,283 w=20", "345,283 300,300 w=20", "300,300 345,317 w=20",
+          "345,317 309,300 w=20"}},
         {"aronum=2 arosiz=0", "plot 1 1 5 1", line_1_5},
         {"aronum=2 arowid=0", "plot 1 1 5 1", line_1_5},
         {"aronum=1", "plot 1 1 1 1", {"300,300 300,300 w=20"}},
@@ -121,14 +121,10 @@ TEST_F(AnnotationTest, TextLinesAreParsedOrIgnored)
         bool drawn;
     };
     const row rows[] = {
-        {"2.5 7.5 \"Speech\"", true},
-        {"2.5   7.5   \"Speech\" and the rest is ignored", true},
-        {"2.5 7.5\"Speech\"", true},
-        {"2.5 \"Speech\"", false},
-        {"2.5 7.5 8 \"Speech\"", false},
-        {"\"Speech\" 2.5 7.5", false},
-        {"2.5 7.5 \"Speech", false},
-        {"2.5", false},
+        {"2.5 7.5 \"Speech\"", true},    {"2.5   7.5   \"Speech\" and the rest is ignored", true},
+        {"2.5 7.5\"Speech\"", true},     {"2.5 \"Speech\"", false},
+        {"2.5 7.5 8 \"Speech\"", false}, {"\"Speech\" 2.5 7.5", false},
+        {"2.5 7.5 \"Speech", false},     {"2.5", false},
         {"2.5 7.5 \"\"", false},
     };
     // The parameters' defaults: size 0.1 inch, no box.
@@ -177,7 +173,7 @@ TEST_F(AnnotationTest, TextAtNinetyDegreesRunsUpward)
 
 // The annotation lines on a real EPS page, rendered by Ghostscript.
 class AnnotationPageTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         reset_parameters();

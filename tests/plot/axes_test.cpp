@@ -38,7 +38,7 @@ bool has(const std::vector<rect>& all, const rect& r)
 }
 
 class Axes : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         reset_parameters();
@@ -80,7 +80,10 @@ TEST_F(Axes, LineWidthFollowsAxlnwd)
 {
     // 0.01 in at 300 dpi less one dot is two dots more: 3-dot lines; below a
     // dot, 1-dot lines.
-    const struct { float width; int dots; } cases[] = {{0.01f, 3}, {0.001f, 1}, {0.02f, 6}};
+    const struct {
+        float width;
+        int dots;
+    } cases[] = {{0.01f, 3}, {0.001f, 1}, {0.02f, 6}};
     for (const auto& c : cases) {
         SetUp();
         fpar[fp::axlnwd] = c.width;

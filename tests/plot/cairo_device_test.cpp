@@ -25,7 +25,7 @@ const vector_device devices[] = {
 };
 
 class CairoDevice : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         dir = make_temp_dir();
@@ -181,7 +181,7 @@ TEST_F(CairoDevice, NeighbouringStripsBecomeOneImage)
         open(d);
         const unsigned char black[2] = {255, 255}, grey[2] = {128, 128}, white[2] = {0, 0};
         plot_device.dev_image(300, 300, 5, 600, 1, black, nullptr);
-        plot_device.dev_fill_rect(306, 500, 2, 2);  // under the white strip, drawn before it
+        plot_device.dev_fill_rect(306, 500, 2, 2);    // under the white strip, drawn before it
         plot_device.dev_fill_rect(312, 900, 2, 100);  // partly above the strips: stays
         plot_device.dev_image(310, 300, 5, 600, 1, grey, nullptr);
         plot_device.dev_image(305, 300, 5, 600, 1, white, nullptr);
@@ -255,8 +255,8 @@ TEST_F(CairoDevice, SvgWritesOneNumberedFileAndOneMessagePerPage)
     }
     plot_device.dev_new_page();
     close();
-    EXPECT_EQ(message_text(), "page 1 written to " + path("page.svg") + "\npage 2 written to " + path("page-2.svg") +
-                                  "\npage 3 written to " + path("page-3.svg") + "\n");
+    EXPECT_EQ(message_text(), "page 1 written to " + path("page.svg") + "\npage 2 written to " +
+                                  path("page-2.svg") + "\npage 3 written to " + path("page-3.svg") + "\n");
     for (int page = 1; page <= 3; ++page) {
         SCOPED_TRACE(page);
         const rgb_image image = render(svg, page);
@@ -277,8 +277,8 @@ TEST_F(CairoDevice, PageFilesNumberBeforeTheExtensionOfTheLastComponent)
         int page;
         const char* file;
     } cases[] = {
-        {"out.svg", 1, "out.svg"},       {"out.svg", 2, "out-2.svg"},      {"dir.d/out", 3, "dir.d/out-3"},
-        {"a.b.svg", 12, "a.b-12.svg"},   {".hidden", 2, ".hidden-2"},     {"x/y.z/", 2, "x/y.z/-2"},
+        {"out.svg", 1, "out.svg"},     {"out.svg", 2, "out-2.svg"}, {"dir.d/out", 3, "dir.d/out-3"},
+        {"a.b.svg", 12, "a.b-12.svg"}, {".hidden", 2, ".hidden-2"}, {"x/y.z/", 2, "x/y.z/-2"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(page_file_name(c.path, c.page), c.file) << c.path << " " << c.page;
@@ -355,7 +355,7 @@ TEST_F(CairoDevice, CropTrimsThePageToTheDrawnAreaAndItsMargin)
         const struct {
             int column, row, red;
         } pixels[] = {{7, 40, 255}, {8, 40, 0}, {151, 40, 0}, {152, 40, 255},
-                      {80, 7, 255}, {80, 8, 0}, {80, 79, 0},   {80, 80, 255}};
+                      {80, 7, 255}, {80, 8, 0}, {80, 79, 0},  {80, 80, 255}};
         for (const auto& p : pixels)
             EXPECT_EQ(image.at(p.column, p.row).r, p.red) << p.column << "," << p.row;
     }

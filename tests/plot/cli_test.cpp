@@ -11,15 +11,14 @@ namespace {
 TEST(MiranoCommandLine, AnnotationFileGivesAnEpsPage)
 {
     const std::string dir = make_temp_dir();
-    write_file(dir + "/notes.mrp",
-               "; annotation only\n"
-               "aronum=1\n"
-               "plot 1 1 5 1\n"
-               "msgsiz=0.2\n"
-               "mxtnt=1\n"
-               "1 2 \"A\"\n");
-    const std::string command = "cd " + dir + " && " MIRANO_BINARY
-                                " -Pps -o notes.eps notes.mrp > out.txt 2> err.txt";
+    write_file(dir + "/notes.mrp", "; annotation only\n"
+                                   "aronum=1\n"
+                                   "plot 1 1 5 1\n"
+                                   "msgsiz=0.2\n"
+                                   "mxtnt=1\n"
+                                   "1 2 \"A\"\n");
+    const std::string command =
+        "cd " + dir + " && " MIRANO_BINARY " -Pps -o notes.eps notes.mrp > out.txt 2> err.txt";
     const int status = std::system(command.c_str());
     const std::string messages = read_file(dir + "/err.txt");
     if (messages.find("MRP file: notes.mrp") == std::string::npos)

@@ -31,11 +31,12 @@ rgb_colour blue_green_red(int v)
 {
     const int r = v >= 128 ? 2 * v - 256 : 0;
     const int b = v >= 128 ? 0 : 255 - 2 * v;
-    return {static_cast<unsigned char>(r), static_cast<unsigned char>(255 - b - r), static_cast<unsigned char>(b)};
+    return {static_cast<unsigned char>(r), static_cast<unsigned char>(255 - b - r),
+            static_cast<unsigned char>(b)};
 }
 
 class ColourMaps : public testing::Test {
-protected:
+  protected:
     void SetUp() override { reset_parameters(); }
     void TearDown() override
     {

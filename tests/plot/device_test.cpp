@@ -83,12 +83,25 @@ TEST(DeviceTable, EveryNameSelectsTheKindVariantAndResolutionOfItsRow)
         int kind, variant, dpi;
     };
     const name_row names[] = {
-        {"co", 0, 0, 0},    {"emf1", 1, 1, 100}, {"emf2", 1, 2, 200}, {"emf3", 1, 3, 300},
-        {"emf", 1, 0, 100}, {"ljd", 2, 0, 75},   {"lj1", 2, 1, 150},  {"lj3", 2, 3, 300},
-        {"ljq", 2, 3, 300}, {"lj", 2, 1, 150},   {"ip", 3, 0, 300},   {"ps1", 4, 1, 300},
-        {"ps2", 4, 2, 300}, {"ps3", 4, 3, 300},  {"ps4", 4, 4, 300},  {"ps", 4, 3, 300},
+        {"co", 0, 0, 0},
+        {"emf1", 1, 1, 100},
+        {"emf2", 1, 2, 200},
+        {"emf3", 1, 3, 300},
+        {"emf", 1, 0, 100},
+        {"ljd", 2, 0, 75},
+        {"lj1", 2, 1, 150},
+        {"lj3", 2, 3, 300},
+        {"ljq", 2, 3, 300},
+        {"lj", 2, 1, 150},
+        {"ip", 3, 0, 300},
+        {"ps1", 4, 1, 300},
+        {"ps2", 4, 2, 300},
+        {"ps3", 4, 3, 300},
+        {"ps4", 4, 4, 300},
+        {"ps", 4, 3, 300},
         // Our extensions, after them.
-        {"pdf", 5, 0, 300}, {"svg", 6, 0, 300},
+        {"pdf", 5, 0, 300},
+        {"svg", 6, 0, 300},
     };
     ASSERT_EQ(printer_table_size, static_cast<int>(std::size(names)));
     captured_streams streams;

@@ -39,8 +39,8 @@ bool read_png_grey(const std::string& path, grey_image& image)
 
 std::string run_mirano(const std::string& dir, const std::string& options, const std::string& out)
 {
-    const std::string command = "cd " + dir + " && env -u MIRANO " + MIRANO_BINARY + " -q " + options + " -o " + out +
-                                " " + assignments + " tones.wav > messages.txt 2>&1";
+    const std::string command = "cd " + dir + " && env -u MIRANO " + MIRANO_BINARY + " -q " + options +
+                                " -o " + out + " " + assignments + " tones.wav > messages.txt 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command << "\n" << read_file(dir + "/messages.txt");
     return dir + "/" + out;
 }
@@ -109,7 +109,7 @@ double marks_matched(const page_view& from, const page_view& to, int reach)
 }
 
 class EmfPage : public testing::Test {
-protected:
+  protected:
     void SetUp() override { dir = make_temp_dir(); }
     void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
     std::string dir;
@@ -123,14 +123,15 @@ protected:
 // the other's.
 TEST_F(EmfPage, EmfPageShowsThePostScriptPage)
 {
-    write_wav(dir + "/tones.wav",
-              sweep_signal(2.0, rate, [](double t) { return t < 1.0 ? 1000.0 : 3000.0; }), rate);
+    write_wav(dir + "/tones.wav", sweep_signal(2.0, rate, [](double t) { return t < 1.0 ? 1000.0 : 3000.0; }),
+              rate);
     grey_image eps_image, emf_image;
     std::string log;
     ASSERT_TRUE(render_eps(read_file(run_mirano(dir, "-Pps", "page.eps")), eps_image, &log)) << log;
     const std::string emf = run_mirano(dir, "-Pemf3", "page.emf");
-    const std::string convert = "emf2svg-conv -i " + emf + " -o " + dir + "/page.svg && rsvg-convert -b white -f png -o " +
-                                dir + "/page.png " + dir + "/page.svg";
+    const std::string convert = "emf2svg-conv -i " + emf + " -o " + dir +
+                                "/page.svg && rsvg-convert -b white -f png -o " + dir + "/page.png " + dir +
+                                "/page.svg";
     ASSERT_EQ(std::system(convert.c_str()), 0) << convert;
     ASSERT_TRUE(read_png_grey(dir + "/page.png", emf_image));
     ASSERT_EQ(emf_image.width, 3300);

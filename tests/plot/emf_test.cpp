@@ -106,7 +106,7 @@ int occurrences(const std::string& text, const std::string& piece)
 }
 
 class EmfTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override
     {
         run_settings.use_color = 0;
@@ -144,7 +144,8 @@ TEST_F(EmfTest, EmptyFileIsTheHeaderAndTheEndRecord)
     plot_finish();
     const std::string bytes = streams.output();
     ASSERT_EQ(bytes.size(), 164u);
-    const std::int32_t header[] = {1, 144, 0, 0, 1100, 800, 0, 0, 27940, 20320, 0x464D4520, 0x00010000, 164, 2};
+    const std::int32_t header[] = {1, 144,   0,     0,          1100,       800, 0,
+                                   0, 27940, 20320, 0x464D4520, 0x00010000, 164, 2};
     for (std::size_t i = 0; i < std::size(header); ++i)
         EXPECT_EQ(le32(bytes, 4 * i), header[i]) << "field at " << 4 * i;
     EXPECT_EQ(bytes.substr(56, 4), std::string("\x08\0\0\0", 4)) << "nHandles 8, sReserved 0";
@@ -193,13 +194,26 @@ TEST_F(EmfTest, PolylinesAreStrokedPathsAndShareTheirPen)
     std::string svg;
     const std::string bytes = finish(&svg);
     const std::vector<emf_record> expected = {
-        pen_record(2, 0), select_pen,
-        {begin_path, {}}, {moveto, {100, 700}}, {lineto, {200, 500}}, {lineto, {150, 750}}, {end_path, {}},
+        pen_record(2, 0),
+        select_pen,
+        {begin_path, {}},
+        {moveto, {100, 700}},
+        {lineto, {200, 500}},
+        {lineto, {150, 750}},
+        {end_path, {}},
         {stroke_path, {98, 498, 202, 752}},
-        {begin_path, {}}, {moveto, {100, 700}}, {lineto, {200, 500}}, {end_path, {}},
+        {begin_path, {}},
+        {moveto, {100, 700}},
+        {lineto, {200, 500}},
+        {end_path, {}},
         {stroke_path, {98, 498, 202, 702}},
-        {remove, {1}}, pen_record(1, 0), select_pen,
-        {begin_path, {}}, {moveto, {100, 700}}, {lineto, {200, 500}}, {end_path, {}},
+        {remove, {1}},
+        pen_record(1, 0),
+        select_pen,
+        {begin_path, {}},
+        {moveto, {100, 700}},
+        {lineto, {200, 500}},
+        {end_path, {}},
         {stroke_path, {99, 499, 201, 701}},
         end_of_file,
     };
@@ -215,9 +229,8 @@ TEST_F(EmfTest, RectangleBecomesALineAsThickAsItsSmallerSide)
     plot_device.dev_fill_rect(100, 200, 12, 5);
     plot_device.dev_fill_rect(10, 20, 4, 30);
     const std::vector<emf_record> expected = {
-        pen_record(6, 0), select_pen, {moveto, {100, 598}}, {lineto, {112, 598}},
-        {remove, {1}}, pen_record(5, 0), select_pen, {moveto, {12, 780}}, {lineto, {12, 750}},
-        end_of_file,
+        pen_record(6, 0), select_pen, {moveto, {100, 598}}, {lineto, {112, 598}}, {remove, {1}},
+        pen_record(5, 0), select_pen, {moveto, {12, 780}},  {lineto, {12, 750}},  end_of_file,
     };
     EXPECT_EQ(records_of(finish()), expected);
 }
@@ -244,9 +257,14 @@ TEST_F(EmfTest, ImageCellsTakeGreyOrColourBrushesAndReuseThem)
         plot_finish();
         const std::string bytes = local.output();
         const std::vector<emf_record> expected = {
-            pen_record(1, r.colour), select_pen, {brush, {2, 0, r.colour, 0}}, {select, {2}},
-            {rectangle, {50, 700, 53, 700}}, {rectangle, {50, 699, 53, 700}},
-            {rectangle, {50, 698, 53, 699}}, {rectangle, {50, 697, 53, 698}},
+            pen_record(1, r.colour),
+            select_pen,
+            {brush, {2, 0, r.colour, 0}},
+            {select, {2}},
+            {rectangle, {50, 700, 53, 700}},
+            {rectangle, {50, 699, 53, 700}},
+            {rectangle, {50, 698, 53, 699}},
+            {rectangle, {50, 697, 53, 698}},
             end_of_file,
         };
         EXPECT_EQ(records_of(bytes), expected);
@@ -287,7 +305,7 @@ TEST_F(EmfTest, StripOfOneCellTakesTheMeanOfItsLevels)
     const std::int32_t grey = 255 - 105;  // (0 + 255 + 60) / 3
     const std::int32_t colour = grey | grey << 8 | grey << 16;
     const std::vector<emf_record> expected = {
-        pen_record(1, colour), select_pen, {brush, {2, 0, colour, 0}}, {select, {2}},
+        pen_record(1, colour),           select_pen,  {brush, {2, 0, colour, 0}}, {select, {2}},
         {rectangle, {10, 790, 12, 790}}, end_of_file,
     };
     EXPECT_EQ(records_of(finish()), expected);

@@ -41,14 +41,23 @@ void rec_fill_rect(int x, int y, int w, int h)
         std::to_string(h));
 }
 
-void rec_close(int flag) { add("close " + std::to_string(flag)); }
+void rec_close(int flag)
+{
+    add("close " + std::to_string(flag));
+}
 void rec_raster(const unsigned char*, int count)
 {
     if (log_raster)
         add("raster " + std::to_string(count));
 }
-void rec_new_page() { add("new_page"); }
-void rec_return() { add("return"); }
+void rec_new_page()
+{
+    add("new_page");
+}
+void rec_return()
+{
+    add("return");
+}
 
 std::string read_stream(std::FILE* file)
 {
@@ -196,7 +205,8 @@ bool read_pgm(const std::string& data, grey_image& image)
 
 namespace {
 
-bool render_with(const std::string& eps_text, const std::string& options, grey_image& image, std::string* gs_log)
+bool render_with(const std::string& eps_text, const std::string& options, grey_image& image,
+                 std::string* gs_log)
 {
     const std::string dir = make_temp_dir();
     write_file(dir + "/in.eps", eps_text);

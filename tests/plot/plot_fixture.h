@@ -27,7 +27,7 @@ void open_recording_device(const recording_options& options = {});
 // Sends message_stream and output_file to temporary files for one test and
 // restores them afterwards.
 class captured_streams {
-public:
+  public:
     captured_streams();
     ~captured_streams();
     captured_streams(const captured_streams&) = delete;
@@ -37,7 +37,7 @@ public:
     // Closes the output file, as an interrupted close would.
     void close_output();
 
-private:
+  private:
     std::FILE* messages_ = nullptr;
     std::FILE* saved_messages_ = nullptr;
 };

@@ -63,9 +63,12 @@ TEST(PageFiles, LaterPagesAreNumberedBeforeTheExtension)
         int page;
         const char* name;
     } cases[] = {
-        {"speech.png", 1, "speech.png"},       {"speech.png", 2, "speech-2.png"},
-        {"speech.png", 12, "speech-12.png"},   {"out/a.b.png", 3, "out/a.b-3.png"},
-        {"dir.v2/page", 2, "dir.v2/page-2"},   {".png", 2, ".png-2"},
+        {"speech.png", 1, "speech.png"},
+        {"speech.png", 2, "speech-2.png"},
+        {"speech.png", 12, "speech-12.png"},
+        {"out/a.b.png", 3, "out/a.b-3.png"},
+        {"dir.v2/page", 2, "dir.v2/page-2"},
+        {".png", 2, ".png-2"},
         {"page", 2, "page-2"},
     };
     for (const auto& c : cases)
@@ -85,8 +88,9 @@ TEST(PageFiles, EachPageGoesToItsFileWithOneLine)
     ASSERT_TRUE(write_page_file());
     ::close_output();
     EXPECT_EQ(page_files_written(), 2);
-    EXPECT_EQ(streams.messages(), "page 1 written to " + dir + "/p.png (20 by 10 pixels)\npage 2 written to " +
-                                      dir + "/p-2.png (20 by 10 pixels)\n");
+    EXPECT_EQ(streams.messages(), "page 1 written to " + dir +
+                                      "/p.png (20 by 10 pixels)\npage 2 written to " + dir +
+                                      "/p-2.png (20 by 10 pixels)\n");
     png_picture first, second;
     ASSERT_TRUE(decode_png(read_file(dir + "/p.png"), first));
     ASSERT_TRUE(decode_png(read_file(dir + "/p-2.png"), second));
@@ -97,7 +101,8 @@ TEST(PageFiles, EachPageGoesToItsFileWithOneLine)
     // A page whose file cannot be made is fatal, with the usual line.
     set_page_files(dir + "/missing/p.png", false);
     EXPECT_FALSE(write_page_file());
-    EXPECT_NE(streams.messages().find("can't open output file " + dir + "/missing/p.png\n"), std::string::npos);
+    EXPECT_NE(streams.messages().find("can't open output file " + dir + "/missing/p.png\n"),
+              std::string::npos);
     EXPECT_EQ(engine_status(), exit_fatal);
     engine_clear_status();
     set_page_files("", false);

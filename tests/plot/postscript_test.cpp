@@ -10,40 +10,39 @@
 
 namespace {
 
-const char* const header_text =
-    "%!PS-Adobe-2.0 EPSF-2.0\n"
-    "%%Title: notes.mrp\n"
-    "%%Creator: MIRANO version 2.54 \n"
-    "%%CreationDate: Tue Dec 15 06:29:18 2026\n"
-    "%%BoundingBox: 18 18 594 774\n"
-    "%%Pages: 1\n"
-    "%%EndComments\n"
-    "/vs_str 1 string def\n"
-    "/VS {\n"
-    "    translate 8 exch true [1 0 0 1 0 0]\n"
-    "    {currentfile vs_str readhexstring pop}\n"
-    "    imagemask\n"
-    "} def\n"
-    "/GS {\n"
-    "    {currentfile gs_str readhexstring pop}\n"
-    "    false 1 colorimage\n"
-    "} def\n"
-    "/CS {\n"
-    "    {currentfile gs_str readhexstring pop}\n"
-    "    false 3 colorimage\n"
-    "} def\n"
-    "/M /moveto load def\n"
-    "/L /rlineto load def\n"
-    "/R {moveto rlineto rlineto rlineto fill} bind def\n"
-    "/S {setlinewidth stroke} bind def\n"
-    "%%CreationDate: Tue Dec 15 06:29:18 2026\n"
-    "%%EndPrologue\n"
-    "%%BeginSetup\n"
-    "18 774 translate 270 rotate % landscape\n"
-    "0.240000 0.240000 scale\n"
-    "0 setgray 1 setlinejoin 1 setlinecap\n"
-    "%%EndSetup\n"
-    "%%Page: 1 1\n";
+const char* const header_text = "%!PS-Adobe-2.0 EPSF-2.0\n"
+                                "%%Title: notes.mrp\n"
+                                "%%Creator: MIRANO version 2.54 \n"
+                                "%%CreationDate: Tue Dec 15 06:29:18 2026\n"
+                                "%%BoundingBox: 18 18 594 774\n"
+                                "%%Pages: 1\n"
+                                "%%EndComments\n"
+                                "/vs_str 1 string def\n"
+                                "/VS {\n"
+                                "    translate 8 exch true [1 0 0 1 0 0]\n"
+                                "    {currentfile vs_str readhexstring pop}\n"
+                                "    imagemask\n"
+                                "} def\n"
+                                "/GS {\n"
+                                "    {currentfile gs_str readhexstring pop}\n"
+                                "    false 1 colorimage\n"
+                                "} def\n"
+                                "/CS {\n"
+                                "    {currentfile gs_str readhexstring pop}\n"
+                                "    false 3 colorimage\n"
+                                "} def\n"
+                                "/M /moveto load def\n"
+                                "/L /rlineto load def\n"
+                                "/R {moveto rlineto rlineto rlineto fill} bind def\n"
+                                "/S {setlinewidth stroke} bind def\n"
+                                "%%CreationDate: Tue Dec 15 06:29:18 2026\n"
+                                "%%EndPrologue\n"
+                                "%%BeginSetup\n"
+                                "18 774 translate 270 rotate % landscape\n"
+                                "0.240000 0.240000 scale\n"
+                                "0 setgray 1 setlinejoin 1 setlinecap\n"
+                                "%%EndSetup\n"
+                                "%%Page: 1 1\n";
 
 std::vector<std::string> lines_of(const std::string& text)
 {
@@ -62,7 +61,7 @@ std::string body_of(const std::string& output)
 }
 
 class PostScriptTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { open_postscript(0); }
     void TearDown() override
     {
@@ -228,11 +227,10 @@ TEST_F(PostScriptTest, PagesAndClose)
     plot_device.dev_fill_rect(1, 2, 3, 4);
     plot_device.dev_close(1);
     // showpage resets the graphics state, so the second page sets up again.
-    EXPECT_EQ(body_of(local.output()),
-              "-3 0 0 4 3 0 1 2 R\nshowpage\n"
-              "18 774 translate 270 rotate % landscape\n0.240000 0.240000 scale\n"
-              "0 setgray 1 setlinejoin 1 setlinecap\n"
-              "-3 0 0 4 3 0 1 2 R\nshowpage\n%%EOF\n");
+    EXPECT_EQ(body_of(local.output()), "-3 0 0 4 3 0 1 2 R\nshowpage\n"
+                                       "18 774 translate 270 rotate % landscape\n0.240000 0.240000 scale\n"
+                                       "0 setgray 1 setlinejoin 1 setlinecap\n"
+                                       "-3 0 0 4 3 0 1 2 R\nshowpage\n%%EOF\n");
 }
 
 TEST_F(PostScriptTest, EveryOutputGetsItsOwnHeaderWhateverTheVariant)

@@ -12,7 +12,8 @@ struct decoded_page {
     std::vector<unsigned char> dots;  // column-major, 1 for a set dot
     bool at(int x, int y) const
     {
-        return x >= 0 && y >= 0 && x < xdots && y < ydots && dots[static_cast<std::size_t>(x) * ydots + y] != 0;
+        return x >= 0 && y >= 0 && x < xdots && y < ydots &&
+               dots[static_cast<std::size_t>(x) * ydots + y] != 0;
     }
     void set(int x, int y)
     {
@@ -31,9 +32,9 @@ struct decoded_page {
 };
 
 struct decoded_stream {
-    bool ok = true;          // every byte belonged to a known command
-    std::string error;       // what was not understood, and where
-    int resolution = 0;      // PCL: from ESC*t#R
+    bool ok = true;      // every byte belonged to a known command
+    std::string error;   // what was not understood, and where
+    int resolution = 0;  // PCL: from ESC*t#R
     std::vector<decoded_page> pages;
 };
 
@@ -100,7 +101,8 @@ inline decoded_stream decode_pcl(const std::string& s, int xdots, int ydots)
                 break;
             }
             if (!page_open) {
-                out.pages.push_back({xdots, ydots, std::vector<unsigned char>(static_cast<std::size_t>(xdots) * ydots)});
+                out.pages.push_back(
+                    {xdots, ydots, std::vector<unsigned char>(static_cast<std::size_t>(xdots) * ydots)});
                 page_open = true;
                 line = 0;
             }
@@ -134,7 +136,8 @@ inline decoded_stream decode_impress(const std::string& s, int xdots, int ydots)
         }
         const unsigned char c = byte(at);
         if (!page_open && c != 219 && c != 255) {
-            out.pages.push_back({xdots, ydots, std::vector<unsigned char>(static_cast<std::size_t>(xdots) * ydots)});
+            out.pages.push_back(
+                {xdots, ydots, std::vector<unsigned char>(static_cast<std::size_t>(xdots) * ydots)});
             page_open = true;
             h = v = 0;
         }
@@ -154,8 +157,8 @@ inline decoded_stream decode_impress(const std::string& s, int xdots, int ydots)
             }
             for (int p = 0; p < patches; ++p)
                 for (int line = 0; line < 32; ++line) {
-                    put_line(out.pages.back(), v + line, reinterpret_cast<const unsigned char*>(s.data() + at), 4,
-                             h + 32 * p);
+                    put_line(out.pages.back(), v + line,
+                             reinterpret_cast<const unsigned char*>(s.data() + at), 4, h + 32 * p);
                     at += 4;
                 }
         } else if (c == 219) {

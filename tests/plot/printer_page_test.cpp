@@ -33,8 +33,8 @@ double tone_plan(double t)
 // Runs mirano in dir and returns what it wrote to out.
 std::string run_mirano(const std::string& dir, const std::string& options, const std::string& out)
 {
-    const std::string command = "cd " + dir + " && env -u MIRANO " + MIRANO_BINARY + " -q " + options + " -o " + out +
-                                " date=0 tones.wav > messages.txt 2>&1";
+    const std::string command = "cd " + dir + " && env -u MIRANO " + MIRANO_BINARY + " -q " + options +
+                                " -o " + out + " date=0 tones.wav > messages.txt 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command << "\n" << read_file(dir + "/messages.txt");
     return read_file(dir + "/" + out);
 }
@@ -51,9 +51,9 @@ double identity(double x)
 }
 
 struct comparison {
-    double mean_grey_error = 0;    // mean over the cells of the spectrogram
-    double cells_within = 0;       // fraction of cells within 0.08
-    double ps_ink_matched = 0;     // PostScript ink with a raster dot near it
+    double mean_grey_error = 0;     // mean over the cells of the spectrogram
+    double cells_within = 0;        // fraction of cells within 0.08
+    double ps_ink_matched = 0;      // PostScript ink with a raster dot near it
     double raster_ink_matched = 0;  // raster dots with PostScript ink near them
 };
 
@@ -121,7 +121,7 @@ comparison compare(const decoded_page& page, const grey_image& eps, double (*cur
 }
 
 class PrinterPage : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         dir = make_temp_dir();
@@ -131,7 +131,8 @@ protected:
         for (std::size_t i = 0; i < samples.size(); ++i) {
             noise = noise * 1103515245u + 12345u;
             const double level = 3000.0 * (i / static_cast<double>(samples.size()));
-            samples[i] = static_cast<std::int16_t>(samples[i] + level * ((noise >> 16 & 0x7FFF) / 16384.0 - 1.0));
+            samples[i] =
+                static_cast<std::int16_t>(samples[i] + level * ((noise >> 16 & 0x7FFF) / 16384.0 - 1.0));
         }
         write_wav(dir + "/tones.wav", samples, rate);
     }
@@ -216,7 +217,8 @@ TEST_F(PrinterPage, TwentyPagesNeedTheMemoryOfOne)
 #endif
     constexpr int slow_rate = 8000;
     write_wav(dir + "/short.wav", sweep_signal(30.0, slow_rate, tone_plan), slow_rate);
-    write_wav(dir + "/long.wav", sweep_signal(600.0, slow_rate, [](double t) { return tone_plan(std::fmod(t, 3.0)); }),
+    write_wav(dir + "/long.wav",
+              sweep_signal(600.0, slow_rate, [](double t) { return tone_plan(std::fmod(t, 3.0)); }),
               slow_rate);
     const long one = peak_memory_kb(dir, {"-q", "-Plj3", "-o", "one.pcl", "short.wav"});
     const long twenty = peak_memory_kb(dir, {"-q", "-Plj3", "-o", "twenty.pcl", "tpage=30", "long.wav"});

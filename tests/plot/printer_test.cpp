@@ -32,7 +32,7 @@ std::string repeat(const std::string& piece, int n)
 }
 
 class PrinterTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override
     {
         run_settings.device_kind = device_screen;
@@ -103,8 +103,8 @@ TEST_F(PrinterTest, PclHeaderNamesTheResolutionAndEveryBandGivesEightLines)
 TEST_F(PrinterTest, PclLineEndsAtItsLastSetDot)
 {
     open(device_laserjet, 3);
-    plot_rect(0, 2399, 1, 1);   // the top row of the page, band column 0
-    plot_rect(2, 0, 1, 9);      // rows 0 to 8 in band column 2
+    plot_rect(0, 2399, 1, 1);  // the top row of the page, band column 0
+    plot_rect(2, 0, 1, 9);     // rows 0 to 8 in band column 2
     plot_advance(8);
     plot_finish();
     std::string line0 = "\033*b300W" + std::string(299, '\0') + '\x01';
@@ -140,9 +140,9 @@ TEST_F(PrinterTest, ImpressPatchLineSendsRunsOfNonEmptyPatches)
     std::string expected = impress_header;
     expected += std::string("\x87\x00\x60\xeb\x0f\x02\x01", 7);
     std::string patch3(128, '\0'), patch4(128, '\0'), patch9(128, '\0');
-    patch3[0] = '\x80';            // line 0, dot 96: the patch's first dot
-    patch4[4 * 9] = '\x20';        // line 9, dot 130: the patch's third dot
-    patch9[4 * 31] = '\x80';       // line 31, dot 288
+    patch3[0] = '\x80';       // line 0, dot 96: the patch's first dot
+    patch4[4 * 9] = '\x20';   // line 9, dot 130: the patch's third dot
+    patch9[4 * 31] = '\x80';  // line 31, dot 288
     expected += patch3 + patch4;
     expected += std::string("\x87\x01\x20\xeb\x0f\x01\x01", 7) + patch9;
     expected += std::string("\x8a\x00\x20", 3);
@@ -164,7 +164,8 @@ TEST_F(PrinterTest, ImpressPageIs98PatchLinesAndOneBandAtThePageEnd)
     const std::string out = streams.output();
     ASSERT_EQ(out.substr(0, impress_header.size()), impress_header);
     const std::string body = out.substr(impress_header.size());
-    const std::string first_line = std::string("\x87\x00\x00\xeb\x0f\x01\x01", 7) + '\x80' + std::string(127, '\0');
+    const std::string first_line =
+        std::string("\x87\x00\x00\xeb\x0f\x01\x01", 7) + '\x80' + std::string(127, '\0');
     const std::string step = std::string("\x8a\x00\x20", 3);
     EXPECT_EQ(body, first_line + repeat(step, 99) + "\xdb" + "\xff")
         << "the first page end finds no bands; the second page sends 98 lines and the band left over";
@@ -175,7 +176,8 @@ TEST_F(PrinterTest, DecodersGiveBackTheDrawnPage)
     struct row {
         int kind, variant, dpi;
     };
-    for (const row& r : {row{device_laserjet, 0, 75}, row{device_laserjet, 3, 300}, row{device_impress, 0, 300}}) {
+    for (const row& r :
+         {row{device_laserjet, 0, 75}, row{device_laserjet, 3, 300}, row{device_impress, 0, 300}}) {
         SCOPED_TRACE(r.kind * 10 + r.variant);
         captured_streams local;
         open(r.kind, r.variant);
@@ -189,7 +191,8 @@ TEST_F(PrinterTest, DecodersGiveBackTheDrawnPage)
         plot_rect(50, 50, 8, 8);
         plot_finish();
         const std::string out = local.output();
-        const decoded_stream d = r.kind == device_laserjet ? decode_pcl(out, xdots, ydots) : decode_impress(out, xdots, ydots);
+        const decoded_stream d =
+            r.kind == device_laserjet ? decode_pcl(out, xdots, ydots) : decode_impress(out, xdots, ydots);
         ASSERT_TRUE(d.ok) << d.error;
         ASSERT_EQ(d.pages.size(), 2u);
         const decoded_page& p = d.pages[0];

@@ -74,7 +74,7 @@ void open_raster(int dpi = 300, int xdots = 3150, int ydots = 2400, int bits = 1
 }
 
 class RasterTest : public ::testing::Test {
-protected:
+  protected:
     captured_streams streams;
 };
 
@@ -83,7 +83,8 @@ TEST_F(RasterTest, ErrorDiffusionSetsLevelDotsInEvery256AlongARow)
     for (int level : {0, 1, 64, 128, 200, 255}) {
         SCOPED_TRACE(level);
         open_raster(300, 3150, 64);
-        const unsigned char levels[2] = {static_cast<unsigned char>(level), static_cast<unsigned char>(level)};
+        const unsigned char levels[2] = {static_cast<unsigned char>(level),
+                                         static_cast<unsigned char>(level)};
         plot_set_image_positions(nullptr);
         for (int c = 0; c < 1024; ++c) {
             plot_image(levels, 1, 0, 64, 1);
@@ -151,9 +152,16 @@ TEST_F(RasterTest, FourBitBandWritesThePlanesOfEachLevel)
     // its offset of 21, so 255 sets planes 0, 1 and 3 and 0 sets plane 3,
     // whatever the residual (0 to 15 at 4 bits).
     first_band.clear();
-    plot_open_device({.xdpi = 100, .ydpi = 100, .xdots = 1100, .ydots = 4, .bits_per_dot = 4,
-                      .dot_size = 0.01, .dev_close = no_close, .dev_raster = keep_first_band,
-                      .dev_new_page = no_op, .dev_return = no_op});
+    plot_open_device({.xdpi = 100,
+                      .ydpi = 100,
+                      .xdots = 1100,
+                      .ydots = 4,
+                      .bits_per_dot = 4,
+                      .dot_size = 0.01,
+                      .dev_close = no_close,
+                      .dev_raster = keep_first_band,
+                      .dev_new_page = no_op,
+                      .dev_return = no_op});
     const unsigned char black[2] = {255, 255};
     const unsigned char white[2] = {0, 0};
     plot_image(black, 1, 0, 2, 1);
@@ -252,9 +260,9 @@ TEST_F(RasterTest, PenFootprints)
     };
     const row rows[] = {
         {300, 0.012, {{-1, 0}, {0, -1}, {0, 0}, {0, 1}, {1, 0}}},  // the corners fall outside
-        {300, 1.0 / 300, {{0, 0}}},                                  // no wider than a dot
+        {300, 1.0 / 300, {{0, 0}}},                                // no wider than a dot
         {300, 0.001, {{0, 0}}},
-        {75, 0.012, {{0, 0}}},  // the same width is one dot at 75 dpi
+        {75, 0.012, {{0, 0}}},                                   // the same width is one dot at 75 dpi
         {300, 2.5 / 300, {{-1, -1}, {-1, 0}, {0, -1}, {0, 0}}},  // an even pen, shifted half a dot
     };
     for (const row& r : rows) {
@@ -290,7 +298,8 @@ TEST_F(RasterTest, PenLineStampsTheEdgeAndEndsWithTheFootprint)
     plot_advance(136);
     for (int x = 90; x < 120; ++x)
         for (int y = 95; y < 105; ++y) {
-            const bool expected = (y == 100 && x >= 99 && x <= 111) || ((y == 99 || y == 101) && x >= 100 && x <= 110);
+            const bool expected =
+                (y == 100 && x >= 99 && x <= 111) || ((y == 99 || y == 101) && x >= 100 && x <= 110);
             ASSERT_EQ(page.at(x, y), expected ? 1 : 0) << x << "," << y;
         }
 }

@@ -18,19 +18,20 @@ namespace {
 std::vector<std::string> window_log;
 void log_fill(void*, int l, int t, int r, int b, int k)
 {
-    window_log.push_back("fill " + std::to_string(l) + "," + std::to_string(t) + " " + std::to_string(r) + "," +
-                         std::to_string(b) + " k" + std::to_string(k));
+    window_log.push_back("fill " + std::to_string(l) + "," + std::to_string(t) + " " + std::to_string(r) +
+                         "," + std::to_string(b) + " k" + std::to_string(k));
 }
 void log_line(void*, int x0, int y0, int x1, int y1, int w, int k)
 {
-    window_log.push_back("line " + std::to_string(x0) + "," + std::to_string(y0) + " " + std::to_string(x1) + "," +
-                         std::to_string(y1) + " w" + std::to_string(w) + " k" + std::to_string(k));
+    window_log.push_back("line " + std::to_string(x0) + "," + std::to_string(y0) + " " + std::to_string(x1) +
+                         "," + std::to_string(y1) + " w" + std::to_string(w) + " k" + std::to_string(k));
 }
 void log_pixel(void*, int x, int y, int k)
 {
     window_log.push_back("pixel " + std::to_string(x) + "," + std::to_string(y) + " k" + std::to_string(k));
 }
-const draw_surface logging_surface{.context = nullptr, .fill_rect = log_fill, .line = log_line, .set_pixel = log_pixel};
+const draw_surface logging_surface{
+    .context = nullptr, .fill_rect = log_fill, .line = log_line, .set_pixel = log_pixel};
 int windows_released = 0;
 
 struct pixel_box {
@@ -53,7 +54,7 @@ pixel_box inked_pixels()
 }
 
 class Screen : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         saved_width = plot_width, saved_height = plot_height;
@@ -187,10 +188,12 @@ TEST_F(Screen, PolylinesDrawEachSegmentWithItsPenAndSetTheEndPixel)
     plot_device.dev_polyline(2, xs, ys, std::numeric_limits<double>::quiet_NaN());
     plot_device.dev_polyline(2, xs, ys, 1e30);  // held to a sane pen
     const std::vector<std::string> expected = {
-        "line 100,400 200,400 w5 k255", "pixel 200,400 k255", "line 200,400 200,500 w5 k255",
-        "pixel 200,500 k255",           "line 100,400 200,400 w5 k255", "pixel 200,400 k255",
-        "line 100,400 200,400 w1 k255", "pixel 200,400 k255",           "line 100,400 200,400 w1 k255",
-        "pixel 200,400 k255",           "line 100,400 200,400 w256 k255", "pixel 200,400 k255",
+        "line 100,400 200,400 w5 k255",   "pixel 200,400 k255",
+        "line 200,400 200,500 w5 k255",   "pixel 200,500 k255",
+        "line 100,400 200,400 w5 k255",   "pixel 200,400 k255",
+        "line 100,400 200,400 w1 k255",   "pixel 200,400 k255",
+        "line 100,400 200,400 w1 k255",   "pixel 200,400 k255",
+        "line 100,400 200,400 w256 k255", "pixel 200,400 k255",
     };
     EXPECT_EQ(window_log, expected);
 }
@@ -280,7 +283,9 @@ TEST_F(Screen, ImageLevelsAreInterpolatedIntoEntriesOneTo254)
     const unsigned char levels[] = {0, 0, 255, 255};
     plot_device.dev_image(10, 100, 2, 200, 3, levels, positions);
     // Rows of the strip from its bottom (page row 100 is pixel row 699).
-    auto entry_at = [](int strip_row, int column = 10) { return page_image.row(800 - 100 - 1 - strip_row)[column]; };
+    auto entry_at = [](int strip_row, int column = 10) {
+        return page_image.row(800 - 100 - 1 - strip_row)[column];
+    };
     EXPECT_EQ(entry_at(0), 1) << "white is entry 1";
     EXPECT_EQ(entry_at(50), 1);
     EXPECT_NEAR(entry_at(100), 128, 3) << "half way between the levels at positions 1/3 and 2/3";

@@ -27,7 +27,7 @@ box inked(const page_image_t& image)
 }
 
 class Surface : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(resize_page_image(image, 64, 48));
@@ -59,12 +59,9 @@ TEST_F(Surface, LinesLeaveOutTheirLastPixel)
         std::vector<std::pair<int, int>> pixels;
     };
     const line_case cases[] = {
-        {2, 3, 6, 3, {{2, 3}, {3, 3}, {4, 3}, {5, 3}}},
-        {6, 3, 2, 3, {{6, 3}, {5, 3}, {4, 3}, {3, 3}}},
-        {1, 1, 4, 4, {{1, 1}, {2, 2}, {3, 3}}},
-        {5, 9, 5, 6, {{5, 9}, {5, 8}, {5, 7}}},
-        {0, 0, 4, 2, {{0, 0}, {1, 1}, {2, 1}, {3, 2}}},
-        {7, 7, 7, 7, {}},
+        {2, 3, 6, 3, {{2, 3}, {3, 3}, {4, 3}, {5, 3}}}, {6, 3, 2, 3, {{6, 3}, {5, 3}, {4, 3}, {3, 3}}},
+        {1, 1, 4, 4, {{1, 1}, {2, 2}, {3, 3}}},         {5, 9, 5, 6, {{5, 9}, {5, 8}, {5, 7}}},
+        {0, 0, 4, 2, {{0, 0}, {1, 1}, {2, 1}, {3, 2}}}, {7, 7, 7, 7, {}},
     };
     for (const line_case& c : cases) {
         SetUp();

@@ -13,7 +13,7 @@ namespace {
 using log_t = std::vector<std::string>;
 
 class SweepTest : public ::testing::Test {
-protected:
+  protected:
     captured_streams streams;
 };
 

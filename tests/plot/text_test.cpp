@@ -59,7 +59,7 @@ std::vector<point> points_of(const std::string& line)
 }
 
 class TextTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         reset_text_settings();
@@ -109,7 +109,8 @@ TEST_F(TextTest, WidthCountsPrintableAdvancesOnly)
     EXPECT_NEAR(text_width("1\t0\x80\x7f"), 0.4, 1e-12);
     EXPECT_DOUBLE_EQ(text_width(""), 0.0);
     text_box(0);
-    EXPECT_EQ(strokes_of(1, 1, "A\tA\xff"), strokes_of(1, 1, "AA")) << "tab and high codes neither draw nor advance";
+    EXPECT_EQ(strokes_of(1, 1, "A\tA\xff"), strokes_of(1, 1, "AA"))
+        << "tab and high codes neither draw nor advance";
 }
 
 TEST_F(TextTest, NothingPrintableDrawsNothingNotEvenTheBox)

@@ -55,7 +55,8 @@ bool pdf_page_size(const std::string& path, int page, double& width, double& hei
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {
         int number = 0;
-        if (std::sscanf(line.c_str(), "Page %d size: %lf x %lf", &number, &width, &height) == 3 && number == page)
+        if (std::sscanf(line.c_str(), "Page %d size: %lf x %lf", &number, &width, &height) == 3 &&
+            number == page)
             return true;
     }
     return false;
@@ -109,17 +110,16 @@ bool render_pdf(const std::string& path, int page, int dpi, rgb_image& image, st
 
 bool svg_parses(const std::string& path, std::string* log)
 {
-    return run_command("python3 -c 'import sys, xml.dom.minidom as m; m.parse(sys.argv[1])' '" + path + "'", log) ==
-           0;
+    return run_command("python3 -c 'import sys, xml.dom.minidom as m; m.parse(sys.argv[1])' '" + path + "'",
+                       log) == 0;
 }
 
 bool render_svg(const std::string& path, int dpi, rgb_image& image, std::string* log)
 {
     const std::string dir = make_temp_dir();
     const std::string d = std::to_string(dpi);
-    const int status = run_command("rsvg-convert -b white -d " + d + " -p " + d + " -f png -o " + dir +
-                                       "/page.png '" + path + "'",
-                                   log);
+    const int status = run_command(
+        "rsvg-convert -b white -d " + d + " -p " + d + " -f png -o " + dir + "/page.png '" + path + "'", log);
     const bool ok = status == 0 && read_png(dir + "/page.png", image);
     std::system(("rm -rf " + dir).c_str());
     return ok;

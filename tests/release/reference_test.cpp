@@ -17,8 +17,7 @@ namespace {
 
 #include "reference_names.inc"
 
-template <typename Row>
-bool lists(const Row& rows, const char* name)
+template <typename Row> bool lists(const Row& rows, const char* name)
 {
     for (const auto& row : rows)
         if (std::strcmp(row, name) == 0)
@@ -51,7 +50,8 @@ TEST(Reference, FloatParametersAreTheStoreInOrderWithTheirDefaults)
 TEST(Reference, EveryDeviceNameIsDocumentedAndNoOther)
 {
     for (const printer_entry& row : printer_table)
-        EXPECT_TRUE(lists(documented_device_names, row.name)) << "-P" << row.name << " is not in the reference";
+        EXPECT_TRUE(lists(documented_device_names, row.name))
+            << "-P" << row.name << " is not in the reference";
     for (const char* name : documented_device_names) {
         bool found = false;
         for (const printer_entry& row : printer_table)

@@ -9,7 +9,8 @@ bytes ils_file(int n, bool token = false)
 {
     bytes b(512, 0);
     set16(b, 124, 0x8300);
-    if (token) set16(b, 126, 11111);
+    if (token)
+        set16(b, 126, 11111);
     bytes s = ramp16(n);
     b.insert(b.end(), s.begin(), s.end());
     return b;
@@ -46,18 +47,19 @@ bytes mat_file(int rows, int columns)
     put32(b, 2);
     put_text(b, "x");
     b.push_back(0);
-    for (int i = 0; i < rows * columns; ++i) put_double(b, 0.25 * i);
+    for (int i = 0; i < rows * columns; ++i)
+        put_double(b, 0.25 * i);
     return b;
 }
 
 struct detect_case {
     const char* what;
-    bytes content;   // written to the file, unless fixture is set
+    bytes content;  // written to the file, unless fixture is set
     const char* fixture;
     int data_only;
     int no_header;
-    int type;        // expected result
-    int kind;        // expected interp.file_kind
+    int type;  // expected result
+    int kind;  // expected interp.file_kind
 };
 
 class Detect : public SdfTest, public ::testing::WithParamInterface<int> {};
@@ -114,8 +116,7 @@ TEST_P(Detect, KindAndType)
     EXPECT_NE(err.find(line), std::string::npos) << err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Contents, Detect,
-                         ::testing::Range(0, static_cast<int>(detect_cases().size())));
+INSTANTIATE_TEST_SUITE_P(Contents, Detect, ::testing::Range(0, static_cast<int>(detect_cases().size())));
 
 TEST_F(SdfTest, MissingFileIsSampledDataThatDoesNotOpen)
 {

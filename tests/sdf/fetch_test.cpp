@@ -12,7 +12,7 @@ namespace {
 
 // Opens a headerless file of n 16-bit samples valued first, first + 1, ...
 class Fetch : public SdfTest {
-protected:
+  protected:
     void open_ramp(int n, int first = 1000)
     {
         fpar[fp::rate] = 8000;
@@ -28,8 +28,8 @@ TEST(MuLaw, KnownBytesAndSymmetry)
     EXPECT_EQ(mulaw_decode(0xFF), 0);
     EXPECT_EQ(mulaw_decode(0x00), -32124);
     EXPECT_EQ(mulaw_decode(0x80), 32124);
-    EXPECT_EQ(mulaw_decode(0xF0), 120);   // segment 0, mantissa 15
-    EXPECT_EQ(mulaw_decode(0xEF), 132);   // segment 1, mantissa 0
+    EXPECT_EQ(mulaw_decode(0xF0), 120);  // segment 0, mantissa 15
+    EXPECT_EQ(mulaw_decode(0xEF), 132);  // segment 1, mantissa 0
     for (int b = 0; b < 256; ++b) {
         EXPECT_EQ(mulaw_decode(static_cast<std::uint8_t>(b)),
                   -mulaw_decode(static_cast<std::uint8_t>(b ^ 0x80)));
@@ -46,11 +46,13 @@ TEST_F(Fetch, SequentialAndRandomAccessAgreeAcrossBlocksAndTheShortLastBlock)
     open_ramp(600);  // blocks of 256: 256, 256 and a short block of 88
     ASSERT_EQ(sdf_state.sample_count, 600);
     ASSERT_EQ(sdf_state.block_length, 256);
-    for (int i = 0; i < 600; ++i) ASSERT_EQ(read_sample(i), 1000 + i) << i;
+    for (int i = 0; i < 600; ++i)
+        ASSERT_EQ(read_sample(i), 1000 + i) << i;
     std::vector<int> order(600);
     std::iota(order.begin(), order.end(), 0);
     std::shuffle(order.begin(), order.end(), std::mt19937(7));
-    for (int i : order) ASSERT_EQ(read_sample(i), 1000 + i) << i;
+    for (int i : order)
+        ASSERT_EQ(read_sample(i), 1000 + i) << i;
 }
 
 TEST_F(Fetch, OutsideTheRecordingIsDcNominalOrWrapsWhenPeriodic)
@@ -62,9 +64,15 @@ TEST_F(Fetch, OutsideTheRecordingIsDcNominalOrWrapsWhenPeriodic)
         int index;
         int value;
     } cases[] = {
-        {0, -1, 128},         {0, 600, 128},        {0, -100000, 128},
-        {1, -1, 1000 + 599},  {1, 600, 1000},       {1, 601, 1001},
-        {1, -601, 1000 + 599}, {1, 1200 + 5, 1005}, {1, INT32_MIN, 1000 + (INT32_MIN % 600 + 600)},
+        {0, -1, 128},
+        {0, 600, 128},
+        {0, -100000, 128},
+        {1, -1, 1000 + 599},
+        {1, 600, 1000},
+        {1, 601, 1001},
+        {1, -601, 1000 + 599},
+        {1, 1200 + 5, 1005},
+        {1, INT32_MIN, 1000 + (INT32_MIN % 600 + 600)},
         {1, INT32_MAX, 1000 + INT32_MAX % 600},
     };
     for (const auto& c : cases) {
@@ -82,7 +90,8 @@ TEST_F(Fetch, PositionsPastTheEndOfTheFileReadAsSilence)
     dc_nominal = -3;
     ASSERT_EQ(sdf_state.sample_count, 600);
     EXPECT_EQ(read_sample(589), 1589);
-    for (int i = 590; i < 600; ++i) EXPECT_EQ(read_sample(i), -3) << i;
+    for (int i = 590; i < 600; ++i)
+        EXPECT_EQ(read_sample(i), -3) << i;
     EXPECT_EQ(read_sample(588), 1588);
     // Silence follows dc_nominal even after its block was cached.
     dc_nominal = 128;
@@ -189,8 +198,8 @@ TEST_F(Fetch, StretchReadGivesWhatReadSampleGives)
     struct window {
         int first, n;
     };
-    const window windows[] = {{0, 1}, {0, 256}, {1, 255}, {255, 2}, {100, 40000}, {39999, 60001}, {0, 100010},
-                              {99990, 20}};
+    const window windows[] = {{0, 1},       {0, 256},       {1, 255},    {255, 2},
+                              {100, 40000}, {39999, 60001}, {0, 100010}, {99990, 20}};
     open_ramp(100010, -20000);
     // The file loses its last ten samples after the open.
     ASSERT_EQ(::truncate(interp.sdf_path.c_str(), 2 * 100000), 0);
@@ -201,8 +210,10 @@ TEST_F(Fetch, StretchReadGivesWhatReadSampleGives)
     for (const window& w : windows) {
         const int got = read_sample_run(w.first, w.n, out.data());
         EXPECT_EQ(got, std::clamp(100000 - w.first, 0, w.n)) << w.first << " " << w.n;
-        for (int i = 0; i < got; ++i) ASSERT_EQ(out[i], read_sample(w.first + i)) << w.first << " " << i;
-        for (int i = got; i < w.n; ++i) ASSERT_EQ(read_sample(w.first + i), 77) << w.first << " " << i;
+        for (int i = 0; i < got; ++i)
+            ASSERT_EQ(out[i], read_sample(w.first + i)) << w.first << " " << i;
+        for (int i = got; i < w.n; ++i)
+            ASSERT_EQ(read_sample(w.first + i), 77) << w.first << " " << i;
     }
     // Requests that leave the recording give nothing; the cache stays.
     EXPECT_EQ(read_sample(5), -19995);
@@ -214,11 +225,12 @@ TEST_F(Fetch, StretchReadGivesWhatReadSampleGives)
 
 TEST_F(Fetch, StretchReadOfEveryFixtureOfOurReadersMatchesReadSample)
 {
-    const char* names[] = {"au-f32.au",  "au-f64.au",  "au-mulaw.au", "au-s16-stereo.au", "au-s16.au",
-                           "au-s8.au",   "mat-f32.mat", "mat-f64.mat", "mat-s16.mat",      "mat-s32.mat",
-                           "mat-u16.mat", "wav-f32.wav", "wav-f64.wav", "wav-s16-list.wav", "wav-s16-stereo.wav",
-                           "wav-s16.wav", "wav-s24.wav", "wav-s32.wav", "wav-u8.wav",
-                           "wav-alaw.wav", "wav-ulaw.wav", "wav-s16-rf64.wav", "wav-s16-rifx.wav", "wav-s24-rifx.wav"};
+    const char* names[] = {"au-f32.au",    "au-f64.au",        "au-mulaw.au",        "au-s16-stereo.au",
+                           "au-s16.au",    "au-s8.au",         "mat-f32.mat",        "mat-f64.mat",
+                           "mat-s16.mat",  "mat-s32.mat",      "mat-u16.mat",        "wav-f32.wav",
+                           "wav-f64.wav",  "wav-s16-list.wav", "wav-s16-stereo.wav", "wav-s16.wav",
+                           "wav-s24.wav",  "wav-s32.wav",      "wav-u8.wav",         "wav-alaw.wav",
+                           "wav-ulaw.wav", "wav-s16-rf64.wav", "wav-s16-rifx.wav",   "wav-s24-rifx.wav"};
     for (const char* name : names) {
         ASSERT_EQ(open(fixture(name)), 1) << name;
         ASSERT_NE(interp.file_kind, kind_sndfile) << name;  // decoded files have no stretch read
@@ -227,7 +239,8 @@ TEST_F(Fetch, StretchReadOfEveryFixtureOfOurReadersMatchesReadSample)
         std::vector<std::int16_t> out(static_cast<std::size_t>(n));
         for (int first : {0, 3}) {
             ASSERT_EQ(read_sample_run(first, n - first, out.data()), n - first) << name;
-            for (int i = 0; i < n - first; ++i) ASSERT_EQ(out[i], read_sample(first + i)) << name << " " << i;
+            for (int i = 0; i < n - first; ++i)
+                ASSERT_EQ(out[i], read_sample(first + i)) << name << " " << i;
         }
         close_sdf();
     }

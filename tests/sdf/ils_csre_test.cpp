@@ -8,9 +8,9 @@ struct ils_layout {
     int exponent = 4;
     int mantissa = 1;
     bool token = false;
-    int directory_block = 0;   // word 5
-    int directory_count = 1;   // directory word 0
-    int token_length = 0;      // directory word 1 (L)
+    int directory_block = 0;  // word 5
+    int directory_count = 1;  // directory word 0
+    int token_length = 0;     // directory word 1 (L)
     int samples = 300;
 };
 
@@ -29,7 +29,8 @@ bytes ils_file(const ils_layout& l)
     b = cat(b, ramp16(l.samples, 0, l.big));
     if (l.token && l.directory_block >= 0) {
         const std::size_t at = 512u * static_cast<unsigned>(l.directory_block) + 512;
-        if (b.size() < at + 8) b.resize(at + 8, 0);
+        if (b.size() < at + 8)
+            b.resize(at + 8, 0);
         set16(b, at, static_cast<unsigned>(l.directory_count), l.big);
         set16(b, at + 2, static_cast<unsigned>(l.token_length), l.big);
     }
@@ -59,7 +60,8 @@ TEST_F(SdfTest, IlsBigEndianSwapsHeaderAndSamples)
     EXPECT_EQ(interp.file_kind, kind_ils);
     EXPECT_EQ(sdf_state.byte_swap, 1);
     EXPECT_EQ(sdf_state.sample_rate, 16000);
-    for (int i : {0, 1, 255, 256, 299}) EXPECT_EQ(read_sample(i), i);
+    for (int i : {0, 1, 255, 256, 299})
+        EXPECT_EQ(read_sample(i), i);
 }
 
 TEST_F(SdfTest, IlsUnusableHeaderRateIsAskedFor)
@@ -111,7 +113,8 @@ TEST_F(SdfTest, TokenFiles)
         const int ok = open(write("t.ils", ils_file(l)));
         EXPECT_EQ(interp.file_kind, kind_tok);
         ASSERT_EQ(ok, c.opens);
-        if (!ok) continue;
+        if (!ok)
+            continue;
         EXPECT_EQ(sdf_state.header_bytes, c.header_bytes);
         EXPECT_EQ(sdf_state.sample_count, c.sample_count);
         if (c.sample_count > 0) {
@@ -130,7 +133,8 @@ TEST_F(SdfTest, TokenDirectoryOutsideTheFileMeansNoLayout)
         l.directory_block = block;
         l.token_length = 10;
         bytes b = ils_file(l);
-        if (block > 0) b.resize(512 + 600);  // cut off before the directory
+        if (block > 0)
+            b.resize(512 + 600);  // cut off before the directory
         fpar[fp::token] = 1;
         ASSERT_EQ(open(write("t.ils", b)), 1) << block;
         EXPECT_EQ(sdf_state.sample_count, 300) << block;

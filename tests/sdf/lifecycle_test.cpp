@@ -16,7 +16,8 @@ bytes snd_header(std::uint32_t offset, std::uint32_t size, const bytes& data)
 {
     bytes b;
     put_text(b, ".snd");
-    for (std::uint32_t w : {offset, size, 3u, 8000u, 1u}) put32(b, w, true);
+    for (std::uint32_t w : {offset, size, 3u, 8000u, 1u})
+        put32(b, w, true);
     return cat(b, data);
 }
 
@@ -74,7 +75,8 @@ TEST_F(SdfTest, AFailedOpenLeavesNoRecordingOfTheFileBefore)
         {"SND data offset past the end", snd_far},
         {"SND data offset inside the header", snd_header(12, 20, ramp16(10))},
         {"WAV cut off in the format chunk", wav_cut},
-        {"MAT with a scalar only", cat(bytes{0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0}, bytes{'x', 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+        {"MAT with a scalar only", cat(bytes{0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0},
+                                       bytes{'x', 0, 0, 0, 0, 0, 0, 0, 0, 0})},
     };
     fpar[fp::rate] = 8000;
     for (const auto& c : cases) {
@@ -171,7 +173,8 @@ TEST_F(SdfTest, SampleCountsNeverExceedTheFile)
     put32(wav, 0);
     put_text(wav, "WAVEfmt ");
     put32(wav, 16);
-    for (unsigned v : {1u, 1u}) put16(wav, v);
+    for (unsigned v : {1u, 1u})
+        put16(wav, v);
     put32(wav, 8000);
     put32(wav, 16000);
     put16(wav, 2);
@@ -194,11 +197,13 @@ TEST_F(SdfTest, SampleCountsNeverExceedTheFile)
         {"SND", snd_header(24, 0x7FFFFFFE, ramp16(10, 0, true)), 10},
         {"WAV", wav, 10},
         {"CSRE", csre, 10},
-        {"ILS token longer than the file", [] {
+        {"ILS token longer than the file",
+         [] {
              bytes b = ils_file(false, true);
              set16(b, 1538, 30000);
              return b;
-         }(), 1000},
+         }(),
+         1000},
     };
     fpar[fp::rate] = 8000;
     fpar[fp::token] = 1;
@@ -225,7 +230,8 @@ ssize_t counted_read(void* cookie, char* buf, std::size_t size)
 int counted_seek(void* cookie, off64_t* offset, int whence)
 {
     auto* c = static_cast<counted*>(cookie);
-    if (fseeko(c->file, *offset, whence) != 0) return -1;
+    if (fseeko(c->file, *offset, whence) != 0)
+        return -1;
     *offset = ftello(c->file);
     return 0;
 }
@@ -237,16 +243,20 @@ TEST_F(SdfTest, ReadingWhereTheFileHoldsNothingCostsNoRead)
     ASSERT_EQ(open(write("r.raw", ramp16(600))), 1);
     ASSERT_EQ(::truncate(interp.sdf_path.c_str(), 2 * 300), 0);  // blocks 0 and a part of 1 are left
     counted c{std::fopen(interp.sdf_path.c_str(), "rb")};
-    cookie_io_functions_t io = {.read = counted_read, .write = nullptr, .seek = counted_seek, .close = nullptr};
+    cookie_io_functions_t io = {
+        .read = counted_read, .write = nullptr, .seek = counted_seek, .close = nullptr};
     sdf_state.descriptor.reset(fopencookie(&c, "rb", io));
     ASSERT_TRUE(sdf_state.descriptor);
-    for (int i = 0; i < 600; ++i) (void)read_sample(i);
+    for (int i = 0; i < 600; ++i)
+        (void)read_sample(i);
     const int reads = c.reads;
     EXPECT_LE(reads, 6);
     // The block that the file no longer holds, and positions outside the
     // recording, again: silence, and no read.
-    for (int i = 512; i < 600; ++i) EXPECT_EQ(read_sample(i), 0);
-    for (int i : {-1, 600, 100000, INT32_MAX}) EXPECT_EQ(read_sample(i), 0);
+    for (int i = 512; i < 600; ++i)
+        EXPECT_EQ(read_sample(i), 0);
+    for (int i : {-1, 600, 100000, INT32_MAX})
+        EXPECT_EQ(read_sample(i), 0);
     EXPECT_EQ(c.reads, reads);
     sdf_state.descriptor.reset();
     std::fclose(c.file);
@@ -254,16 +264,19 @@ TEST_F(SdfTest, ReadingWhereTheFileHoldsNothingCostsNoRead)
 
 TEST(FileKinds, NamesByNumber)
 {
-    const char* names[] = {"MRP", "SDF", "TSD", "ILS", "SND", "LST", "MAT", "NOH", "WAV", "TOK", "CSRE", "SNDFILE"};
+    const char* names[] = {"MRP", "SDF", "TSD", "ILS", "SND",  "LST",
+                           "MAT", "NOH", "WAV", "TOK", "CSRE", "SNDFILE"};
     ASSERT_EQ(file_kind_count, 12);
-    for (int kind = 0; kind < file_kind_count; ++kind) EXPECT_STREQ(file_kind_name(kind), names[kind]);
+    for (int kind = 0; kind < file_kind_count; ++kind)
+        EXPECT_STREQ(file_kind_name(kind), names[kind]);
     EXPECT_STREQ(file_kind_name(-1), "?");
     EXPECT_STREQ(file_kind_name(file_kind_count), "?");
 }
 
 TEST(FileKinds, EveryReadableKindHasOneRowInProbeOrder)
 {
-    const int order[] = {kind_ils, kind_tok, kind_csre, kind_mat, kind_wav, kind_snd, kind_lst, kind_sndfile, kind_noh};
+    const int order[] = {kind_ils, kind_tok, kind_csre,    kind_mat, kind_wav,
+                         kind_snd, kind_lst, kind_sndfile, kind_noh};
     ASSERT_EQ(sdf_format_count, static_cast<int>(std::size(order)));
     for (int i = 0; i < sdf_format_count; ++i) {
         EXPECT_EQ(sdf_formats[i].kind, order[i]);
@@ -271,7 +284,8 @@ TEST(FileKinds, EveryReadableKindHasOneRowInProbeOrder)
         EXPECT_NE(sdf_formats[i].fetch, nullptr);
         EXPECT_EQ(find_format(order[i]), &sdf_formats[i]);
     }
-    for (int kind : {int{kind_mrp}, int{kind_sdf}, int{kind_tsd}}) EXPECT_EQ(find_format(kind), nullptr);
+    for (int kind : {int{kind_mrp}, int{kind_sdf}, int{kind_tsd}})
+        EXPECT_EQ(find_format(kind), nullptr);
 }
 
 }  // namespace

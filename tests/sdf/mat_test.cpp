@@ -7,11 +7,26 @@
 namespace {
 
 // Reads the fixture's matrix values as the file holds them.
-double f64(int i) { return fixture_signal(i) / 65536.0; }
-double f32(int i) { return static_cast<float>(fixture_signal(i) / 65536.0); }
-double s16(int i) { return fixture_signal(i); }
-double s32(int i) { return fixture_signal(i) * 1000.0; }
-double u16(int i) { return fixture_signal(i) + 32768.0; }
+double f64(int i)
+{
+    return fixture_signal(i) / 65536.0;
+}
+double f32(int i)
+{
+    return static_cast<float>(fixture_signal(i) / 65536.0);
+}
+double s16(int i)
+{
+    return fixture_signal(i);
+}
+double s32(int i)
+{
+    return fixture_signal(i) * 1000.0;
+}
+double u16(int i)
+{
+    return fixture_signal(i) + 32768.0;
+}
 
 struct scipy_case {
     const char* file;
@@ -32,7 +47,8 @@ TEST_P(MatProducer, ReadsTheSignalAtTheRateBeforeIt)
     EXPECT_EQ(sdf_state.sample_rate, 8000.0f);
     EXPECT_EQ(messages(), "    rate = 8000\n    signal\n");
     double peak = 0;
-    for (int i = 0; i < fixture_samples; ++i) peak = std::fmax(peak, std::fabs(c.value(i)));
+    for (int i = 0; i < fixture_samples; ++i)
+        peak = std::fmax(peak, std::fabs(c.value(i)));
     const double scale = c.scaled ? 32767.0 / peak : 1.0;
     EXPECT_EQ(sdf_state.float_scale, scale);
     int top = 0;
@@ -65,14 +81,16 @@ bytes matrix(int type, int rows, int columns, int imaginary, const char* name, c
 bytes doubles(std::initializer_list<double> v, bool big = false)
 {
     bytes b;
-    for (double d : v) put_double(b, d, big);
+    for (double d : v)
+        put_double(b, d, big);
     return b;
 }
 
 bytes int32s(std::initializer_list<int> v)
 {
     bytes b;
-    for (int d : v) put32(b, static_cast<std::uint32_t>(d));
+    for (int d : v)
+        put32(b, static_cast<std::uint32_t>(d));
     return b;
 }
 
@@ -107,7 +125,8 @@ TEST_F(SdfTest, MatSearchListsEveryMatrixUpToTheRecording)
 
 TEST_F(SdfTest, MatRateAfterTheRecordingDoesNotCount)
 {
-    const bytes f = cat(matrix(0, 1, 2, 0, "x", doubles({0.1, 0.2})), matrix(0, 1, 1, 0, "rate", doubles({16000})));
+    const bytes f =
+        cat(matrix(0, 1, 2, 0, "x", doubles({0.1, 0.2})), matrix(0, 1, 1, 0, "rate", doubles({16000})));
     answer("5000\n");
     ASSERT_EQ(open(write("late.mat", f)), 1);
     EXPECT_EQ(sdf_state.sample_rate, 5000);

@@ -21,7 +21,10 @@
 using bytes = std::vector<std::uint8_t>;
 
 // The signal every real-producer fixture holds (see make-sdf-fixtures.sh).
-inline int fixture_signal(int i) { return 256 * ((37 * i) % 201 - 100); }
+inline int fixture_signal(int i)
+{
+    return 256 * ((37 * i) % 201 - 100);
+}
 constexpr int fixture_samples = 600;
 
 inline std::string fixture(const std::string& name)
@@ -68,7 +71,10 @@ inline void put_double(bytes& b, double d, bool big = false)
         put32(b, static_cast<std::uint32_t>(u >> 32));
     }
 }
-inline void put_text(bytes& b, const char* s) { b.insert(b.end(), s, s + std::strlen(s)); }
+inline void put_text(bytes& b, const char* s)
+{
+    b.insert(b.end(), s, s + std::strlen(s));
+}
 inline void set16(bytes& b, std::size_t off, unsigned v, bool big = false)
 {
     bytes w;
@@ -94,14 +100,15 @@ inline bytes cat(bytes a, const bytes& b)
 inline bytes ramp16(int n, int first = 0, bool big = false)
 {
     bytes b;
-    for (int i = 0; i < n; ++i) put16(b, static_cast<unsigned>(first + i) & 0xFFFF, big);
+    for (int i = 0; i < n; ++i)
+        put16(b, static_cast<unsigned>(first + i) & 0xFFFF, big);
     return b;
 }
 
 // A fresh state for every case: defaults, no file open, dc_nominal 0,
 // messages captured, and a rate prompt that reads an empty answer.
 class SdfTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         reset_parameters();
@@ -116,7 +123,8 @@ protected:
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string tail = std::string(info->test_suite_name()) + "-" + info->name();
         for (char& c : tail)
-            if (c == '/') c = '_';
+            if (c == '/')
+                c = '_';
         // A directory of its own, so that runs of the suite at the same time
         // (other build trees) never share one.
         std::string pattern = ::testing::TempDir() + "sdf-" + tail + "-XXXXXX";
@@ -129,7 +137,8 @@ protected:
         close_tsd();
         run_settings.message_stream = stderr;
         sample_rate_input = stdin;
-        if (answers_) std::fclose(answers_);
+        if (answers_)
+            std::fclose(answers_);
         std::fclose(messages_);
         std::string cmd = "rm -rf '" + dir_ + "'";
         (void)std::system(cmd.c_str());
@@ -138,7 +147,8 @@ protected:
     // What the rate prompt will read.
     void answer(const std::string& text)
     {
-        if (answers_) std::fclose(answers_);
+        if (answers_)
+            std::fclose(answers_);
         answers_ = std::tmpfile();
         std::fputs(text.c_str(), answers_);
         std::rewind(answers_);
@@ -151,7 +161,8 @@ protected:
         std::fflush(messages_);
         std::string s;
         std::rewind(messages_);
-        for (int c; (c = std::fgetc(messages_)) != EOF;) s += static_cast<char>(c);
+        for (int c; (c = std::fgetc(messages_)) != EOF;)
+            s += static_cast<char>(c);
         return s;
     }
 
@@ -162,7 +173,8 @@ protected:
         const std::string p = path(name);
         std::FILE* f = std::fopen(p.c_str(), "wb");
         EXPECT_NE(f, nullptr);
-        if (!b.empty()) std::fwrite(b.data(), 1, b.size(), f);
+        if (!b.empty())
+            std::fwrite(b.data(), 1, b.size(), f);
         std::fclose(f);
         return p;
     }
@@ -188,7 +200,7 @@ protected:
 
     std::string last_stderr_;
 
-private:
+  private:
     std::string dir_;
     std::FILE* messages_ = nullptr;
     std::FILE* answers_ = nullptr;

@@ -14,8 +14,14 @@ struct au_case {
     int (*value)(int);
 };
 
-int s16(int i) { return fixture_signal(i); }
-int s8(int i) { return fixture_signal(i) / 256; }
+int s16(int i)
+{
+    return fixture_signal(i);
+}
+int s8(int i)
+{
+    return fixture_signal(i) / 256;
+}
 
 class AuProducer : public SdfTest, public ::testing::WithParamInterface<au_case> {};
 
@@ -42,14 +48,16 @@ INSTANTIATE_TEST_SUITE_P(Files, AuProducer,
                                            au_case{"au-s16-stereo.au", sample_int16, 0, s16}));
 
 // An SND file: header words in the chosen byte order, then the data.
-bytes snd_file(bool big, std::uint32_t offset, std::uint32_t size, std::uint32_t encoding,
-               std::uint32_t rate, std::uint32_t channels, const bytes& data)
+bytes snd_file(bool big, std::uint32_t offset, std::uint32_t size, std::uint32_t encoding, std::uint32_t rate,
+               std::uint32_t channels, const bytes& data)
 {
     bytes b(4);
     std::memcpy(b.data(), big ? ".snd" : "dns.", 4);
-    for (std::uint32_t w : {offset, size, encoding, rate, channels}) put32(b, w, big);
+    for (std::uint32_t w : {offset, size, encoding, rate, channels})
+        put32(b, w, big);
     b.resize(offset, 0);
-    for (std::uint8_t x : data) b.push_back(x);
+    for (std::uint8_t x : data)
+        b.push_back(x);
     return b;
 }
 
@@ -86,7 +94,8 @@ TEST_F(SdfTest, SndWideIntegersReadTheirUpper16Bits)
 {
     bytes d24, d32;
     for (int v : {0x123456, -2, 0x7FFFFF}) {
-        for (int shift : {16, 8, 0}) d24.push_back(static_cast<std::uint8_t>(v >> shift));
+        for (int shift : {16, 8, 0})
+            d24.push_back(static_cast<std::uint8_t>(v >> shift));
         put32(d32, static_cast<std::uint32_t>(v) << 8, true);
     }
     ASSERT_EQ(open(write("a.snd", snd_file(true, 24, 9, 4, 8000, 1, d24))), 1);
@@ -117,10 +126,12 @@ TEST_F(SdfTest, SndEncodingsWithoutASampleTypeGoOnToTheNextProbes)
 TEST_F(SdfTest, SndFloatIsScaledFromFullScaleAndClipped)
 {
     bytes d;
-    for (float f : {-0.9f, 0.2f, 0.99f, -1.0f, 1.0f, 123.7f}) put_float(d, f, true);
+    for (float f : {-0.9f, 0.2f, 0.99f, -1.0f, 1.0f, 123.7f})
+        put_float(d, f, true);
     ASSERT_EQ(open(write("f.snd", snd_file(true, 24, 24, 6, 8000, 1, d))), 1);
     const int expect[] = {-29490, 6553, 32439, -32767, 32767, 32767};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(read_sample(i), expect[i]) << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(read_sample(i), expect[i]) << i;
 }
 
 TEST_F(SdfTest, SndDataOffsetOutsideTheFileFailsWithAMessage)

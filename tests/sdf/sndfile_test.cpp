@@ -15,11 +15,11 @@ namespace {
 
 // Lowers the bound of what is decoded into memory for one test.
 class memory_bound_of {
-public:
+  public:
     explicit memory_bound_of(std::int64_t bound) { sndfile_memory_bound = bound; }
     ~memory_bound_of() { sndfile_memory_bound = saved_; }
 
-private:
+  private:
     std::int64_t saved_ = sndfile_memory_bound;
 };
 
@@ -40,12 +40,15 @@ void read_in_any_order(const std::string& path)
     EXPECT_EQ(sdf_state.sample_count, fixture_samples);
     EXPECT_EQ(sdf_state.sample_rate, 8000.0f);
     EXPECT_EQ(sdf_state.sample_type, sample_int16);
-    for (int i = 0; i < fixture_samples; ++i) ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
-    for (int i = fixture_samples - 1; i >= 0; --i) ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
+    for (int i = 0; i < fixture_samples; ++i)
+        ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
+    for (int i = fixture_samples - 1; i >= 0; --i)
+        ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
     std::vector<int> order(fixture_samples);
     std::iota(order.begin(), order.end(), 0);
     std::shuffle(order.begin(), order.end(), std::mt19937(3));
-    for (int i : order) ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
+    for (int i : order)
+        ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
     // Outside the recording: silence, or the other end when periodic.
     dc_nominal = 5;
     EXPECT_EQ(read_sample(fixture_samples), 5);
@@ -79,14 +82,16 @@ INSTANTIATE_TEST_SUITE_P(Files, Lossless,
                          [](const auto& info) {
                              std::string n = info.param.file;
                              for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
                              return n;
                          });
 
 // The two tones the lossy fixtures hold.
 double tones(int i)
 {
-    return std::trunc(12000 * std::sin(2 * M_PI * 440 * i / 8000.0) + 6000 * std::sin(2 * M_PI * 1250 * i / 8000.0));
+    return std::trunc(12000 * std::sin(2 * M_PI * 440 * i / 8000.0) +
+                      6000 * std::sin(2 * M_PI * 1250 * i / 8000.0));
 }
 
 struct lossy_case {
@@ -107,7 +112,8 @@ TEST_P(Lossy, ReadsTheTonesWithinTheCodecsLoss)
     ASSERT_GE(n, 8000);
     ASSERT_LE(n, 8000 + 2400);
     std::vector<double> got(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) got[static_cast<std::size_t>(i)] = read_sample(i);
+    for (int i = 0; i < n; ++i)
+        got[static_cast<std::size_t>(i)] = read_sample(i);
     // The decoder may delay the signal: take the best lag, then the ratio of
     // signal to error over the middle of the second.
     double best = -1e9;
@@ -122,7 +128,8 @@ TEST_P(Lossy, ReadsTheTonesWithinTheCodecsLoss)
     }
     EXPECT_GE(best, c.min_snr_db);
     // Random access agrees with the sequential reading.
-    for (int i : {n - 1, 0, n / 2, 17, n - 300, 4000}) EXPECT_EQ(read_sample(i), got[static_cast<std::size_t>(i)]) << i;
+    for (int i : {n - 1, 0, n / 2, 17, n - 300, 4000})
+        EXPECT_EQ(read_sample(i), got[static_cast<std::size_t>(i)]) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Lossy,
@@ -135,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(Files, Lossy,
                          [](const auto& info) {
                              std::string n = info.param.file;
                              for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
                              return n;
                          });
 
@@ -145,7 +153,10 @@ TEST_F(SdfTest, OurOwnProbesKeepTheirFilesAndHeaderlessStaysLast)
     const struct {
         const char* file;
         int kind;
-    } ours[] = {{"wav-s16.wav", kind_wav}, {"wav-s16-rf64.wav", kind_wav}, {"au-s16.au", kind_snd}, {"mat-f64.mat", kind_mat}};
+    } ours[] = {{"wav-s16.wav", kind_wav},
+                {"wav-s16-rf64.wav", kind_wav},
+                {"au-s16.au", kind_snd},
+                {"mat-f64.mat", kind_mat}};
     for (const auto& c : ours) {
         detect(fixture(c.file));
         EXPECT_EQ(interp.file_kind, c.kind) << c.file;
@@ -208,7 +219,8 @@ TEST_F(SdfTest, ALongRecordingIsDecodedInPartsThatJoinExactly)
     EXPECT_EQ(interp.file_kind, kind_sndfile);
     ASSERT_EQ(sdf_state.sample_count, frames);
     EXPECT_EQ(sdf_state.sample_rate, 16000.0f);
-    for (int i = 0; i < frames; ++i) ASSERT_EQ(read_sample(i), value(i)) << i;
+    for (int i = 0; i < frames; ++i)
+        ASSERT_EQ(read_sample(i), value(i)) << i;
 }
 
 TEST_F(SdfTest, ACodecThatCannotSeekIsRefusedBeyondTheMemoryBound)
@@ -219,7 +231,8 @@ TEST_F(SdfTest, ACodecThatCannotSeekIsRefusedBeyondTheMemoryBound)
         const std::string before = messages();
         EXPECT_EQ(open(p), 0) << f;
         EXPECT_EQ(interp.file_kind, kind_sndfile);
-        EXPECT_EQ(messages().substr(before.size()), "can't read " + p + ": more than 5000 samples to decode into memory\n");
+        EXPECT_EQ(messages().substr(before.size()),
+                  "can't read " + p + ": more than 5000 samples to decode into memory\n");
         EXPECT_FALSE(sdf_state.decoder);
         EXPECT_EQ(sdf_state.sample_count, 0);
     }
@@ -233,17 +246,20 @@ TEST_F(SdfTest, ACodecHeaderClaimingMoreThanTheFileHoldsCountsWhatItHolds)
     {
         std::FILE* f = std::fopen(fixture("flac-s16.flac").c_str(), "rb");
         ASSERT_NE(f, nullptr);
-        for (int c; (c = std::fgetc(f)) != EOF;) b.push_back(static_cast<std::uint8_t>(c));
+        for (int c; (c = std::fgetc(f)) != EOF;)
+            b.push_back(static_cast<std::uint8_t>(c));
         std::fclose(f);
     }
     ASSERT_EQ(std::memcmp(b.data(), "fLaC", 4), 0);
     const std::uint64_t claimed = 600000000;
     b[21] = static_cast<std::uint8_t>((b[21] & 0xF0) | ((claimed >> 32) & 0x0F));
-    for (int k = 0; k < 4; ++k) b[22 + k] = static_cast<std::uint8_t>(claimed >> (24 - 8 * k));
+    for (int k = 0; k < 4; ++k)
+        b[22 + k] = static_cast<std::uint8_t>(claimed >> (24 - 8 * k));
     ASSERT_EQ(open(write("long.flac", b)), 1);
     EXPECT_EQ(interp.file_kind, kind_sndfile);
     EXPECT_EQ(sdf_state.sample_count, fixture_samples);
-    for (int i = 0; i < fixture_samples; ++i) ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
+    for (int i = 0; i < fixture_samples; ++i)
+        ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
 }
 
 TEST_F(SdfTest, ACodecFileCutShortReadsWhatItHolds)
@@ -254,15 +270,18 @@ TEST_F(SdfTest, ACodecFileCutShortReadsWhatItHolds)
     {
         std::FILE* f = std::fopen(fixture("w64-s16.w64").c_str(), "rb");
         ASSERT_NE(f, nullptr);
-        for (int c; (c = std::fgetc(f)) != EOF;) whole.push_back(static_cast<std::uint8_t>(c));
+        for (int c; (c = std::fgetc(f)) != EOF;)
+            whole.push_back(static_cast<std::uint8_t>(c));
         std::fclose(f);
     }
     whole.resize(whole.size() - 400);  // 200 samples fewer
     ASSERT_EQ(open(write("cut.w64", whole)), 1);
     EXPECT_EQ(interp.file_kind, kind_sndfile);
     ASSERT_GE(sdf_state.sample_count, 400);
-    for (int i = 0; i < 400; ++i) ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
-    for (int i = 400; i < fixture_samples + 10; ++i) (void)read_sample(i);
+    for (int i = 0; i < 400; ++i)
+        ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
+    for (int i = 400; i < fixture_samples + 10; ++i)
+        (void)read_sample(i);
 }
 
 }  // namespace
@@ -272,10 +291,12 @@ namespace {
 // Runs the console program in dir; returns its messages (stderr and stdout).
 std::string run_mirano(const std::string& dir, const std::string& arguments)
 {
-    const std::string command = "cd '" + dir + "' && env -u MIRANO " + MIRANO_BINARY + " " + arguments + " 2>&1 </dev/null";
+    const std::string command =
+        "cd '" + dir + "' && env -u MIRANO " + MIRANO_BINARY + " " + arguments + " 2>&1 </dev/null";
     std::string out;
     if (std::FILE* p = popen(command.c_str(), "r")) {
-        for (int c; (c = std::fgetc(p)) != EOF;) out += static_cast<char>(c);
+        for (int c; (c = std::fgetc(p)) != EOF;)
+            out += static_cast<char>(c);
         pclose(p);
     }
     return out;
@@ -286,11 +307,14 @@ std::string page_without_title(const std::string& path)
 {
     std::string page, line;
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return "";
+    if (!f)
+        return "";
     for (int c; (c = std::fgetc(f)) != EOF;) {
         line += static_cast<char>(c);
-        if (c != '\n') continue;
-        if (line.rfind("%%Title", 0) != 0 && line.rfind("%%CreationDate", 0) != 0) page += line;
+        if (c != '\n')
+            continue;
+        if (line.rfind("%%Title", 0) != 0 && line.rfind("%%CreationDate", 0) != 0)
+            page += line;
         line.clear();
     }
     std::fclose(f);

@@ -34,18 +34,20 @@ bytes tsd_file(const tsd_layout& l)
         set32(b, off, u, l.big);
     };
     set_float(96, l.interval);
-    for (int i = 0; i < 3; ++i) set_float(108 + 4 * i, l.map[i]);
+    for (int i = 0; i < 3; ++i)
+        set_float(108 + 4 * i, l.map[i]);
     set32(b, 140, static_cast<std::uint32_t>(l.samples_per_step), l.big);
     set32(b, 148, static_cast<std::uint32_t>(l.steps), l.big);
     set16(b, 154, static_cast<unsigned>(l.values), l.big);
     b.resize(static_cast<std::size_t>(std::max(l.data_offset, 0)), 0);
     for (int r = 0; r < l.records; ++r)
-        for (int v = 0; v < l.values; ++v) put_float(b, static_cast<float>(100 * r + v), l.big);
+        for (int v = 0; v < l.values; ++v)
+            put_float(b, static_cast<float>(100 * r + v), l.big);
     return b;
 }
 
 class Tsd : public SdfTest {
-protected:
+  protected:
     int open_file(const tsd_layout& l)
     {
         interp.sdf_path = write("t.tsd", tsd_file(l));
@@ -114,8 +116,20 @@ TEST_F(Tsd, HeaderRejections)
         tsd_layout layout;
         const char* message;
     } cases[] = {
-        {"word 10 not zero", [] { tsd_layout l; l.zero_word = 3; return l; }(), "ERROR:  not a time-step file"},
-        {"ifrmt 2", [] { tsd_layout l; l.ifrmt = 2; return l; }(), "ERROR:  unsupported format: ifrmt=2"},
+        {"word 10 not zero",
+         [] {
+             tsd_layout l;
+             l.zero_word = 3;
+             return l;
+         }(),
+         "ERROR:  not a time-step file"},
+        {"ifrmt 2",
+         [] {
+             tsd_layout l;
+             l.ifrmt = 2;
+             return l;
+         }(),
+         "ERROR:  unsupported format: ifrmt=2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

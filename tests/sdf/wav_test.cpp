@@ -8,14 +8,33 @@
 
 namespace {
 
-int s16(int i) { return fixture_signal(i); }
-int u8(int i) { return fixture_signal(i) / 256 + 128; }
-int f32(int i) { return static_cast<int>(std::trunc(static_cast<double>(static_cast<float>(fixture_signal(i) / 32768.0)) * 32767.0)); }
-int f64(int i) { return static_cast<int>(std::trunc(fixture_signal(i) / 32768.0 * 32767.0)); }
+int s16(int i)
+{
+    return fixture_signal(i);
+}
+int u8(int i)
+{
+    return fixture_signal(i) / 256 + 128;
+}
+int f32(int i)
+{
+    return static_cast<int>(
+        std::trunc(static_cast<double>(static_cast<float>(fixture_signal(i) / 32768.0)) * 32767.0));
+}
+int f64(int i)
+{
+    return static_cast<int>(std::trunc(fixture_signal(i) / 32768.0 * 32767.0));
+}
 
 // G.711 keeps 8 bits of the 16: within 1/32 of the value, at least 16.
-int g711_tolerance(int v) { return std::max(16, std::abs(v) / 32); }
-int exact(int) { return 0; }
+int g711_tolerance(int v)
+{
+    return std::max(16, std::abs(v) / 32);
+}
+int exact(int)
+{
+    return 0;
+}
 
 struct producer_case {
     const char* file;
@@ -38,39 +57,40 @@ TEST_P(WavProducer, ReadsTheSignalAtTheHeaderRate)
     EXPECT_EQ(sdf_state.cached_block, -1);
     EXPECT_EQ(sdf_state.byte_swap, c.byte_swap);
     for (int i = 0; i < fixture_samples; ++i)
-        ASSERT_LE(std::abs(read_sample(i) - c.value(i)), c.tolerance(c.value(i))) << i << " " << read_sample(i);
+        ASSERT_LE(std::abs(read_sample(i) - c.value(i)), c.tolerance(c.value(i)))
+            << i << " " << read_sample(i);
     // Backwards, so that every block is fetched again.
     for (int i = fixture_samples - 1; i >= 0; --i)
         ASSERT_LE(std::abs(read_sample(i) - c.value(i)), c.tolerance(c.value(i))) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, WavProducer,
-    ::testing::Values(producer_case{"wav-u8.wav", sample_uint8, u8},
-                      producer_case{"wav-s16.wav", sample_int16, s16},
-                      producer_case{"wav-s24.wav", sample_int24, s16},
-                      producer_case{"wav-s32.wav", sample_int32_high, s16},
-                      producer_case{"wav-f32.wav", sample_float32, f32},
-                      producer_case{"wav-f64.wav", sample_float64, f64},
-                      producer_case{"wav-s16-stereo.wav", sample_int16, s16},
-                      producer_case{"wav-s16-list.wav", sample_int16, s16},
-                      producer_case{"wav-ulaw.wav", sample_mulaw8, s16, g711_tolerance},
-                      producer_case{"wav-alaw.wav", sample_alaw8, s16, g711_tolerance},
-                      producer_case{"wav-s16-rifx.wav", sample_int16, s16, exact, 1},
-                      producer_case{"wav-s24-rifx.wav", sample_int24, s16, exact, 1},
-                      producer_case{"wav-s16-rf64.wav", sample_int16, s16}),
-    [](const auto& info) {
-        std::string n = info.param.file;
-        for (char& ch : n)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Files, WavProducer,
+                         ::testing::Values(producer_case{"wav-u8.wav", sample_uint8, u8},
+                                           producer_case{"wav-s16.wav", sample_int16, s16},
+                                           producer_case{"wav-s24.wav", sample_int24, s16},
+                                           producer_case{"wav-s32.wav", sample_int32_high, s16},
+                                           producer_case{"wav-f32.wav", sample_float32, f32},
+                                           producer_case{"wav-f64.wav", sample_float64, f64},
+                                           producer_case{"wav-s16-stereo.wav", sample_int16, s16},
+                                           producer_case{"wav-s16-list.wav", sample_int16, s16},
+                                           producer_case{"wav-ulaw.wav", sample_mulaw8, s16, g711_tolerance},
+                                           producer_case{"wav-alaw.wav", sample_alaw8, s16, g711_tolerance},
+                                           producer_case{"wav-s16-rifx.wav", sample_int16, s16, exact, 1},
+                                           producer_case{"wav-s24-rifx.wav", sample_int24, s16, exact, 1},
+                                           producer_case{"wav-s16-rf64.wav", sample_int16, s16}),
+                         [](const auto& info) {
+                             std::string n = info.param.file;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return n;
+                         });
 
 // A WAV file: the format chunk of fmt_size bytes (16 given, the rest zeros),
 // the extra chunks, then a data chunk declaring data_size bytes and holding
 // the given data.
-bytes wav_file(int bits, std::int32_t rate, const bytes& extra, const bytes& data,
-               std::uint32_t data_size, std::uint32_t fmt_size = 16, int tag = 1, int channels = 1)
+bytes wav_file(int bits, std::int32_t rate, const bytes& extra, const bytes& data, std::uint32_t data_size,
+               std::uint32_t fmt_size = 16, int tag = 1, int channels = 1)
 {
     bytes b;
     put_text(b, "RIFF");
@@ -85,7 +105,8 @@ bytes wav_file(int bits, std::int32_t rate, const bytes& extra, const bytes& dat
     put16(b, 0);
     put16(b, static_cast<unsigned>(bits));
     b.resize(b.size() + fmt_size - 16, 0);
-    if (fmt_size & 1) b.push_back(0);
+    if (fmt_size & 1)
+        b.push_back(0);
     b.insert(b.end(), extra.begin(), extra.end());
     put_text(b, "data");
     put32(b, data_size);
@@ -99,7 +120,8 @@ bytes chunk(const char* id, const bytes& body)
     put_text(b, id);
     put32(b, static_cast<std::uint32_t>(body.size()));
     b.insert(b.end(), body.begin(), body.end());
-    if (body.size() & 1) b.push_back(0);  // pad byte
+    if (body.size() & 1)
+        b.push_back(0);  // pad byte
     return b;
 }
 
@@ -119,9 +141,11 @@ std::vector<layout_case> layout_cases()
         {"canonical", wav_file(16, 8000, {}, data, 200), 44, 100},
         {"format chunk of 18", wav_file(16, 8000, {}, data, 200, 18), 46, 100},
         {"fact chunk", wav_file(16, 8000, chunk("fact", bytes(4, 0)), data, 200), 56, 100},
-        {"two fact chunks", wav_file(16, 8000, cat(chunk("fact", bytes(4, 0)), chunk("fact", bytes(4, 0))), data, 200), 68, 100},
+        {"two fact chunks",
+         wav_file(16, 8000, cat(chunk("fact", bytes(4, 0)), chunk("fact", bytes(4, 0))), data, 200), 68, 100},
         {"LIST chunk of odd size", wav_file(16, 8000, chunk("LIST", bytes(7, 'x')), data, 200), 60, 100},
-        {"unknown chunks", wav_file(16, 8000, cat(chunk("bext", bytes(9, 1)), chunk("JUNK", bytes(2, 0))), data, 200), 72, 100},
+        {"unknown chunks",
+         wav_file(16, 8000, cat(chunk("bext", bytes(9, 1)), chunk("JUNK", bytes(2, 0))), data, 200), 72, 100},
         {"data size beyond the file", wav_file(16, 8000, {}, data, 100000), 44, 100},
         {"unknown data size", wav_file(16, 8000, {}, data, 0xFFFFFFFF), 44, 100},
         {"odd data size", wav_file(16, 8000, {}, data, 199), 44, 99},
@@ -166,9 +190,11 @@ TEST_F(SdfTest, WavFilesThatCannotBeReadSaySo)
         {"cut off before the data chunk", no_data, "no data chunk"},
         {"cut off in a chunk id", half_id, "no data chunk"},
         {"format chunk of 8 bytes", short_fmt, "format chunk too short"},
-        {"16-bit float", wav_file(16, 8000, {}, data, 20, 16, 3), "floating-point samples of this size are not read"},
+        {"16-bit float", wav_file(16, 8000, {}, data, 20, 16, 3),
+         "floating-point samples of this size are not read"},
         {"mu-law in 2 bytes", wav_file(16, 8000, {}, data, 20, 16, 7), "G.711 samples must be single bytes"},
-        {"ADPCM without its coefficients", adpcm, "a compressed format that the codec library cannot read either"},
+        {"ADPCM without its coefficients", adpcm,
+         "a compressed format that the codec library cannot read either"},
         {"no sample size", wav_file(0, 8000, {}, data, 20), "the sample size is missing"},
     };
     for (const auto& c : cases) {
@@ -200,10 +226,12 @@ TEST_F(SdfTest, WavRateRule)
 TEST_F(SdfTest, WavFloatIsScaledAndClipped)
 {
     bytes data;
-    for (float f : {0.5f, -1.0f, 2.0f, -3.0f, std::nanf(""), INFINITY, 1e30f}) put_float(data, f);
+    for (float f : {0.5f, -1.0f, 2.0f, -3.0f, std::nanf(""), INFINITY, 1e30f})
+        put_float(data, f);
     ASSERT_EQ(open(write("f.wav", wav_file(32, 8000, {}, data, 28, 16, 3))), 1);
     const int expect[] = {16383, -32767, 32767, -32768, 0, 32767, 32767};
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(read_sample(i), expect[i]) << i;
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(read_sample(i), expect[i]) << i;
 }
 
 TEST_F(SdfTest, WavMultiChannelReadsTheFirstChannel)
@@ -220,7 +248,8 @@ TEST_F(SdfTest, WavMultiChannelReadsTheFirstChannel)
     ASSERT_EQ(open(write("m.wav", wav_file(24, 8000, {}, data, 2400, 16, 1, 8))), 1);
     EXPECT_EQ(sdf_state.sample_count, 100);
     EXPECT_LE(sdf_state.block_length * sdf_state.frame_bytes, block_bytes);
-    for (int i = 0; i < 100; ++i) ASSERT_EQ(read_sample(i), i) << i;
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(read_sample(i), i) << i;
 }
 
 }  // namespace
@@ -230,7 +259,10 @@ namespace {
 // Integer PCM of bits valid bits in containers of the given bytes, left-
 // justified as WAV stores them: sample i holds wide_top(i) in its upper 16
 // bits and ones below them, which must not reach the value.
-int wide_top(int i) { return (i * 97) % 60001 - 30000; }
+int wide_top(int i)
+{
+    return (i * 97) % 60001 - 30000;
+}
 
 bytes wide_samples(int n, int container, int bits, int channels, bool big = false)
 {
@@ -238,11 +270,13 @@ bytes wide_samples(int n, int container, int bits, int channels, bool big = fals
     for (int i = 0; i < n; ++i)
         for (int ch = 0; ch < channels; ++ch) {
             const int top = ch == 0 ? wide_top(i) : -12345;
-            std::uint64_t v = static_cast<std::uint64_t>(static_cast<std::int64_t>(top)) << (8 * container - 16);
+            std::uint64_t v = static_cast<std::uint64_t>(static_cast<std::int64_t>(top))
+                              << (8 * container - 16);
             // Ones in the valid bits below the upper 16; zero padding below
             // the valid bits.
             const int low_valid = bits - 16;
-            if (low_valid > 0) v |= ((std::uint64_t{1} << low_valid) - 1) << (8 * container - bits);
+            if (low_valid > 0)
+                v |= ((std::uint64_t{1} << low_valid) - 1) << (8 * container - bits);
             for (int k = 0; k < container; ++k) {
                 const int byte = big ? container - 1 - k : k;
                 b.push_back(static_cast<std::uint8_t>(v >> (8 * byte)));
@@ -256,7 +290,7 @@ struct depth_case {
     int bits;
     int block_align;  // as written; 0: missing
     int channels;
-    int container;    // bytes the reader must take per sample
+    int container;  // bytes the reader must take per sample
 };
 
 class WavDepth : public SdfTest, public ::testing::WithParamInterface<depth_case> {};
@@ -272,13 +306,16 @@ TEST_P(WavDepth, ReadsTheUpper16BitsOfTheFirstChannel)
     EXPECT_EQ(sdf_state.bytes_per_sample, c.container);
     EXPECT_EQ(sdf_state.sample_count, n);
     EXPECT_LE(sdf_state.block_length * sdf_state.frame_bytes, block_bytes + c.container * c.channels);
-    for (int i = 0; i < n; ++i) ASSERT_EQ(read_sample(i), wide_top(i)) << i;
-    for (int i = n - 1; i >= 0; i -= 7) ASSERT_EQ(read_sample(i), wide_top(i)) << i;
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ(read_sample(i), wide_top(i)) << i;
+    for (int i = n - 1; i >= 0; i -= 7)
+        ASSERT_EQ(read_sample(i), wide_top(i)) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Containers, WavDepth,
-    ::testing::Values(depth_case{"12 bits in 2 bytes", 12, 2, 1, 2}, depth_case{"20 bits in 3 bytes", 20, 3, 1, 3},
+    ::testing::Values(depth_case{"12 bits in 2 bytes", 12, 2, 1, 2},
+                      depth_case{"20 bits in 3 bytes", 20, 3, 1, 3},
                       depth_case{"20 bits in 4 bytes", 20, 4, 1, 4}, depth_case{"36 bits", 36, 5, 1, 5},
                       depth_case{"40 bits", 40, 5, 1, 5}, depth_case{"48 bits", 48, 6, 1, 6},
                       depth_case{"56 bits", 56, 7, 1, 7}, depth_case{"64 bits", 64, 8, 1, 8},
@@ -290,29 +327,34 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         std::string n = info.param.what;
         for (char& ch : n)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
         return n;
     });
 
 TEST_F(SdfTest, WavEightBitsStayUnsignedBytes)
 {
     bytes data;
-    for (int i = 0; i < 300; ++i) data.push_back(static_cast<std::uint8_t>(i));
+    for (int i = 0; i < 300; ++i)
+        data.push_back(static_cast<std::uint8_t>(i));
     bytes file = wav_file(8, 8000, {}, data, 300);
     set16(file, 32, 1);
     ASSERT_EQ(open(write("u8.wav", file)), 1);
     EXPECT_EQ(sdf_state.sample_type, sample_uint8);
-    for (int i = 0; i < 300; ++i) ASSERT_EQ(read_sample(i), i & 0xFF) << i;
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(read_sample(i), i & 0xFF) << i;
 }
 
 TEST_F(SdfTest, WavG711InThePlainAndTheExtensibleFormat)
 {
     bytes data;
-    for (int b = 0; b < 256; ++b) data.push_back(static_cast<std::uint8_t>(b));
+    for (int b = 0; b < 256; ++b)
+        data.push_back(static_cast<std::uint8_t>(b));
     for (int tag : {6, 7}) {
         for (bool extensible : {false, true}) {
             bytes file = wav_file(8, 8000, {}, data, 256, extensible ? 40 : 16, extensible ? 0xFFFE : tag);
-            if (extensible) set16(file, 20 + 24, static_cast<unsigned>(tag));  // sub-format
+            if (extensible)
+                set16(file, 20 + 24, static_cast<unsigned>(tag));  // sub-format
             ASSERT_EQ(open(write("g.wav", file)), 1) << tag << extensible;
             EXPECT_EQ(sdf_state.sample_type, tag == 6 ? sample_alaw8 : sample_mulaw8);
             for (int b = 0; b < 256; ++b) {
@@ -331,7 +373,8 @@ TEST(ALaw, KnownBytesAndSymmetry)
     EXPECT_EQ(alaw_decode(0x2A), -32256);
     EXPECT_EQ(alaw_decode(0xC5), 264);  // segment 1, mantissa 0
     for (int b = 0; b < 256; ++b)
-        EXPECT_EQ(alaw_decode(static_cast<std::uint8_t>(b)), -alaw_decode(static_cast<std::uint8_t>(b ^ 0x80)));
+        EXPECT_EQ(alaw_decode(static_cast<std::uint8_t>(b)),
+                  -alaw_decode(static_cast<std::uint8_t>(b ^ 0x80)));
 }
 
 // A file's bytes.
@@ -339,8 +382,10 @@ bytes file_bytes(const std::string& p)
 {
     bytes b;
     std::FILE* f = std::fopen(p.c_str(), "rb");
-    for (int c; f && (c = std::fgetc(f)) != EOF;) b.push_back(static_cast<std::uint8_t>(c));
-    if (f) std::fclose(f);
+    for (int c; f && (c = std::fgetc(f)) != EOF;)
+        b.push_back(static_cast<std::uint8_t>(c));
+    if (f)
+        std::fclose(f);
     return b;
 }
 
@@ -363,13 +408,16 @@ TEST_F(SdfTest, WavSixtyFourBitForms)
         const char* what;
         bytes file;
         int count;
-    } cases[] = {{"BW64", bw64, fixture_samples}, {"32-bit size", sized, 100}, {"ds64 size beyond the file", huge, fixture_samples}};
+    } cases[] = {{"BW64", bw64, fixture_samples},
+                 {"32-bit size", sized, 100},
+                 {"ds64 size beyond the file", huge, fixture_samples}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(open(write("w.wav", c.file)), 1);
         EXPECT_EQ(interp.file_kind, kind_wav);
         ASSERT_EQ(sdf_state.sample_count, c.count);
-        for (int i = 0; i < c.count; ++i) ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
+        for (int i = 0; i < c.count; ++i)
+            ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
     }
 }
 
@@ -395,7 +443,8 @@ TEST_F(SdfTest, RifxBuiltFromItsLayoutIsBigEndianThroughout)
     EXPECT_EQ(interp.file_kind, kind_wav);
     EXPECT_EQ(sdf_state.sample_rate, 11025.0f);
     ASSERT_EQ(sdf_state.sample_count, 300);
-    for (int i = 0; i < 300; ++i) ASSERT_EQ(read_sample(i), wide_top(i)) << i;
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(read_sample(i), wide_top(i)) << i;
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ void write_pcl_command(const char* format, int value)
     char command[32];
     const int n = std::snprintf(command, sizeof command, format, value);
     if (n > 0)
-        write_bytes(command, static_cast<std::size_t>(n < static_cast<int>(sizeof command) ? n : sizeof command - 1));
+        write_bytes(command,
+                    static_cast<std::size_t>(n < static_cast<int>(sizeof command) ? n : sizeof command - 1));
 }
 
 void transpose_band(const unsigned char* band, int count, unsigned char* lines, int stride)

@@ -38,11 +38,11 @@ enum class op_kind { rect, line, image };
 struct page_op {
     op_kind kind = op_kind::rect;
     double left = 0, top = 0, width = 0, height = 0;  // rect and image
-    std::vector<double> points;                        // line: x, y pairs
-    double line_width = 0;                             // line
-    surface_ptr column;                                // image: 1 by m samples
-    int x = 0, y = 0, w = 0, h = 0;                    // image: the strip in dots
-    ink_box area;                                      // what the op covers, in dots
+    std::vector<double> points;                       // line: x, y pairs
+    double line_width = 0;                            // line
+    surface_ptr column;                               // image: 1 by m samples
+    int x = 0, y = 0, w = 0, h = 0;                   // image: the strip in dots
+    ink_box area;                                     // what the op covers, in dots
 };
 
 struct cairo_page_state_t {
@@ -123,7 +123,8 @@ bool inside(const ink_box& a, const ink_box& b)
 // hidden, and is left out; what lies partly under it (a dot on the edge
 // between two strips) now shows whole, a difference of at most a dot.
 // The strips after the first, and what is left out, are marked used.
-std::vector<std::size_t> strip_run(const std::vector<page_op>& ops, std::size_t first, std::vector<bool>& used)
+std::vector<std::size_t> strip_run(const std::vector<page_op>& ops, std::size_t first,
+                                   std::vector<bool>& used)
 {
     const page_op& shape = ops[first];
     std::map<int, std::size_t> by_column;
@@ -200,13 +201,15 @@ void add_to_path(cairo_t* cr, const page_op& op)
 // width) look the same filled or stroked together.
 bool same_path(const page_op& a, const page_op& b)
 {
-    return a.kind == b.kind && a.kind != op_kind::image && (a.kind == op_kind::rect || a.line_width == b.line_width);
+    return a.kind == b.kind && a.kind != op_kind::image &&
+           (a.kind == op_kind::rect || a.line_width == b.line_width);
 }
 
 // Draws ops[i] and what joins it: a run of strips as one image, and when
 // joining paths the run of ops that can share its path. Returns the index
 // after the ops drawn in order.
-std::size_t draw_run(cairo_t* cr, const std::vector<page_op>& ops, std::size_t i, bool join, std::vector<bool>& used)
+std::size_t draw_run(cairo_t* cr, const std::vector<page_op>& ops, std::size_t i, bool join,
+                     std::vector<bool>& used)
 {
     const page_op& first = ops[i];
     if (first.kind == op_kind::image) {
@@ -325,7 +328,8 @@ bool cairo_page_check(cairo_surface_t* surface, const char* format)
     const cairo_status_t status = cairo_surface_status(surface);
     if (status == CAIRO_STATUS_SUCCESS)
         return true;
-    std::fprintf(run_settings.message_stream, "%s output failed: %s\n", format, cairo_status_to_string(status));
+    std::fprintf(run_settings.message_stream, "%s output failed: %s\n", format,
+                 cairo_status_to_string(status));
     engine_fail(exit_fatal);
     return false;
 }

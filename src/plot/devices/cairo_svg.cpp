@@ -19,7 +19,8 @@ namespace {
 // Cairo marks the images' nearest-neighbour filter in PDF but not in SVG;
 // the root element asks renderers for it, and the property is inherited.
 constexpr const char* root_element = "<svg ";
-constexpr const char* nearest_rendering = "image-rendering=\"optimizeSpeed\" style=\"image-rendering:pixelated\" ";
+constexpr const char* nearest_rendering =
+    "image-rendering=\"optimizeSpeed\" style=\"image-rendering:pixelated\" ";
 constexpr std::size_t head_limit = 4096;
 
 struct svg_state_t {
@@ -59,7 +60,8 @@ bool open_page_file(int page)
     if (page == 1)
         return true;
     if (svg.first_path.empty()) {
-        std::fprintf(run_settings.message_stream, "SVG page %d not written: %s\n", page, svg.unnumbered.c_str());
+        std::fprintf(run_settings.message_stream, "SVG page %d not written: %s\n", page,
+                     svg.unnumbered.c_str());
         return false;
     }
     return open_output(page_file_name(svg.first_path, page).c_str());
@@ -76,7 +78,8 @@ void emit_page()
     const page_frame frame = cairo_page_frame();
     svg.root_seen = false;
     svg.head.clear();
-    cairo_surface_t* surface = cairo_svg_surface_create_for_stream(svg_write, nullptr, frame.width, frame.height);
+    cairo_surface_t* surface =
+        cairo_svg_surface_create_for_stream(svg_write, nullptr, frame.width, frame.height);
     cairo_svg_surface_restrict_to_version(surface, CAIRO_SVG_VERSION_1_1);
     cairo_t* cr = cairo_create(surface);
     cairo_page_replay(cr, frame, true);
@@ -131,8 +134,8 @@ void svg_init()
     // Later pages are numbered after a file named with -o; a device or a
     // pipe so named (/dev/null) has no neighbours to create.
     struct stat file {};
-    const bool regular = run_settings.output_file != nullptr && fstat(fileno(run_settings.output_file), &file) == 0 &&
-                         S_ISREG(file.st_mode);
+    const bool regular = run_settings.output_file != nullptr &&
+                         fstat(fileno(run_settings.output_file), &file) == 0 && S_ISREG(file.st_mode);
     if (output_is_named() && regular)
         svg.first_path = output_path();
     else if (output_is_named())

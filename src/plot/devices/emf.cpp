@@ -71,8 +71,8 @@ void write_header(int byte_count, int record_count)
     const int h = 8 * emf.dpi;
     unsigned char bytes[header_size] = {};
     unsigned char* p = put_le32(bytes, emr_header);
-    for (std::int32_t field : {header_size, 0, 0, w, h, 0, 0, 27940, 20320, 0x464D4520, 0x00010000,
-                               byte_count, record_count})
+    for (std::int32_t field :
+         {header_size, 0, 0, w, h, 0, 0, 27940, 20320, 0x464D4520, 0x00010000, byte_count, record_count})
         p = put_le32(p, field);
     p = put_le16(p, 8);  // nHandles
     p = put_le16(p, 0);  // sReserved

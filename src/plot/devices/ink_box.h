@@ -44,10 +44,11 @@ inline ink_box crop_box(const ink_box& ink, double margin, int xdots, int ydots)
     if (ink.empty)
         return page;
     ink_box box;
-    box.add(std::max(ink.x0 - margin, 0.0), std::max(ink.y0 - margin, 0.0), std::min(ink.x1 + margin, page.x1),
-            std::min(ink.y1 + margin, page.y1));
+    box.add(std::max(ink.x0 - margin, 0.0), std::max(ink.y0 - margin, 0.0),
+            std::min(ink.x1 + margin, page.x1), std::min(ink.y1 + margin, page.y1));
     // Drawing that lies wholly off the page leaves no area of its own.
-    if (ink.x0 - margin >= page.x1 || ink.y0 - margin >= page.y1 || ink.x1 + margin <= 0 || ink.y1 + margin <= 0)
+    if (ink.x0 - margin >= page.x1 || ink.y0 - margin >= page.y1 || ink.x1 + margin <= 0 ||
+        ink.y1 + margin <= 0)
         return page;
     return box;
 }

@@ -29,7 +29,7 @@ struct postscript_state_t {
     bool page_drawn = false;
     int string_size = 0;
     bool colour = false;
-    int pages_shown = 0;  // showpage written for earlier pages of this file
+    int pages_shown = 0;             // showpage written for earlier pages of this file
     image_line strip_line;           // the last strip's pieces of its image line
     std::vector<int> sample_levels;  // a strip's sample levels
     std::vector<char> samples;       // a strip's hex text
@@ -43,7 +43,8 @@ postscript_state_t ps;
 
 constexpr const char* page_box = "%%BoundingBox: 18 18 594 774";
 
-constexpr const char* version_text = "MIRANO version " MIRANO_VERSION "                          November 2023";
+constexpr const char* version_text =
+    "MIRANO version " MIRANO_VERSION "                          November 2023";
 constexpr int version_length = 20;
 constexpr int max_line = 64;
 
@@ -76,8 +77,7 @@ void write_line(const std::string& line)
     write_text((line + "\n").c_str());
 }
 
-template <typename... Args>
-std::string format(const char* pattern, Args... args)
+template <typename... Args> std::string format(const char* pattern, Args... args)
 {
     char piece[128];
     std::snprintf(piece, sizeof piece, pattern, args...);
@@ -135,8 +135,8 @@ void begin_drawing()
         std::string date = "%%CreationDate: " + interp.date_text;
         if (date.empty() || date.back() != '\n')
             date += '\n';
-        ps.header_start = "%!PS-Adobe-2.0 EPSF-2.0\n%%Title: " + header_text(interp.title) + "\n%%Creator: " +
-                          std::string(version_text, version_length) + "\n" + date;
+        ps.header_start = "%!PS-Adobe-2.0 EPSF-2.0\n%%Title: " + header_text(interp.title) +
+                          "\n%%Creator: " + std::string(version_text, version_length) + "\n" + date;
         write_text(ps.header_start.c_str());
         write_line(ps.crop ? cropped_box_line() : page_box);
         for (const char* line : prologue)
@@ -266,7 +266,12 @@ const image_line& image_line_for(int y, int w, int h, int m)
     image_line& c = ps.strip_line;
     if (c.y != y || c.w != w || c.h != h || c.m != m || c.colour != ps.colour) {
         const double g = static_cast<double>(h) / m;
-        c = {y, w, h, m, ps.colour, format("%d %d 8 ", 1, m) + format("[%.4f 0 0 %.4f ", 1.0 / w, 1.0 / g),
+        c = {y,
+             w,
+             h,
+             m,
+             ps.colour,
+             format("%d %d 8 ", 1, m) + format("[%.4f 0 0 %.4f ", 1.0 / w, 1.0 / g),
              format(" %.1f] %s\n", -y / g, ps.colour ? "CS" : "GS")};
     }
     return c;

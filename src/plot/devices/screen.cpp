@@ -38,8 +38,7 @@ int black()
 }
 
 // Runs op on the target, and on the window when echoing.
-template <typename Op>
-void each_surface(Op op)
+template <typename Op> void each_surface(Op op)
 {
     if (screen.target != nullptr)
         op(*screen.target);
@@ -123,8 +122,7 @@ void screen_polyline(int n, const int* xs, const int* ys, double width)
 
 // table[k] * (1 - f) + table[k + 1] * f at p = k + f; positions at or beyond
 // entry n give entry n, positions at or below 0 entry 0.
-template <typename T>
-[[gnu::always_inline]] inline double interp(const T* table, int n, double p)
+template <typename T> [[gnu::always_inline]] inline double interp(const T* table, int n, double p)
 {
     if (!(p < n))
         return table[n];
@@ -275,7 +273,8 @@ void screen_return() {}
 
 void make_palette()
 {
-    const int bits = plot_device.bits_per_dot >= 1 && plot_device.bits_per_dot <= 8 ? plot_device.bits_per_dot : 8;
+    const int bits =
+        plot_device.bits_per_dot >= 1 && plot_device.bits_per_dot <= 8 ? plot_device.bits_per_dot : 8;
     const int N = (1 << bits) - 1;
     for (palette_colour& c : palette)
         c = {};

@@ -20,8 +20,7 @@ struct skeleton_state_t {
 };
 skeleton_state_t skeleton;
 
-template <typename... Args>
-void line(const char* format, Args... args)
+template <typename... Args> void line(const char* format, Args... args)
 {
     char text[160];
     std::snprintf(text, sizeof text, format, args...);

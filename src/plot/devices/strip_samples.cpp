@@ -61,8 +61,8 @@ const std::vector<image_tap>& strip_taps(int m, int n, const float* positions)
     } cache;
     const std::size_t count = static_cast<std::size_t>(n) + 1;
     const bool same = cache.m == m && cache.n == n && cache.has_positions == (positions != nullptr) &&
-                      (positions == nullptr ||
-                       std::equal(positions, positions + count, cache.positions.begin(), cache.positions.end()));
+                      (positions == nullptr || std::equal(positions, positions + count,
+                                                          cache.positions.begin(), cache.positions.end()));
     if (same)
         return cache.taps;
     cache.m = m;
@@ -98,7 +98,8 @@ int strip_sample_level(const std::vector<image_tap>& taps, int i, const unsigned
 
 void strip_sample_levels(const std::vector<image_tap>& taps, int m, const unsigned char* levels, int* out)
 {
-    if (m <= 0) return;
+    if (m <= 0)
+        return;
     // Sample i + 1's lower end is the tap at fraction(i + 1), as sample i's
     // upper end: the same tap, so the same value.
     double lower = tap_value(taps[1], levels);
