@@ -4,7 +4,6 @@ the reference in its words, and the manual pages format without warnings.
 
 Usage: reference_test.py SOURCE_DIR MIRANO
 """
-import importlib.util
 import pathlib
 import subprocess
 import sys
@@ -14,11 +13,12 @@ ROOT = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(".")
 MIRANO = sys.argv[2] if len(sys.argv) > 2 else "mirano"
 
 
+sys.path.insert(0, str(ROOT / "tools"))
+from make_reference import load_reference  # noqa: E402
+
+
 def reference():
-    spec = importlib.util.spec_from_file_location("reference", ROOT / "docs" / "reference.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    return load_reference(ROOT)
 
 
 class GeneratedFiles(unittest.TestCase):
