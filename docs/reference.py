@@ -41,7 +41,7 @@ DESCRIPTION = [
     "goes to standard output.",
 ]
 
-# (form, meaning); the specified single-letter options.
+# (form, meaning); the single-letter options of the usage text.
 OPTIONS = [
     ("-P*name*", "Output device, chosen by the first device name that is a prefix "
      "of *name* (see the devices below); a name that matches none selects the screen. "

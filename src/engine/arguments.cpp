@@ -79,8 +79,8 @@ bool set_page_size(const char* value)
 }
 
 // ---------------------------------------------------------- long options
-// Our extensions to the specified command line are long options, --name or
-// --name=value, which the specified parser would ignore, so no specified
+// Extensions to the classic command line are long options, --name or
+// --name=value, which the single-letter parser ignores, so no classic
 // command line changes meaning. Each is one row of long_options; --help lists
 // the rows in order. A handler returns false when the run must stop, after
 // writing its message and recording the status.
@@ -176,7 +176,7 @@ bool show_help(const char*)
     std::fprintf(out, "\ndevices:\n");
     for (const printer_entry& row : printer_table)
         std::fprintf(out, "   -P%-6s %s\n", row.name, row.description);
-    // Parameters beyond the specified tables, from the reference.
+    // Parameters added after the classic tables, from the reference.
     std::fprintf(out, "\nparameters:\n");
     for (const parameter_help& row : parameter_helps)
         std::fprintf(out, "   %s   %s\n", row.form, row.meaning);

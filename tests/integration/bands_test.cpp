@@ -1,5 +1,5 @@
-// The third-octave band lines of whole runs: on the message stream as
-// specified, or with --bands=FILE as CSV rows in FILE and nowhere else.
+// The third-octave band lines of whole runs: on the message stream in their
+// usual form, or with --bands=FILE as CSV rows in FILE and nowhere else.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -67,7 +67,7 @@ void write_inputs(const ScratchDir& dir)
 // 0 after a sound run, the usage text, --help and --version (warnings too);
 // 1 for a fatal condition; 2 when a parameter file or recording named in the
 // run could not be opened or read, a plot was refused by the set-up, or a
-// long option was unknown. The messages are the specified ones, and the run
+// long option was unknown. The messages keep their usual texts, and the run
 // still writes every page it can.
 TEST(Console, ExitStatuses)
 {
@@ -119,7 +119,7 @@ TEST(Console, ExitStatuses)
     }
 }
 
-// The specified usage text, then one line for each extension and each device.
+// The usage text, then one line for each extension and each device.
 TEST(Console, HelpListsTheExtensionsAfterTheUsageText)
 {
     ScratchDir dir;

@@ -76,7 +76,7 @@ TEST(DeviceTable, EveryKindFillsTheRecordItsTableRowGives)
 
 TEST(DeviceTable, EveryNameSelectsTheKindVariantAndResolutionOfItsRow)
 {
-    // The specified names, in their search order, with what they select, then
+    // The classic names, in their search order, with what they select, then
     // our extensions.
     struct name_row {
         const char* name;
