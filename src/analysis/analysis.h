@@ -192,6 +192,11 @@ struct spectrograph_state_t {
 };
 extern spectrograph_state_t spectrograph;
 
+// True when the panel of the current plot can be drawn: it does not start
+// left of the page position and the window holds samples. Otherwise writes
+// its one line, notes the refusal for the exit status and returns false.
+bool panel_accepted();
+
 // Draws the FFT spectrogram panel of the page window starting at setup.t_start.
 // Returns false, after its message, when the panel cannot be drawn (it starts
 // left of the page position, or the window width is not positive).

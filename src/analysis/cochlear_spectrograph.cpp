@@ -130,16 +130,9 @@ void stimulus_trace_column(int c)
 
 bool cochlear_spectrograph()
 {
-    if (setup.panel_offset < 0) {
-        std::fprintf(run_settings.message_stream, "ERROR(%s): x=%.1f and xllc=%.1f\n",
-                     interp.sdf_path.c_str(), page_x, fpar[fp::xllc]);
+    if (!panel_accepted())
         return false;
-    }
     const int w = analysis.window_width;
-    if (w <= 0) {
-        std::fprintf(run_settings.message_stream, "invalid window width %d\n", w);
-        return false;
-    }
     const float fs = sdf_state.sample_rate;
     const double xdpi = setup.dx;
     if (!(xdpi > 0))

@@ -165,7 +165,7 @@ void draw_date_stamp(int mode)
     plot_text(10.4, 0.1, interp.date_text.c_str());
 }
 
-bool fft_spectrograph()
+bool panel_accepted()
 {
     if (setup.panel_offset < 0) {
         std::fprintf(run_settings.message_stream, "ERROR(%s): x=%.1f and xllc=%.1f\n",
@@ -173,12 +173,19 @@ bool fft_spectrograph()
         engine_note_refused();
         return false;
     }
-    const int w = analysis.window_width;
-    if (w <= 0) {
-        std::fprintf(run_settings.message_stream, "invalid window width %d\n", w);
+    if (analysis.window_width <= 0) {
+        std::fprintf(run_settings.message_stream, "invalid window width %d\n", analysis.window_width);
         engine_note_refused();
         return false;
     }
+    return true;
+}
+
+bool fft_spectrograph()
+{
+    if (!panel_accepted())
+        return false;
+    const int w = analysis.window_width;
     const float fs = sdf_state.sample_rate;
     const double xdpi = setup.dx;
     if (!(xdpi > 0))

@@ -2,6 +2,7 @@
 // make-time-steps (a resonator bank on a stimulus WAV), plotted, rendered by
 // Ghostscript and measured.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -45,11 +46,13 @@ class CochlearPage : public testing::Test {
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
     // Plots model.tsd with the assignments; the EPS text, messages in log.
-    std::string plot(const std::string& assignments)
+    // status is the exit status the run must end with.
+    std::string plot(const std::string& assignments, int status = 0)
     {
         const std::string command = "cd " + dir + " && env -u MIRANO " + MIRANO_BINARY +
                                     " -Pps -o page.eps " + assignments + " model.tsd > messages.txt 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        const int result = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(result) && WEXITSTATUS(result) == status) << command;
         log = read_file(dir + "/messages.txt");
         return read_file(dir + "/page.eps");
     }
@@ -324,9 +327,9 @@ TEST_F(CochlearPage, SummaryAndRefusedPanels)
     plot("-q wrfile=1");
     EXPECT_EQ(log.find("Cochlear spectrograph"), std::string::npos) << log;
     EXPECT_EQ(log.find("third-octave"), std::string::npos) << "no band lines for time-step data";
-    plot("xllc=-1");
+    plot("xllc=-1", 2);
     EXPECT_NE(log.find("ERROR(stim.wav): x=0.0 and xllc=-1.0\n"), std::string::npos) << log;
-    plot("bandwidth=1e9");
+    plot("bandwidth=1e9", 2);
     EXPECT_NE(log.find("invalid window width 0\n"), std::string::npos) << log;
 }
 
