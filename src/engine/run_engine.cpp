@@ -84,9 +84,7 @@ bool same_file(const std::string& a, const std::string& b)
 // find it, and the template when word 0 may be a recording.
 std::vector<std::string> files_to_run()
 {
-    std::string word0 = arg_words[0];
-    while (!word0.empty() && (word0.back() == ' ' || word0.back() == '\r' || word0.back() == '\n'))
-        word0.pop_back();
+    const std::string& word0 = arg_words[0];  // trimmed when the words were parsed
     std::vector<std::string> files{word0};
     std::string with_extension = word0;
     replace_extension(with_extension, ".mrp");
