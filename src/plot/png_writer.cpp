@@ -1,60 +1,137 @@
 // The page image as an indexed-colour PNG, written through the output module.
 #include <algorithm>
-#include <csetjmp>
+#include <cstdint>
+#include <cstring>
 
-#include <png.h>
 #include <zlib.h>
 
 #include "plot.h"
+#include "run_deflate.h"
 #include "screen.h"
 
 namespace {
 
-void write_chunk_bytes(png_structp, png_bytep data, png_size_t length)
+// The largest width and height written, as libpng allows by default.
+constexpr int largest_side = 1000000;
+// The image data goes into IDAT chunks of this size, the last one shorter.
+constexpr std::size_t idat_size = 8192;
+
+void put_u32(unsigned char* p, std::uint32_t v)
 {
-    write_bytes(data, length);
+    p[0] = static_cast<unsigned char>(v >> 24), p[1] = static_cast<unsigned char>(v >> 16);
+    p[2] = static_cast<unsigned char>(v >> 8), p[3] = static_cast<unsigned char>(v);
 }
 
-void flush_nothing(png_structp) {}
-
-// libpng reports its errors by a jump back into write_png; the default
-// handler would also print them, which the caller does in its own words.
-void quiet_error(png_structp png, png_const_charp)
+void write_chunk(const char* type, const unsigned char* data, std::size_t length)
 {
-    png_longjmp(png, 1);
+    unsigned char head[8];
+    put_u32(head, static_cast<std::uint32_t>(length));
+    std::memcpy(head + 4, type, 4);
+    uLong crc = crc32_z(0, head + 4, 4);
+    if (length > 0)
+        crc = crc32_z(crc, data, length);
+    unsigned char tail[4];
+    put_u32(tail, static_cast<std::uint32_t>(crc));
+    write_bytes(head, 8);
+    if (length > 0)
+        write_bytes(data, length);
+    write_bytes(tail, 4);
 }
-void quiet_warning(png_structp, png_const_charp) {}
 
-// Owns libpng's write structures.
-struct png_writer {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    ~png_writer() { png_destroy_write_struct(&png, info != nullptr ? &info : nullptr); }
+// The rows as the PNG stream holds them: each a filter byte and the Up
+// filter's differences from the row above.
+// A page is mostly runs along its rows and strips that change little from
+// one row to the next: Up turns those into runs of zeros, which run-length
+// matching packs as tightly as full matching, several times faster.
+struct filtered_rows {
+    const page_image_t* image;
+    image_region region;
 };
 
-// The encoding itself; only plain values live between the setjmp and a
-// possible jump back to it.
-bool encode(png_structp png, png_infop info, const page_image_t& image, const image_region& region,
-            const png_color* colours, int colour_count)
+void make_up_row(const void* context, std::size_t r, unsigned char* out)
 {
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_set_write_fn(png, nullptr, write_chunk_bytes, flush_nothing);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(region.width), static_cast<png_uint_32>(region.height),
-                 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, colours, colour_count);
-    // A page is mostly runs along its rows and strips that change little from
-    // one row to the next: the Up filter turns those into runs of zeros, which
-    // run-length matching packs as tightly as full matching, several times
-    // faster.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-    png_set_compression_strategy(png, Z_RLE);
-    png_write_info(png, info);
-    for (int r = region.y; r < region.y + region.height; ++r)
-        png_write_row(png, image.row(r) + region.x);
-    png_write_end(png, info);
+    const auto& f = *static_cast<const filtered_rows*>(context);
+    const int y = f.region.y + static_cast<int>(r);
+    const unsigned char* row = f.image->row(y) + f.region.x;
+    const auto width = static_cast<std::size_t>(f.region.width);
+    // A single row has nothing above it and is written unfiltered, as
+    // libpng writes it; otherwise the first row is filtered against zeros.
+    out[0] = f.region.height == 1 ? 0 : 2;
+    if (r == 0) {
+        std::memcpy(out + 1, row, width);
+        return;
+    }
+    const unsigned char* above = f.image->row(y - 1) + f.region.x;
+    for (std::size_t c = 0; c < width; ++c)
+        out[1 + c] = static_cast<unsigned char>(row[c] - above[c]);
+}
+
+// The compressed stream cut into IDAT chunks.
+struct idat_chunks {
+    unsigned char chunk[idat_size];
+    std::size_t size = 0;
+    bool first = true;
+    std::size_t image_bytes = 0;  // the filtered image's size, for the header
+};
+
+// The zlib header's window size, lowered to what the image needs when the
+// image is small: what libpng writes.
+void lower_window_size(unsigned char* head, std::size_t image_bytes)
+{
+    if (image_bytes > 16384)
+        return;
+    unsigned cmf = head[0];
+    if ((cmf & 0x0f) != 8 || (cmf & 0xf0) > 0x70)
+        return;
+    unsigned cinfo = cmf >> 4;
+    unsigned half = 1u << (cinfo + 7);
+    if (image_bytes > half)
+        return;
+    do {
+        half >>= 1;
+        --cinfo;
+    } while (cinfo > 0 && image_bytes <= half);
+    cmf = (cmf & 0x0f) | (cinfo << 4);
+    head[0] = static_cast<unsigned char>(cmf);
+    unsigned flg = head[1] & 0xe0;
+    flg += 0x1f - ((cmf << 8) + flg) % 0x1f;
+    head[1] = static_cast<unsigned char>(flg);
+}
+
+void send_idat(idat_chunks& c)
+{
+    if (c.first)
+        lower_window_size(c.chunk, c.image_bytes);
+    c.first = false;
+    write_chunk("IDAT", c.chunk, c.size);
+    c.size = 0;
+}
+
+bool take_stream(void* context, const unsigned char* bytes, std::size_t count)
+{
+    auto& c = *static_cast<idat_chunks*>(context);
+    while (count > 0) {
+        const std::size_t n = std::min(count, idat_size - c.size);
+        std::memcpy(c.chunk + c.size, bytes, n);
+        c.size += n, bytes += n, count -= n;
+        if (c.size == idat_size)
+            send_idat(c);
+    }
     return true;
+}
+
+// The window libpng asks zlib for: 32 kB, or less for a small image.
+int window_bits_for(std::size_t image_bytes)
+{
+    int bits = 15;
+    if (image_bytes <= 16384) {
+        unsigned half = 1u << (bits - 1);
+        while (image_bytes + 262 <= half) {
+            half >>= 1;
+            --bits;
+        }
+    }
+    return std::max(bits, 9);
 }
 
 }  // namespace
@@ -72,18 +149,45 @@ bool write_png(const page_image_t& image, const image_region& region, const pale
     if (region.x < 0 || region.y < 0 || region.width <= 0 || region.height <= 0 ||
         region.x + region.width > image.width || region.y + region.height > image.height)
         return false;
-    png_color plte[palette_size];
-    for (int i = 0; i < colour_count; ++i)
-        plte[i] = {colours[i].red, colours[i].green, colours[i].blue};
+    if (region.width > largest_side || region.height > largest_side)
+        return false;
 
-    png_writer writer;
-    writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_error, quiet_warning);
-    if (writer.png == nullptr)
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    write_bytes(signature, 8);
+    unsigned char ihdr[13];
+    put_u32(ihdr, static_cast<std::uint32_t>(region.width));
+    put_u32(ihdr + 4, static_cast<std::uint32_t>(region.height));
+    ihdr[8] = 8;   // bits per index
+    ihdr[9] = 3;   // indexed colour
+    ihdr[10] = 0;  // deflate
+    ihdr[11] = 0;  // adaptive filtering
+    ihdr[12] = 0;  // not interlaced
+    write_chunk("IHDR", ihdr, sizeof ihdr);
+    unsigned char plte[3 * palette_size];
+    for (int i = 0; i < colour_count; ++i)
+        plte[3 * i] = colours[i].red, plte[3 * i + 1] = colours[i].green, plte[3 * i + 2] = colours[i].blue;
+    write_chunk("PLTE", plte, 3 * static_cast<std::size_t>(colour_count));
+
+    const auto row_bytes = static_cast<std::size_t>(region.width) + 1;
+    const auto rows = static_cast<std::size_t>(region.height);
+    // libpng sizes the image for the window only below 32768 rows of fewer
+    // than 32768 bytes.
+    const std::size_t image_bytes = region.width < 32768 && rows < 32768 ? row_bytes * rows : 0xffffffffu;
+    const filtered_rows source{&image, region};
+    run_deflate_input input;
+    input.rows = rows;
+    input.row_bytes = row_bytes;
+    input.window_bits = window_bits_for(image_bytes);
+    input.make_row = make_up_row;
+    input.context = &source;
+    idat_chunks chunks;
+    chunks.image_bytes = image_bytes;
+    if (!write_run_deflate(input, take_stream, &chunks))
         return false;
-    writer.info = png_create_info_struct(writer.png);
-    if (writer.info == nullptr)
-        return false;
-    return encode(writer.png, writer.info, image, region, plte, colour_count);
+    if (chunks.size > 0)
+        send_idat(chunks);
+    write_chunk("IEND", nullptr, 0);
+    return true;
 }
 
 image_region drawn_region(const page_image_t& image, int margin_x, int margin_y)

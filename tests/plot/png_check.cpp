@@ -164,3 +164,54 @@ std::string pngcheck_problem(const std::string& path)
     const int status = pclose(pipe);
     return status == 0 ? "" : "pngcheck: " + output;
 }
+
+namespace {
+
+void append_to_string(png_structp png, png_bytep data, png_size_t length)
+{
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+void no_flush(png_structp) {}
+void jump_back(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+void no_warning(png_structp, png_const_charp) {}
+
+bool libpng_encode(png_structp png, png_infop info, std::string* out, int width, int height,
+                   const unsigned char* rows, const png_color* colours, int colour_count)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_write_fn(png, out, append_to_string, no_flush);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, colours, colour_count);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_compression_strategy(png, Z_RLE);
+    png_write_info(png, info);
+    for (int r = 0; r < height; ++r)
+        png_write_row(png, rows + static_cast<std::size_t>(r) * width);
+    png_write_end(png, info);
+    return true;
+}
+
+}  // namespace
+
+std::string libpng_encoding(int width, int height, const unsigned char* rows,
+                            const std::vector<std::array<unsigned char, 3>>& palette)
+{
+    std::vector<png_color> colours;
+    for (const auto& c : palette)
+        colours.push_back({c[0], c[1], c[2]});
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, jump_back, no_warning);
+    if (png == nullptr)
+        return "";
+    png_infop info = png_create_info_struct(png);
+    std::string out;
+    const bool ok = info != nullptr && libpng_encode(png, info, &out, width, height, rows, colours.data(),
+                                                     static_cast<int>(colours.size()));
+    png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+    return ok ? out : "";
+}

@@ -28,3 +28,10 @@ bool decode_png(const std::string& bytes, png_picture& picture);
 
 // Runs pngcheck on the file; "" when it finds the file sound, else its output.
 std::string pngcheck_problem(const std::string& path);
+
+// The rows (width bytes each, row 0 at the top) with the palette as libpng
+// writes them: 8-bit indexed colour, the Up filter on every row, zlib's
+// run-length strategy at its default level. The bytes the page writer must
+// reproduce; "" when libpng fails.
+std::string libpng_encoding(int width, int height, const unsigned char* rows,
+                            const std::vector<std::array<unsigned char, 3>>& palette);

@@ -1,0 +1,297 @@
+// The run-length deflate stream. zlib's strategy is simple to follow: at
+// each position a run of the byte before it, of 3 to 258 bytes, becomes a
+// match at distance 1, anything else a literal; a block ends after 16383
+// symbols. What makes the bytes depend on zlib's workings is the stored
+// block, which zlib writes only while the block's input is still in its
+// sliding window: the window is followed here by its bookkeeping alone,
+// without copying a byte.
+#include "run_deflate.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "deflate_block.h"
+
+namespace {
+
+// The Adler-32 sum of n more bytes: blocks of 16 bytes at a time, with the
+// weighted sums done in vector lanes where the processor has them.
+std::uint32_t adler32_of(std::uint32_t adler, const unsigned char* p, std::size_t n)
+{
+    constexpr std::uint32_t base = 65521;
+    constexpr std::size_t most_blocks = 5552 / 16;  // no lane can overflow within them
+    std::uint64_t a = adler & 0xffff, b = adler >> 16;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i weights_low = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+    const __m128i weights_high = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+    auto lanes = [](__m128i v) {
+        std::uint32_t x[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(x), v);
+        return std::uint64_t{x[0]} + x[1] + x[2] + x[3];
+    };
+    while (n >= 16) {
+        const std::size_t blocks = std::min(n / 16, most_blocks);
+        __m128i sums = zero, earlier_sums = zero, weighted = zero;
+        for (std::size_t k = 0; k < blocks; ++k, p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            earlier_sums = _mm_add_epi32(earlier_sums, sums);
+            sums = _mm_add_epi32(sums, _mm_sad_epu8(bytes, zero));
+            weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), weights_low));
+            weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(bytes, zero), weights_high));
+        }
+        n -= 16 * blocks;
+        b = (b + 16 * a * blocks + 16 * lanes(earlier_sums) + lanes(weighted)) % base;
+        a = (a + lanes(sums)) % base;
+    }
+#endif
+    while (n > 0) {
+        const std::size_t run = std::min<std::size_t>(n, 5552);
+        for (std::size_t i = 0; i < run; ++i)
+            a += p[i], b += a;
+        p += run, n -= run;
+        a %= base, b %= base;
+    }
+    return static_cast<std::uint32_t>(b << 16 | a);
+}
+
+constexpr std::size_t max_match = 258;
+constexpr std::size_t min_match = 3;
+constexpr std::size_t min_lookahead = max_match + min_match + 1;
+constexpr std::size_t block_symbols = 16383;  // memory level 8: 2^14 - 1
+
+// The bytes of the stream from base on, made row by row as they are needed.
+struct stream_bytes {
+    const run_deflate_input* input = nullptr;
+    std::unique_ptr<unsigned char[]> bytes;
+    std::size_t capacity = 0;
+    std::size_t base = 0;  // stream position of bytes[0]
+    std::size_t size = 0;  // bytes held
+    std::size_t rows_made = 0;
+    std::uint32_t adler = 1;
+
+    const unsigned char* at(std::size_t p) const { return bytes.get() + (p - base); }
+
+    // Holds the bytes from keep_from up to end (the stream's end at most);
+    // false when memory runs out.
+    bool hold(std::size_t keep_from, std::size_t end)
+    {
+        const std::size_t row = input->row_bytes;
+        end = std::min(end, input->rows * row);
+        if (base + size >= end)
+            return true;
+        if (keep_from > base) {
+            std::memmove(bytes.get(), at(keep_from), base + size - keep_from);
+            size -= keep_from - base;
+            base = keep_from;
+        }
+        // Rows come in batches of at least 64 kB, so that moving the kept
+        // bytes costs little.
+        const std::size_t batch = std::max<std::size_t>(1, (std::size_t{1} << 16) / row);
+        const std::size_t rows =
+            std::min(input->rows - rows_made, std::max(batch, (end - (base + size) + row - 1) / row));
+        if (size + rows * row > capacity) {
+            const std::size_t room = size + rows * row;
+            std::unique_ptr<unsigned char[]> grown(new (std::nothrow) unsigned char[room]);
+            if (grown == nullptr)
+                return false;
+            if (size != 0)
+                std::memcpy(grown.get(), bytes.get(), size);
+            bytes = std::move(grown);
+            capacity = room;
+        }
+        for (std::size_t k = 0; k < rows; ++k, ++rows_made) {
+            unsigned char* out = bytes.get() + size;
+            input->make_row(input->context, rows_made, out);
+            adler = adler32_of(adler, out, row);
+            size += row;
+        }
+        return true;
+    }
+};
+
+// How many of the first limit bytes at q equal value.
+std::size_t run_length(const unsigned char* q, unsigned value, std::size_t limit)
+{
+    std::size_t r = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        const std::uint64_t pattern = 0x0101010101010101ULL * value;
+        for (; r + 8 <= limit; r += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, q + r, 8);
+            w ^= pattern;
+            if (w != 0)
+                return r + static_cast<std::size_t>(std::countr_zero(w)) / 8;
+        }
+    }
+    while (r < limit && q[r] == value)
+        ++r;
+    return r;
+}
+
+// zlib's window: its position, lookahead and the start of the current block,
+// all relative to the window, and the input of the current call.
+struct window_books {
+    std::size_t w_size = 0;
+    std::size_t strstart = 0;
+    std::size_t lookahead = 0;
+    long long block_start = 0;
+    std::size_t avail_in = 0;
+    std::size_t read = 0;  // stream bytes taken in
+
+    // zlib's fill_window, for the counts.
+    void fill()
+    {
+        do {
+            std::size_t more = 2 * w_size - lookahead - strstart;
+            if (strstart >= w_size + (w_size - min_lookahead)) {
+                strstart -= w_size;
+                block_start -= static_cast<long long>(w_size);
+                more += w_size;
+            }
+            if (avail_in == 0)
+                break;
+            const std::size_t n = std::min(avail_in, more);
+            avail_in -= n;
+            lookahead += n;
+            read += n;
+        } while (lookahead < min_lookahead && avail_in != 0);
+    }
+};
+
+struct encoder {
+    stream_bytes stream;
+    window_books window;
+    std::unique_ptr<deflate_symbol[]> symbols;
+    std::size_t symbol_count = 0;
+    std::size_t block_position = 0;  // stream position where the block began
+    std::unique_ptr<unsigned char[]> room;
+    deflate_bits bits;
+    run_deflate_sink sink = nullptr;
+    void* sink_context = nullptr;
+
+    bool put(const unsigned char* bytes, std::size_t n) { return n == 0 || sink(sink_context, bytes, n); }
+
+    bool end_block(std::size_t position, bool last)
+    {
+        const bool in_window = window.block_start >= 0;
+        const std::size_t stored = position - block_position;
+        write_deflate_block(bits, symbols.get(), symbol_count,
+                            in_window ? stream.at(block_position) : nullptr, stored, last);
+        symbol_count = 0;
+        block_position = position;
+        window.block_start = static_cast<long long>(window.strstart);
+        const bool ok = put(bits.bytes, bits.size);
+        bits.size = 0;
+        return ok;
+    }
+
+    // Takes symbols from the window's position on while the compressor
+    // would without refilling its window: until the lookahead falls to
+    // stop bytes, the block is full or most symbols are taken.
+    bool add_symbols(std::size_t stop, std::size_t most)
+    {
+        std::size_t p = window.read - window.lookahead;
+        // The block's bytes stay while a stored block is still possible.
+        const std::size_t keep = window.block_start >= 0 ? block_position : p - (p > 0 ? 1 : 0);
+        if (!stream.hold(keep, window.read))
+            return false;
+        const unsigned char* q = stream.at(p);
+        std::size_t look = window.lookahead;
+        std::size_t n = symbol_count;
+        const std::size_t end = std::min(block_symbols, n + most);
+        deflate_symbol* out = symbols.get();
+        if (p == 0 && look > stop) {  // the first byte has nothing before it
+            out[n++] = q[0];
+            ++q, --look;
+        }
+        while (look > stop && n < end) {
+            const unsigned prev = q[-1];
+            std::size_t length = 1;
+            if (q[0] == prev && look >= min_match) {
+                const std::size_t run = run_length(q, prev, std::min(max_match, look));
+                if (run >= min_match)
+                    length = run;
+            }
+            out[n++] = length >= min_match ? run_symbol(static_cast<int>(length)) : q[0];
+            q += length;
+            look -= length;
+        }
+        symbol_count = n;
+        window.strstart += window.lookahead - look;
+        window.lookahead = look;
+        return true;
+    }
+};
+
+}  // namespace
+
+bool write_run_deflate(const run_deflate_input& input, run_deflate_sink sink, void* sink_context)
+{
+    if (input.rows == 0 || input.row_bytes == 0 || input.make_row == nullptr || input.window_bits < 9 ||
+        input.window_bits > 15)
+        return false;
+    encoder e;
+    e.stream.input = &input;
+    e.window.w_size = std::size_t{1} << input.window_bits;
+    e.symbols.reset(new (std::nothrow) deflate_symbol[block_symbols]);
+    e.room.reset(new (std::nothrow) unsigned char[deflate_block_room]);
+    if (e.symbols == nullptr || e.room == nullptr)
+        return false;
+    e.bits.bytes = e.room.get();
+    e.sink = sink;
+    e.sink_context = sink_context;
+
+    // The header: deflate, the window size, no dictionary, the lowest level
+    // flags (zlib's for its run-length strategy), and the check bits.
+    unsigned header = (0x08u | static_cast<unsigned>(input.window_bits - 8) << 4) << 8;
+    header += 31 - header % 31;
+    const unsigned char head[2] = {static_cast<unsigned char>(header >> 8),
+                                   static_cast<unsigned char>(header)};
+    if (!e.put(head, 2))
+        return false;
+
+    // One call of the compressor per row, then the finishing call.
+    window_books& w = e.window;
+    std::size_t rows_given = 0;
+    for (;;) {
+        const bool finishing = rows_given == input.rows;
+        if (!finishing) {
+            w.avail_in = input.row_bytes;
+            ++rows_given;
+        }
+        for (;;) {
+            if (w.lookahead <= max_match) {
+                w.fill();
+                if (w.lookahead <= max_match && !finishing)
+                    break;
+                if (w.lookahead == 0)
+                    break;
+            }
+            // The finishing call refills (and may slide) the window before
+            // each symbol once the lookahead is short.
+            const bool short_lookahead = w.lookahead <= max_match;
+            if (!e.add_symbols(short_lookahead ? 0 : max_match, short_lookahead ? 1 : block_symbols))
+                return false;
+            if (e.symbol_count == block_symbols && !e.end_block(w.read - w.lookahead, false))
+                return false;
+        }
+        if (finishing)
+            break;
+    }
+    if (!e.end_block(w.read, true))
+        return false;
+    const std::uint32_t adler = e.stream.adler;
+    const unsigned char tail[4] = {static_cast<unsigned char>(adler >> 24),
+                                   static_cast<unsigned char>(adler >> 16),
+                                   static_cast<unsigned char>(adler >> 8), static_cast<unsigned char>(adler)};
+    return e.put(tail, 4);
+}

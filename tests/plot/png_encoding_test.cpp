@@ -1,0 +1,199 @@
+// The page writer's PNG bytes against libpng's with the same settings, over
+// images that reach each of the compressor's decisions: window sizes, block
+// types, over-long codes, runs across rows and at the end, large and
+// incompressible images.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "plot_fixture.h"
+#include "png_check.h"
+#include "screen.h"
+
+namespace {
+
+struct random_bits {
+    std::uint32_t state;
+    std::uint32_t next()
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+    int below(int n) { return static_cast<int>(next() % static_cast<std::uint32_t>(n)); }
+};
+
+std::vector<std::array<unsigned char, 3>> grey_palette()
+{
+    std::vector<std::array<unsigned char, 3>> p(palette_size);
+    for (int i = 0; i < palette_size; ++i)
+        p[i] = {static_cast<unsigned char>(i), static_cast<unsigned char>(i),
+                static_cast<unsigned char>(255 - i)};
+    return p;
+}
+
+// Writes the image through the page writer and compares with libpng.
+void expect_libpng_bytes(const page_image_t& image, const std::string& name)
+{
+    const auto palette = grey_palette();
+    const std::string expected = libpng_encoding(image.width, image.height, image.pixels.get(), palette);
+    ASSERT_FALSE(expected.empty()) << name;
+    palette_colour colours[palette_size];
+    for (int i = 0; i < palette_size; ++i)
+        colours[i] = {palette[i][0], palette[i][1], palette[i][2]};
+    captured_streams streams;
+    ASSERT_TRUE(write_png(image, colours, palette_size)) << name;
+    const std::string bytes = streams.output();
+    ASSERT_EQ(bytes.size(), expected.size()) << name;
+    std::size_t first = 0;
+    while (first < bytes.size() && bytes[first] == expected[first])
+        ++first;
+    EXPECT_EQ(first, bytes.size()) << name << ": the bytes differ from offset " << first;
+}
+
+using painter = std::function<void(page_image_t&, random_bits&)>;
+
+void fill(page_image_t& image, int v)
+{
+    std::fill_n(image.pixels.get(), static_cast<std::size_t>(image.width) * image.height, v);
+}
+
+// Symbol frequencies that follow the Fibonacci numbers, each value never
+// twice in a row: the optimal code for them is 18 bits deep, three more
+// than deflate allows.
+void fibonacci_literals(page_image_t& image, random_bits&)
+{
+    // The end-of-block code and the row's filter byte 0 are the first two.
+    std::vector<int> counts(18);
+    counts[1] = 2, counts[2] = 3;
+    for (std::size_t v = 3; v < counts.size(); ++v)
+        counts[v] = counts[v - 1] + counts[v - 2];
+    // The value with most left that differs from the one before: no two
+    // neighbours are equal, so there are no runs.
+    std::vector<unsigned char> bytes;
+    for (int previous = -1;;) {
+        int best = -1;
+        for (int v = 0; v < static_cast<int>(counts.size()); ++v)
+            if (v != previous && counts[v] > 0 && (best < 0 || counts[v] > counts[best]))
+                best = v;
+        if (best < 0)
+            break;
+        bytes.push_back(static_cast<unsigned char>(best));
+        --counts[best];
+        previous = best;
+    }
+    // A single row is filtered against zeros, so it is written as it is.
+    ASSERT_EQ(image.height, 1);
+    ASSERT_EQ(static_cast<std::size_t>(image.width), bytes.size());
+    std::copy(bytes.begin(), bytes.end(), image.pixels.get());
+}
+
+TEST(PngEncoding, TheBytesAreLibpngsForEveryKindOfImage)
+{
+    const struct {
+        const char* name;
+        int width, height;
+        painter paint;
+    } cases[] = {
+        {"one pixel", 1, 1, [](page_image_t& i, random_bits&) { fill(i, 7); }},
+        {"white page, smallest window", 20, 10, [](page_image_t& i, random_bits&) { fill(i, 0); }},
+        // 127 x 128 rows of 128 bytes: 16384 bytes, the largest image whose
+        // window is lowered; one more column and it is not.
+        {"16384 bytes", 127, 128,
+         [](page_image_t& i, random_bits& r) { i.row(r.below(128))[r.below(127)] = 9; }},
+        {"16512 bytes", 128, 128,
+         [](page_image_t& i, random_bits& r) { i.row(r.below(128))[r.below(128)] = 9; }},
+        {"noise: stored blocks", 400, 300,
+         [](page_image_t& i, random_bits& r) {
+             for (int y = 0; y < i.height; ++y)
+                 for (int x = 0; x < i.width; ++x)
+                     i.row(y)[x] = static_cast<unsigned char>(r.next() >> 24);
+         }},
+        {"few values: fixed codes", 30, 2,
+         [](page_image_t& i, random_bits&) {
+             for (int x = 0; x < i.width; ++x)
+                 i.row(0)[x] = static_cast<unsigned char>(x % 3), i.row(1)[x] = 0;
+         }},
+        {"code lengths beyond 15 bits", 10943, 1, fibonacci_literals},
+        {"runs across rows and to the end", 257, 40,
+         [](page_image_t& i, random_bits& r) {
+             fill(i, 5);
+             for (int y = 0; y < i.height; y += 3)
+                 for (int x = r.below(256); x < i.width; x += 1 + r.below(300))
+                     i.row(y)[x] = static_cast<unsigned char>(r.below(4));
+         }},
+        // Rows of 32768 bytes or more keep the full window.
+        {"wide rows", 33000, 3,
+         [](page_image_t& i, random_bits& r) {
+             fill(i, 0);
+             for (int k = 0; k < 2000; ++k)
+                 i.row(r.below(3))[r.below(33000)] = static_cast<unsigned char>(r.next());
+         }},
+        // Rows longer than the checksum's blocks, of bytes near the top.
+        {"bright wide rows", 6000, 2,
+         [](page_image_t& i, random_bits& r) {
+             for (int x = 0; x < i.width; ++x)
+                 i.row(0)[x] = static_cast<unsigned char>(255 - r.below(3)), i.row(1)[x] = 255;
+         }},
+        {"page-like: bars, strips and text", 1500, 700,
+         [](page_image_t& i, random_bits& r) {
+             fill(i, 0);
+             for (int x = 100; x < 1400; ++x) {  // a spectrogram of strips
+                 int level = r.below(254) + 1;
+                 for (int y = 100; y < 600; ++y) {
+                     if (r.below(8) == 0)
+                         level = std::clamp(level + r.below(21) - 10, 1, 254);
+                     i.row(y)[x] = static_cast<unsigned char>(level);
+                 }
+             }
+             for (int k = 0; k < 3000; ++k)  // specks of text
+                 i.row(610 + r.below(80))[r.below(1500)] = 255;
+         }},
+    };
+    random_bits bits{12345};
+    for (const auto& c : cases) {
+        page_image_t image;
+        ASSERT_TRUE(resize_page_image(image, c.width, c.height));
+        fill(image, 0);
+        c.paint(image, bits);
+        expect_libpng_bytes(image, c.name);
+    }
+}
+
+// Images of random sizes made of runs of random lengths and values, with
+// rows repeated or changed a little, like the pages the device paints.
+TEST(PngEncoding, RandomImagesOfRunsGiveLibpngsBytes)
+{
+    random_bits r{987654321};
+    for (int k = 0; k < 40; ++k) {
+        page_image_t image;
+        const int width = 1 + r.below(k < 20 ? 300 : 2000);
+        const int height = 1 + r.below(k < 20 ? 50 : 400);
+        ASSERT_TRUE(resize_page_image(image, width, height));
+        const int values = 1 + r.below(k % 4 == 0 ? 256 : 6);
+        for (int y = 0; y < height; ++y) {
+            unsigned char* row = image.row(y);
+            if (y > 0 && r.below(3) != 0) {
+                std::copy(image.row(y - 1), image.row(y - 1) + width, row);
+                for (int n = r.below(4); n > 0; --n)
+                    row[r.below(width)] = static_cast<unsigned char>(r.below(values));
+                continue;
+            }
+            for (int x = 0; x < width;) {
+                const int run = 1 + r.below(r.below(2) == 0 ? 4 : 600);
+                const auto v = static_cast<unsigned char>(r.below(values));
+                for (int e = std::min(width, x + run); x < e; ++x)
+                    row[x] = v;
+            }
+        }
+        expect_libpng_bytes(image, "random image " + std::to_string(k) + " (" + std::to_string(width) +
+                                       " by " + std::to_string(height) + ")");
+    }
+}
+
+}  // namespace
