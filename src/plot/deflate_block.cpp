@@ -312,27 +312,36 @@ struct block_trees {
 void send_symbols(deflate_bits& out, const deflate_symbol* symbols, std::size_t n, const node* ltree,
                   const node* dtree)
 {
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned s = symbols[i];
-        if (s < 256) {
-            out.put(ltree[s].code, static_cast<int>(ltree[s].len));
-            continue;
-        }
-        const unsigned lc = s - 256;
-        const int code = lengths.code[lc];
-        out.put(ltree[code + literals + 1].code, static_cast<int>(ltree[code + literals + 1].len));
-        if (extra_lbits[code] != 0)
-            out.put(lc - static_cast<unsigned>(lengths.base[code]), extra_lbits[code]);
-        // Distance 1 is distance code 0, which has no extra bits.
-        out.put(dtree[0].code, static_cast<int>(dtree[0].len));
+    // Each symbol's whole code: a literal's, or a run's length code with its
+    // extra bits and the code of distance 1 (distance code 0, no extra
+    // bits). A run's takes at most 15 + 5 + 5 bits: distance 1 has a fixed
+    // code of 5 bits, and a dynamic one of 1, beside the one other code that
+    // every tree is given.
+    std::uint32_t code[512];
+    int length[512];
+    for (int s = 0; s < 256; ++s)
+        code[s] = ltree[s].code, length[s] = static_cast<int>(ltree[s].len);
+    for (int lc = 0; lc < 256; ++lc) {
+        const int c = lengths.code[lc];
+        const node& l = ltree[c + literals + 1];
+        const int extra = extra_lbits[c];
+        // 258 has no extra bits, and no first length to count from.
+        const auto extra_value = extra != 0 ? static_cast<std::uint32_t>(lc - lengths.base[c]) : 0u;
+        const int total = static_cast<int>(l.len) + extra + static_cast<int>(dtree[0].len);
+        code[256 + lc] = static_cast<std::uint32_t>(
+            (std::uint64_t{l.code} | std::uint64_t{extra_value} << l.len |
+             std::uint64_t{dtree[0].code} << (l.len + static_cast<unsigned>(extra))));
+        length[256 + lc] = total;
     }
+    for (std::size_t i = 0; i < n; ++i)
+        out.put(code[symbols[i]], length[symbols[i]]);
     out.put(ltree[end_block].code, static_cast<int>(ltree[end_block].len));
 }
 
 }  // namespace
 
-void write_deflate_block(deflate_bits& out, const deflate_symbol* symbols, std::size_t n,
-                         const unsigned char* data, std::size_t stored_length, bool last)
+bool code_deflate_block(deflate_bits& out, const deflate_symbol* symbols, std::size_t n, bool may_store,
+                        std::size_t stored_length, bool last)
 {
     block_trees t;
     t.literal[end_block].freq = 1;
@@ -354,29 +363,33 @@ void write_deflate_block(deflate_bits& out, const deflate_symbol* symbols, std::
     if (static_bytes <= opt_bytes)
         opt_bytes = static_bytes;
     const unsigned last_bit = last ? 1 : 0;
-    if (stored_length + 4 <= opt_bytes && data != nullptr) {
-        out.put(0 + last_bit, 3);
-        out.align();
-        const auto length = static_cast<unsigned>(stored_length);
-        out.put(length & 0xffff, 16);
-        out.put(~length & 0xffff, 16);
-        out.align();
-        std::memcpy(out.bytes + out.size, data, stored_length);
-        out.size += stored_length;
-    } else if (static_bytes == opt_bytes) {
+    if (may_store && stored_length + 4 <= opt_bytes)
+        return false;
+    if (static_bytes == opt_bytes) {
         out.put((1 << 1) + last_bit, 3);
         send_symbols(out, symbols, n, fixed.literal, fixed.distance);
-    } else {
-        out.put((2 << 1) + last_bit, 3);
-        out.put(static_cast<unsigned>(t.literal_max + 1 - 257), 5);
-        out.put(static_cast<unsigned>(t.distance_max + 1 - 1), 5);
-        out.put(static_cast<unsigned>(max_blindex + 1 - 4), 4);
-        for (int rank = 0; rank <= max_blindex; ++rank)
-            out.put(t.bit_length[bl_order[rank]].len, 3);
-        t.send_lengths(out, t.literal, t.literal_max);
-        t.send_lengths(out, t.distance, t.distance_max);
-        send_symbols(out, symbols, n, t.literal, t.distance);
+        return true;
     }
-    if (last)
-        out.align();
+    out.put((2 << 1) + last_bit, 3);
+    out.put(static_cast<unsigned>(t.literal_max + 1 - 257), 5);
+    out.put(static_cast<unsigned>(t.distance_max + 1 - 1), 5);
+    out.put(static_cast<unsigned>(max_blindex + 1 - 4), 4);
+    for (int rank = 0; rank <= max_blindex; ++rank)
+        out.put(t.bit_length[bl_order[rank]].len, 3);
+    t.send_lengths(out, t.literal, t.literal_max);
+    t.send_lengths(out, t.distance, t.distance_max);
+    send_symbols(out, symbols, n, t.literal, t.distance);
+    return true;
+}
+
+void write_stored_block(deflate_bits& out, const unsigned char* data, std::size_t length, bool last)
+{
+    out.put(last ? 1 : 0, 3);
+    out.align();
+    const auto n = static_cast<unsigned>(length);
+    out.put(n & 0xffff, 16);
+    out.put(~n & 0xffff, 16);
+    out.align();
+    std::memcpy(out.bytes + out.size, data, length);
+    out.size += length;
 }

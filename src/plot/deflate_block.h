@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 // A symbol of a block: a literal byte (0 .. 255) or a run of 3 .. 258 bytes
 // at distance 1, held as 256 + length - 3.
@@ -14,6 +16,9 @@ constexpr deflate_symbol run_symbol(int length)
 {
     return static_cast<deflate_symbol>(256 + length - 3);
 }
+
+// The symbols of a block before zlib ends it (memory level 8: 2^14 - 1).
+constexpr std::size_t deflate_block_symbols = 16383;
 
 // Room for the bytes of one block: 16383 symbols of at most 35 bits each and
 // their code tables, or a stored block of at most 65535 bytes.
@@ -27,16 +32,36 @@ struct deflate_bits {
     std::uint64_t buffer = 0;        // bits not yet in bytes
     int count = 0;                   // how many
 
+    // Adds the low length bits of value, length 0 .. 32.
     void put(std::uint32_t value, int length)
     {
         buffer |= static_cast<std::uint64_t>(value) << count;
         count += length;
         if (count >= 32) {
-            for (int i = 0; i < 4; ++i)
-                bytes[size++] = static_cast<unsigned char>(buffer >> (8 * i));
+            const auto word = static_cast<std::uint32_t>(buffer);
+            const unsigned char b[4] = {
+                static_cast<unsigned char>(word), static_cast<unsigned char>(word >> 8),
+                static_cast<unsigned char>(word >> 16), static_cast<unsigned char>(word >> 24)};
+            std::memcpy(bytes + size, b, 4);
+            size += 4;
             buffer >>= 32;
             count -= 32;
         }
+    }
+    // Appends the bits of other, which began at a bit of its own.
+    void append(const deflate_bits& other)
+    {
+        std::size_t i = 0;
+        for (; i + 4 <= other.size; i += 4)
+            put(static_cast<std::uint32_t>(other.bytes[i]) |
+                    static_cast<std::uint32_t>(other.bytes[i + 1]) << 8 |
+                    static_cast<std::uint32_t>(other.bytes[i + 2]) << 16 |
+                    static_cast<std::uint32_t>(other.bytes[i + 3]) << 24,
+                32);
+        for (; i < other.size; ++i)
+            put(other.bytes[i], 8);
+        for (int k = 0; k < other.count; k += 16)
+            put(static_cast<std::uint32_t>(other.buffer >> k) & 0xffff, std::min(16, other.count - k));
     }
     // Pads with zero bits to a whole byte.
     void align()
@@ -48,9 +73,13 @@ struct deflate_bits {
     }
 };
 
-// Appends the block of n symbols to out. data holds the block's input bytes
-// (stored_length of them) while they are still in the compressor's window,
-// else nullptr, which rules out a stored block. last: the stream's final
-// block, after which the bits are aligned to a byte.
-void write_deflate_block(deflate_bits& out, const deflate_symbol* symbols, std::size_t n,
-                         const unsigned char* data, std::size_t stored_length, bool last);
+// Codes the block of n symbols with fixed or dynamic codes, whichever zlib
+// would choose, after the bits already in out. may_store: the block's input
+// (stored_length bytes) is still in the compressor's window, so that it can
+// be stored instead; false, with nothing written, when storing it is what
+// zlib would do. last: the stream's final block.
+bool code_deflate_block(deflate_bits& out, const deflate_symbol* symbols, std::size_t n, bool may_store,
+                        std::size_t stored_length, bool last);
+
+// Writes the block as it is, aligned to a byte after its three header bits.
+void write_stored_block(deflate_bits& out, const unsigned char* data, std::size_t length, bool last);

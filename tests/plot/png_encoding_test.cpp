@@ -93,6 +93,13 @@ void fibonacci_literals(page_image_t& image, random_bits&)
     std::copy(bytes.begin(), bytes.end(), image.pixels.get());
 }
 
+void noise(page_image_t& image, random_bits& r)
+{
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            image.row(y)[x] = static_cast<unsigned char>(r.next() >> 24);
+}
+
 TEST(PngEncoding, TheBytesAreLibpngsForEveryKindOfImage)
 {
     const struct {
@@ -108,12 +115,9 @@ TEST(PngEncoding, TheBytesAreLibpngsForEveryKindOfImage)
          [](page_image_t& i, random_bits& r) { i.row(r.below(128))[r.below(127)] = 9; }},
         {"16512 bytes", 128, 128,
          [](page_image_t& i, random_bits& r) { i.row(r.below(128))[r.below(128)] = 9; }},
-        {"noise: stored blocks", 400, 300,
-         [](page_image_t& i, random_bits& r) {
-             for (int y = 0; y < i.height; ++y)
-                 for (int x = 0; x < i.width; ++x)
-                     i.row(y)[x] = static_cast<unsigned char>(r.next() >> 24);
-         }},
+        {"noise: stored blocks", 400, 300, noise},
+        // Over a megabyte: the blocks are coded by helper threads.
+        {"noise of a large image", 1100, 1000, noise},
         {"few values: fixed codes", 30, 2,
          [](page_image_t& i, random_bits&) {
              for (int x = 0; x < i.width; ++x)
@@ -140,7 +144,7 @@ TEST(PngEncoding, TheBytesAreLibpngsForEveryKindOfImage)
              for (int x = 0; x < i.width; ++x)
                  i.row(0)[x] = static_cast<unsigned char>(255 - r.below(3)), i.row(1)[x] = 255;
          }},
-        {"page-like: bars, strips and text", 1500, 700,
+        {"page-like: bars, strips and text (threads)", 1500, 700,
          [](page_image_t& i, random_bits& r) {
              fill(i, 0);
              for (int x = 100; x < 1400; ++x) {  // a spectrogram of strips
