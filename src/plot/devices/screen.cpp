@@ -188,7 +188,7 @@ void paint_cells_on_page(const strip_geometry& geometry, const double* values, u
     const int stride = page_image.width;
     each_cell(geometry, values, [&](const strip_cell& c, int k) {
         unsigned char* p = column + static_cast<std::ptrdiff_t>(c.top) * stride;
-        for (int r = c.top; r < c.bottom; ++r, p += stride)
+        for (int r = c.rows; r > 0; --r, p += stride)
             fill(p, count, static_cast<unsigned char>(k));
     });
 }

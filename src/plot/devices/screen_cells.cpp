@@ -71,7 +71,7 @@ void build(strip_geometry& g, int y, int height, int n, int cells, const float* 
             const int top = static_cast<int>(std::clamp(H - y1, 0LL, H));
             const int bottom = static_cast<int>(std::clamp(H - y0, 0LL, H));
             g.cells.push_back({tap_at(n, lower_p), tap_at(n, (i + 0.5) * L / D), tap_at(n, p1), y0, y1, top,
-                               bottom, follows_on});
+                               std::max(bottom - top, 0), follows_on});
         }
         follows_on = kept;
         lower_p = p1;

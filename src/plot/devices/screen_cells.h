@@ -14,15 +14,15 @@ struct cell_tap {
     double w0 = 0, w1 = 0;
 };
 
-// A cell that covers dots y0 .. y1 - 1 of the page (y0 < y1), which are its
-// rows top .. bottom - 1 of the page's rows (none when top >= bottom), with
+// A cell that covers dots y0 .. y1 - 1 of the page (y0 < y1), which are the
+// page's rows from top on (rows of them, none when off the page), with
 // the taps of its lower end, its middle and its upper end. A cell that
 // follows on from the one before reads its lower end where that one read its
 // upper end.
 struct strip_cell {
     cell_tap lower, middle, upper;
     int y0 = 0, y1 = 0;
-    int top = 0, bottom = 0;
+    int top = 0, rows = 0;
     bool follows_on = false;
 };
 
