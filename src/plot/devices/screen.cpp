@@ -3,12 +3,16 @@
 // echoed on the window, and turned by a quarter turn for a print.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "base.h"
 #include "devices.h"
 #include "plot_core.h"
 #include "screen.h"
+#include "screen_cells.h"
 
 screen_front_t screen_front;
 palette_colour palette[palette_size];
@@ -29,6 +33,7 @@ struct screen_state_t {
     int band_counter = 0;                  // bands since the page began
     bool drawn = false;                    // drawn on since the last page was written
     bool clean = false;                    // nothing drawn since the last clear
+    std::vector<double> level_values;      // an image strip's levels, then a 0
 };
 screen_state_t screen;
 
@@ -120,23 +125,108 @@ void screen_polyline(int n, const int* xs, const int* ys, double width)
     screen.drawn = true;
 }
 
-// table[k] * (1 - f) + table[k + 1] * f at p = k + f; positions at or beyond
-// entry n give entry n, positions at or below 0 entry 0.
-template <typename T> [[gnu::always_inline]] inline double interp(const T* table, int n, double p)
-{
-    if (!(p < n))
-        return table[n];
-    if (p <= 0)
-        return table[0];
-    const int k = static_cast<int>(p);
-    const double f = p - k;
-    return table[k] * (1.0 - f) + table[k + 1] * f;
-}
-
 // The palette entry of a grey level 0 .. 255: 1 .. 254.
 int image_entry(double g)
 {
     return static_cast<int>(std::clamp(g, 0.0, 255.0) * 253.0 / 255.0 + 0.5) + 1;
+}
+// The level read by a tap.
+double tap_value(const cell_tap& t, const double* values)
+{
+    return values[t.j] * t.w0 + values[t.j + 1] * t.w1;
+}
+
+// Row fillers of a strip of a given width: a few bytes take one or two
+// stores, which may overlap.
+struct fill_one {
+    void operator()(unsigned char* p, int, unsigned char v) const { *p = v; }
+};
+struct fill_two_to_three {
+    void operator()(unsigned char* p, int count, unsigned char v) const
+    {
+        const auto w = static_cast<std::uint16_t>(v * 0x0101u);
+        std::memcpy(p, &w, 2);
+        std::memcpy(p + count - 2, &w, 2);
+    }
+};
+struct fill_four_to_eight {
+    void operator()(unsigned char* p, int count, unsigned char v) const
+    {
+        const std::uint32_t w = v * 0x01010101u;
+        std::memcpy(p, &w, 4);
+        std::memcpy(p + count - 4, &w, 4);
+    }
+};
+struct fill_many {
+    void operator()(unsigned char* p, int count, unsigned char v) const
+    {
+        std::memset(p, v, static_cast<std::size_t>(count));
+    }
+};
+
+// Calls paint(cell, entry) for every cell in turn. A cell's entry is the mean
+// of its three samples; a cell that follows on takes its lower sample from
+// the one before.
+template <typename Paint> void each_cell(const strip_geometry& geometry, const double* values, Paint paint)
+{
+    double lower = 0;
+    for (const strip_cell& c : geometry.cells) {
+        if (!c.follows_on)
+            lower = tap_value(c.lower, values);
+        const double upper = tap_value(c.upper, values);
+        paint(c, image_entry((lower + tap_value(c.middle, values) + upper) / 3.0));
+        lower = upper;
+    }
+}
+
+// The cells straight onto the upright page image: each cell's rows in turn,
+// as filling them one by one would leave them.
+template <typename Fill>
+void paint_cells_on_page(const strip_geometry& geometry, const double* values, unsigned char* column,
+                         int count, Fill fill)
+{
+    const int stride = page_image.width;
+    each_cell(geometry, values, [&](const strip_cell& c, int k) {
+        unsigned char* p = column + static_cast<std::ptrdiff_t>(c.top) * stride;
+        for (int r = c.rows; r > 0; --r, p += stride)
+            fill(p, count, static_cast<unsigned char>(k));
+    });
+}
+
+void paint_cells_on_page(const strip_geometry& geometry, const double* values, int x, int width)
+{
+    const int left = std::max(x, 0);
+    const int right = static_cast<int>(std::min(static_cast<long long>(x) + width, 0LL + page_image.width));
+    if (left >= right)
+        return;
+    const int count = right - left;
+    unsigned char* const column = page_image.pixels.get() + left;
+    if (count == 1)
+        paint_cells_on_page(geometry, values, column, count, fill_one{});
+    else if (count <= 3)
+        paint_cells_on_page(geometry, values, column, count, fill_two_to_three{});
+    else if (count <= 8)
+        paint_cells_on_page(geometry, values, column, count, fill_four_to_eight{});
+    else
+        paint_cells_on_page(geometry, values, column, count, fill_many{});
+}
+
+// The cells as rectangles on every surface: cells that follow on with the
+// same entry are filled as one.
+void fill_cells(const strip_geometry& geometry, const double* values, int x, int width)
+{
+    int run_y0 = 0, run_y1 = 0, run_entry = -1;
+    each_cell(geometry, values, [&](const strip_cell& c, int k) {
+        if (k == run_entry && c.y0 == run_y1) {
+            run_y1 = c.y1;
+        } else {
+            if (run_entry >= 0)
+                fill_dots(x, run_y0, width, run_y1 - run_y0, run_entry);
+            run_y0 = c.y0, run_y1 = c.y1, run_entry = k;
+        }
+    });
+    if (run_entry >= 0)
+        fill_dots(x, run_y0, width, run_y1 - run_y0, run_entry);
 }
 
 void screen_image(int x, int y, int width, int height, int n, const unsigned char* levels,
@@ -151,51 +241,36 @@ void screen_image(int x, int y, int width, int height, int n, const unsigned cha
         cells = height;
     cells = std::max(cells, 1);
 
-    // Without positions the levels are spread evenly over the strip.
-    auto position = [&](double p) {
-        if (positions != nullptr)
-            return interp(positions, n, p);
-        return n > 0 ? std::clamp(p, 0.0, static_cast<double>(n)) / n : 0.0;
-    };
     // One cell cannot be placed between levels: it shows their mean over the
     // whole strip above the first position.
     if (cells == 1) {
         double sum = 0;
         for (int i = 0; i <= n; ++i)
             sum += levels[i];
-        const int y0 = guarded_int(height * position(0) + y + 0.5);
+        const int y0 = guarded_int(height * strip_position(positions, n, 0) + y + 0.5);
         const int y1 = guarded_int(height * 1.0 + y + 0.5);
         fill_dots(x, y0, width, y1 - y0, image_entry(sum / (n + 1)));
         return;
     }
-    // Cell i spans the samples at L i / D and L (i + 1) / D; each cell's upper
-    // samples are the next one's lower ones, so they are carried over. Cells
-    // that follow on with the same entry are filled as one rectangle.
-    const double L = n - 0.5, D = cells - 1;
-    double lower_level = interp(levels, n, 0.0);
-    int y0 = guarded_int(height * position(0.0) + y + 0.5);
-    int run_y0 = 0, run_y1 = 0, run_entry = -1;
-    for (int i = 0; i < cells; ++i) {
-        const double p1 = L * (i + 1) / D;
-        const double upper_level = interp(levels, n, p1);
-        const double g = (lower_level + interp(levels, n, (i + 0.5) * L / D) + upper_level) / 3.0;
-        const double hi = i == cells - 1 ? 1.0 : position(p1);
-        const int y1 = guarded_int(height * hi + y + 0.5);
-        const int k = image_entry(g);
-        if (y1 > y0) {
-            if (k == run_entry && y0 == run_y1) {
-                run_y1 = y1;
-            } else {
-                if (run_entry >= 0)
-                    fill_dots(x, run_y0, width, run_y1 - run_y0, run_entry);
-                run_y0 = y0, run_y1 = y1, run_entry = k;
-            }
-        }
-        lower_level = upper_level;
-        y0 = y1;
+    // Every strip of a panel shares its cells; only the samples are read anew.
+    const strip_geometry& geometry = strip_cells(y, height, n, cells, positions, screen.page_height);
+    if (geometry.cells.empty())
+        return;
+    std::vector<double>& values = screen.level_values;
+    values.resize(static_cast<std::size_t>(n) + 2);
+    for (int i = 0; i <= n; ++i)
+        values[i] = levels[i];
+    values[n + 1] = 0.0;  // read with weight 0 by the taps at the top
+    // A window takes the same rectangles as before, and a turned page needs
+    // them turned; the upright page image alone is painted row by row.
+    const bool echo = screen_front.echo_to_window == 1 && screen_front.window_dc != nullptr;
+    if (screen.on_page_image && !echo && !screen_front.rotate_page &&
+        page_image.height == screen.page_height) {
+        screen.clean = false;
+        paint_cells_on_page(geometry, values.data(), x, width);
+    } else {
+        fill_cells(geometry, values.data(), x, width);
     }
-    if (run_entry >= 0)
-        fill_dots(x, run_y0, width, run_y1 - run_y0, run_entry);
 }
 
 // The dot value of band column j in row r of the band.
