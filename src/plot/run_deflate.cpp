@@ -19,51 +19,11 @@
 #include <emmintrin.h>
 #endif
 
+#include "adler32.h"
 #include "block_coders.h"
 #include "deflate_block.h"
 
 namespace {
-
-// The Adler-32 sum of n more bytes: blocks of 16 bytes at a time, with the
-// weighted sums done in vector lanes where the processor has them.
-std::uint32_t adler32_of(std::uint32_t adler, const unsigned char* p, std::size_t n)
-{
-    constexpr std::uint32_t base = 65521;
-    constexpr std::size_t most_blocks = 5552 / 16;  // no lane can overflow within them
-    std::uint64_t a = adler & 0xffff, b = adler >> 16;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i weights_low = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
-    const __m128i weights_high = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
-    auto lanes = [](__m128i v) {
-        std::uint32_t x[4];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(x), v);
-        return std::uint64_t{x[0]} + x[1] + x[2] + x[3];
-    };
-    while (n >= 16) {
-        const std::size_t blocks = std::min(n / 16, most_blocks);
-        __m128i sums = zero, earlier_sums = zero, weighted = zero;
-        for (std::size_t k = 0; k < blocks; ++k, p += 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            earlier_sums = _mm_add_epi32(earlier_sums, sums);
-            sums = _mm_add_epi32(sums, _mm_sad_epu8(bytes, zero));
-            weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), weights_low));
-            weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(bytes, zero), weights_high));
-        }
-        n -= 16 * blocks;
-        b = (b + 16 * a * blocks + 16 * lanes(earlier_sums) + lanes(weighted)) % base;
-        a = (a + lanes(sums)) % base;
-    }
-#endif
-    while (n > 0) {
-        const std::size_t run = std::min<std::size_t>(n, 5552);
-        for (std::size_t i = 0; i < run; ++i)
-            a += p[i], b += a;
-        p += run, n -= run;
-        a %= base, b %= base;
-    }
-    return static_cast<std::uint32_t>(b << 16 | a);
-}
 
 constexpr std::size_t max_match = 258;
 constexpr std::size_t min_match = 3;
@@ -113,7 +73,7 @@ struct stream_bytes {
         for (std::size_t k = 0; k < rows; ++k, ++rows_made) {
             unsigned char* out = bytes.get() + size;
             input->make_row(input->context, rows_made, out);
-            adler = adler32_of(adler, out, row);
+            adler = adler32_sum(adler, out, row);
             size += row;
         }
         return true;
@@ -124,6 +84,16 @@ struct stream_bytes {
 std::size_t run_length(const unsigned char* q, unsigned value, std::size_t limit)
 {
     std::size_t r = 0;
+#if defined(__SSE2__)
+    const __m128i pattern16 = _mm_set1_epi8(static_cast<char>(value));
+    for (; r + 16 <= limit; r += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + r));
+        const unsigned differ =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, pattern16))) ^ 0xffffu;
+        if (differ != 0)
+            return r + static_cast<std::size_t>(std::countr_zero(differ));
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         const std::uint64_t pattern = 0x0101010101010101ULL * value;
         for (; r + 8 <= limit; r += 8) {
