@@ -1,9 +1,12 @@
 // The in-memory page image and the drawing surface that paints on it.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include <sys/mman.h>
 
 #include "surface.h"
 
@@ -168,7 +171,41 @@ void image_line(void* context, int x0, int y0, int x1, int y1, int width, int en
         stamp(image, pen, x1, y1, entry);
 }
 
+// Storage of a page: mapped on its own, and on 2 MB boundaries when it is
+// that large, so that the kernel can back it with huge pages. A fresh page
+// is touched once all over, and each 4 kB page fault is dear (most of all in
+// a virtual machine): a 3150 by 912 page takes 700 of them.
+std::unique_ptr<unsigned char[], page_storage_free> page_storage(std::size_t size)
+{
+    constexpr std::size_t huge = std::size_t{2} << 20;
+    const std::size_t rounded = (size + huge - 1) / huge * huge;
+    const bool large = size >= huge;
+    const std::size_t length = large ? rounded + huge : size;
+    void* m = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED)
+        return std::unique_ptr<unsigned char[], page_storage_free>(nullptr, page_storage_free{0});
+    auto* p = static_cast<unsigned char*>(m);
+    if (!large)
+        return std::unique_ptr<unsigned char[], page_storage_free>(p, page_storage_free{length});
+    // Keep the 2 MB-aligned part.
+    const auto start = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t aligned = (start + huge - 1) / huge * huge;
+    const std::size_t before = aligned - start, after = length - before - rounded;
+    if (before > 0)
+        munmap(p, before);
+    if (after > 0)
+        munmap(p + before + rounded, after);
+    madvise(p + before, rounded, MADV_HUGEPAGE);
+    return std::unique_ptr<unsigned char[], page_storage_free>(p + before, page_storage_free{rounded});
+}
+
 }  // namespace
+
+void page_storage_free::operator()(unsigned char* p) const
+{
+    if (p != nullptr)
+        munmap(p, mapped);
+}
 
 bool resize_page_image(page_image_t& image, int width, int height)
 {
@@ -178,7 +215,7 @@ bool resize_page_image(page_image_t& image, int width, int height)
     }
     const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     if (size > image.capacity) {
-        image.pixels.reset(new (std::nothrow) unsigned char[size]);
+        image.pixels = page_storage(size);
         image.capacity = image.pixels != nullptr ? size : 0;
     }
     if (image.pixels == nullptr) {

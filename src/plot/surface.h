@@ -23,10 +23,16 @@ struct draw_surface {
 
 // A page of palette entries, one byte a pixel, row 0 at the top. The storage
 // is kept from page to page and only grows.
+// Gives back the storage of a page image.
+struct page_storage_free {
+    std::size_t mapped = 0;  // bytes mapped for it
+    void operator()(unsigned char* p) const;
+};
+
 struct page_image_t {
     int width = 0;
     int height = 0;
-    std::unique_ptr<unsigned char[]> pixels;
+    std::unique_ptr<unsigned char[], page_storage_free> pixels;
     std::size_t capacity = 0;
 
     unsigned char* row(int r) { return pixels.get() + static_cast<std::size_t>(r) * width; }
