@@ -171,31 +171,31 @@ void image_line(void* context, int x0, int y0, int x1, int y1, int width, int en
         stamp(image, pen, x1, y1, entry);
 }
 
-// Storage of a page: mapped on its own, and on 2 MB boundaries when it is
-// that large, so that the kernel can back it with huge pages. A fresh page
-// is touched once all over, and each 4 kB page fault is dear (most of all in
-// a virtual machine): a 3150 by 912 page takes 700 of them.
+// Storage of a page: mapped on its own, and from a 2 MB boundary when it is
+// that large, so that the kernel can back its whole 2 MB parts with huge
+// pages (the rest keeps small pages, which hold no more memory than the page
+// needs). A fresh page is touched once all over, and each 4 kB page fault is
+// dear, most of all in a virtual machine: a 3150 by 912 page took 700.
 std::unique_ptr<unsigned char[], page_storage_free> page_storage(std::size_t size)
 {
-    constexpr std::size_t huge = std::size_t{2} << 20;
-    const std::size_t rounded = (size + huge - 1) / huge * huge;
+    constexpr std::size_t huge = std::size_t{2} << 20, small = 4096;
+    const std::size_t rounded = (size + small - 1) / small * small;
     const bool large = size >= huge;
-    const std::size_t length = large ? rounded + huge : size;
+    const std::size_t length = large ? rounded + huge : rounded;
     void* m = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (m == MAP_FAILED)
         return std::unique_ptr<unsigned char[], page_storage_free>(nullptr, page_storage_free{0});
     auto* p = static_cast<unsigned char*>(m);
     if (!large)
         return std::unique_ptr<unsigned char[], page_storage_free>(p, page_storage_free{length});
-    // Keep the 2 MB-aligned part.
+    // Keep the part from the first 2 MB boundary.
     const auto start = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t aligned = (start + huge - 1) / huge * huge;
-    const std::size_t before = aligned - start, after = length - before - rounded;
+    const std::size_t before = (start + huge - 1) / huge * huge - start, after = length - before - rounded;
     if (before > 0)
         munmap(p, before);
     if (after > 0)
         munmap(p + before + rounded, after);
-    madvise(p + before, rounded, MADV_HUGEPAGE);
+    madvise(p + before, size / huge * huge, MADV_HUGEPAGE);
     return std::unique_ptr<unsigned char[], page_storage_free>(p + before, page_storage_free{rounded});
 }
 
