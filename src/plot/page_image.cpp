@@ -196,6 +196,11 @@ std::unique_ptr<unsigned char[], page_storage_free> page_storage(std::size_t siz
     if (after > 0)
         munmap(p + before + rounded, after);
     madvise(p + before, size / huge * huge, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+    // The rest in one call rather than a fault a page (kernels before 5.14
+    // refuse, and the pages come one fault at a time as before).
+    madvise(p + before, rounded, MADV_POPULATE_WRITE);
+#endif
     return std::unique_ptr<unsigned char[], page_storage_free>(p + before, page_storage_free{rounded});
 }
 
