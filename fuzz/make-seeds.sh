@@ -6,7 +6,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seeds="$root/fuzz/seeds"
 fx="$root/tests/fixtures/sdf"
 rm -rf "$seeds"
-for t in wav snd ils csre mat lst headerless sndfile tsd cochlear detect parameter_file; do mkdir -p "$seeds/fuzz_$t"; done
+for t in wav snd ils csre mat lst headerless sndfile tsd cochlear detect parameter_file png_deflate; do mkdir -p "$seeds/fuzz_$t"; done
 cp "$root/examples/demo.mrp" "$seeds/fuzz_parameter_file/demo.mrp"
 printf 'aronum=2\nplot 1 1 5 1 5 3\nmsgang=90\nmxtnt=1\n2.5 7.5 "Speech %%1 %%0 %%d %%p %%%%"\n; comment\ncontrast=0.7 ; darker\nwindwidth=12.5\n' \
     > "$seeds/fuzz_parameter_file/annotation.mrp"
@@ -125,5 +125,13 @@ def cochlear(big=False, settings=b'\0\0', steps=40, n=17):
 w('cochlear', 'le', cochlear())
 w('cochlear', 'be-pages-raster', cochlear(big=True, settings=b'\x09\x10'))
 w('cochlear', 'limited-floor', cochlear(settings=b'\x34\x0a'))
+# PNG deflate: row length (2 bytes, little-endian, + 1), window bits - 9,
+# repeats - 1, then the rows.
+import random
+rng = random.Random(7)
+page_row = bytes([2]) + bytes(600) + bytes(rng.choice([0, 0, 0, 1, 255]) for _ in range(2000)) + bytes(550)
+w('png_deflate', 'page-rows', struct.pack('<H', len(page_row) - 1) + bytes([6, 39]) + page_row * 3)
+w('png_deflate', 'noise-small-window', struct.pack('<H', 99) + bytes([0, 9]) + bytes(rng.randrange(256) for _ in range(2000)))
+w('png_deflate', 'runs-at-the-limits', struct.pack('<H', 257) + bytes([3, 2]) + bytes([5]) * 258 + bytes([5, 6, 6, 6, 7, 7]) + bytes([8]) * 259)
 PY
 echo "seeds written to $seeds"

@@ -324,6 +324,10 @@ void send_symbols(deflate_bits& out, const deflate_symbol* symbols, std::size_t 
     for (int lc = 0; lc < 256; ++lc) {
         const int c = lengths.code[lc];
         const node& l = ltree[c + literals + 1];
+        if (l.len == 0 || l.len > max_bits) {  // unused here (or the code-length guard)
+            code[256 + lc] = 0, length[256 + lc] = 0;
+            continue;
+        }
         const int extra = extra_lbits[c];
         // 258 has no extra bits, and no first length to count from.
         const auto extra_value = extra != 0 ? static_cast<std::uint32_t>(lc - lengths.base[c]) : 0u;
