@@ -80,7 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     input.window_bits = window_bits;
     input.make_row = make_row;
     input.context = &source;
-    input.coders = data[0] % 2;  // both the coder thread and the caller's coding
     std::vector<unsigned char> ours;
     if (!write_run_deflate(input, collect, &ours))
         __builtin_trap();

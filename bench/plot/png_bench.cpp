@@ -1,6 +1,6 @@
 // The PNG page's encoding: a 3150 by 912 screen page of the speech example
-// compressed by the page writer's run-length deflate, with and without its
-// coder threads, and by libpng with zlib for the same bytes.
+// compressed by the page writer's run-length deflate, and by libpng with
+// zlib for the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -63,7 +63,6 @@ void BM_RunDeflate(benchmark::State& state)
     input.row_bytes = static_cast<std::size_t>(image.width) + 1;
     input.make_row = make_row;
     input.context = &rows;
-    input.coders = static_cast<int>(state.range(0));
     std::size_t bytes = 0;
     for (auto _ : state) {
         bytes = 0;
@@ -72,7 +71,7 @@ void BM_RunDeflate(benchmark::State& state)
     state.counters["compressed"] = static_cast<double>(bytes);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * image.width * image.height);
 }
-BENCHMARK(BM_RunDeflate)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunDeflate)->Unit(benchmark::kMillisecond);
 
 void BM_Libpng(benchmark::State& state)
 {

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -47,21 +46,6 @@ struct deflate_bits {
             buffer >>= 32;
             count -= 32;
         }
-    }
-    // Appends the bits of other, which began at a bit of its own.
-    void append(const deflate_bits& other)
-    {
-        std::size_t i = 0;
-        for (; i + 4 <= other.size; i += 4)
-            put(static_cast<std::uint32_t>(other.bytes[i]) |
-                    static_cast<std::uint32_t>(other.bytes[i + 1]) << 8 |
-                    static_cast<std::uint32_t>(other.bytes[i + 2]) << 16 |
-                    static_cast<std::uint32_t>(other.bytes[i + 3]) << 24,
-                32);
-        for (; i < other.size; ++i)
-            put(other.bytes[i], 8);
-        for (int k = 0; k < other.count; k += 16)
-            put(static_cast<std::uint32_t>(other.buffer >> k) & 0xffff, std::min(16, other.count - k));
     }
     // Pads with zero bits to a whole byte.
     void align()

@@ -13,14 +13,12 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "adler32.h"
-#include "block_coders.h"
 #include "deflate_block.h"
 
 namespace {
@@ -142,24 +140,30 @@ struct window_books {
 struct encoder {
     stream_bytes stream;
     window_books window;
-    block_coders coders;
-    deflate_symbol* symbols = nullptr;  // the current block's
+    std::unique_ptr<deflate_symbol[]> symbols;  // the current block's
     std::size_t symbol_count = 0;
-    std::size_t runs = 0;            // of the symbols, those that are runs
     std::size_t block_position = 0;  // stream position where the block began
+    std::unique_ptr<unsigned char[]> room;
+    deflate_bits bits;  // the stream's bits not yet handed to the sink
+    run_deflate_sink sink = nullptr;
+    void* sink_context = nullptr;
+
+    bool put(const unsigned char* bytes, std::size_t n) { return n == 0 || sink(sink_context, bytes, n); }
 
     bool end_block(std::size_t position, bool last)
     {
         const bool in_window = window.block_start >= 0;
-        if (!hand_over_block(coders, symbol_count, runs, in_window ? stream.at(block_position) : nullptr,
-                             position - block_position, last))
-            return false;
-        symbol_count = runs = 0;
+        const std::size_t stored_length = position - block_position;
+        if (!code_deflate_block(bits, symbols.get(), symbol_count, in_window, stored_length, last))
+            write_stored_block(bits, stream.at(block_position), stored_length, last);
+        if (last)
+            bits.align();
+        symbol_count = 0;
         block_position = position;
         window.block_start = static_cast<long long>(window.strstart);
-        if (!last && (symbols = next_block(coders)) == nullptr)
-            return false;
-        return true;
+        const bool ok = put(bits.bytes, bits.size);
+        bits.size = 0;
+        return ok;
     }
 
     // Takes symbols from the window's position on while the compressor
@@ -176,8 +180,7 @@ struct encoder {
         std::size_t look = window.lookahead;
         std::size_t n = symbol_count;
         const std::size_t end = std::min(block_symbols, n + most);
-        deflate_symbol* out = symbols;
-        std::size_t run_count = runs;
+        deflate_symbol* out = symbols.get();
         if (p == 0 && look > stop) {  // the first byte has nothing before it
             out[n++] = q[0];
             ++q, --look;
@@ -188,14 +191,13 @@ struct encoder {
             if (q[0] == prev && look >= min_match) {
                 const std::size_t run = run_length(q, prev, std::min(max_match, look));
                 if (run >= min_match)
-                    length = run, ++run_count;
+                    length = run;
             }
             out[n++] = length >= min_match ? run_symbol(static_cast<int>(length)) : q[0];
             q += length;
             look -= length;
         }
         symbol_count = n;
-        runs = run_count;
         window.strstart += window.lookahead - look;
         window.lookahead = look;
         return true;
@@ -209,18 +211,16 @@ bool write_run_deflate(const run_deflate_input& input, run_deflate_sink sink, vo
     if (input.rows == 0 || input.row_bytes == 0 || input.make_row == nullptr || input.window_bits < 9 ||
         input.window_bits > 15)
         return false;
-    // Large images have their blocks coded by helper threads.
-    constexpr std::size_t threaded_bytes = std::size_t{1} << 20;
-    const unsigned cores = std::thread::hardware_concurrency();
-    int coders = input.rows * input.row_bytes >= threaded_bytes && cores > 1 ? 1 : 0;
-    if (input.coders >= 0)
-        coders = std::min(input.coders, 8);
     encoder e;
     e.stream.input = &input;
     e.window.w_size = std::size_t{1} << input.window_bits;
-    if (!start_block_coders(e.coders, coders, sink, sink_context) ||
-        (e.symbols = next_block(e.coders)) == nullptr)
+    e.symbols.reset(new (std::nothrow) deflate_symbol[block_symbols]);
+    e.room.reset(new (std::nothrow) unsigned char[deflate_block_room]);
+    if (e.symbols == nullptr || e.room == nullptr)
         return false;
+    e.bits.bytes = e.room.get();
+    e.sink = sink;
+    e.sink_context = sink_context;
 
     // The header: deflate, the window size, no dictionary, the lowest level
     // flags (zlib's for its run-length strategy), and the check bits.
@@ -228,7 +228,7 @@ bool write_run_deflate(const run_deflate_input& input, run_deflate_sink sink, vo
     header += 31 - header % 31;
     const unsigned char head[2] = {static_cast<unsigned char>(header >> 8),
                                    static_cast<unsigned char>(header)};
-    if (!write_stream_bytes(e.coders, head, 2))
+    if (!e.put(head, 2))
         return false;
 
     // One call of the compressor per row, then the finishing call.
@@ -259,11 +259,11 @@ bool write_run_deflate(const run_deflate_input& input, run_deflate_sink sink, vo
         if (finishing)
             break;
     }
-    if (!e.end_block(w.read, true) || !finish_block_coders(e.coders))
+    if (!e.end_block(w.read, true))
         return false;
     const std::uint32_t adler = e.stream.adler;
     const unsigned char tail[4] = {static_cast<unsigned char>(adler >> 24),
                                    static_cast<unsigned char>(adler >> 16),
                                    static_cast<unsigned char>(adler >> 8), static_cast<unsigned char>(adler)};
-    return write_stream_bytes(e.coders, tail, 4);
+    return e.put(tail, 4);
 }

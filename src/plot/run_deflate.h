@@ -13,9 +13,6 @@ struct run_deflate_input {
     // Writes row r into out[0 .. row_bytes); rows are asked for in order.
     void (*make_row)(const void* context, std::size_t r, unsigned char* out) = nullptr;
     const void* context = nullptr;
-    // Threads that code blocks while the next are found; -1: two for a
-    // large image where the processor has the cores, else none.
-    int coders = -1;
 };
 
 // Receives the stream in order, in pieces; false stops the writing.

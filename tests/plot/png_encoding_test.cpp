@@ -116,7 +116,7 @@ TEST(PngEncoding, TheBytesAreLibpngsForEveryKindOfImage)
         {"16512 bytes", 128, 128,
          [](page_image_t& i, random_bits& r) { i.row(r.below(128))[r.below(128)] = 9; }},
         {"noise: stored blocks", 400, 300, noise},
-        // Over a megabyte: the blocks are coded by helper threads.
+        // Stored blocks while the window slides.
         {"noise of a large image", 1100, 1000, noise},
         {"few values: fixed codes", 30, 2,
          [](page_image_t& i, random_bits&) {
@@ -144,7 +144,7 @@ TEST(PngEncoding, TheBytesAreLibpngsForEveryKindOfImage)
              for (int x = 0; x < i.width; ++x)
                  i.row(0)[x] = static_cast<unsigned char>(255 - r.below(3)), i.row(1)[x] = 255;
          }},
-        {"page-like: bars, strips and text (threads)", 1500, 700,
+        {"page-like: bars, strips and text", 1500, 700,
          [](page_image_t& i, random_bits& r) {
              fill(i, 0);
              for (int x = 100; x < 1400; ++x) {  // a spectrogram of strips
