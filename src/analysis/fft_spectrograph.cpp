@@ -1,5 +1,6 @@
 // The FFT speech spectrograph: one page panel of grey-level frame spectra,
 // swept column by column with the waveform and energy bars, ticks and grid.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -26,12 +27,26 @@ int clamp_position(std::int64_t p)
 }
 
 // Reads count samples into frame_buffer from index at, advancing the position.
+// Samples the block cache holds are copied from it a stretch at a time (they
+// are what read_sample would give); each of the others is read on its own,
+// which brings its block into the cache.
 void read_into_frame(int at, int count)
 {
-    std::int32_t* frame = analysis.frame_buffer;
-    for (int i = 0; i < count; ++i) {
-        frame[at + i] = read_sample(spectrograph.sample_position);
-        spectrograph.sample_position = clamp_position(spectrograph.sample_position + std::int64_t{1});
+    std::int32_t* frame = analysis.frame_buffer + at;
+    const sdf_state_t& s = sdf_state;
+    for (int i = 0; i < count;) {
+        const int p = spectrograph.sample_position;
+        if (p >= s.cache_first && p < s.cache_end) {
+            const int n = std::min(count - i, s.cache_end - p);
+            const std::int16_t* cached = s.block_buffer + (p - s.cache_first);
+            for (int k = 0; k < n; ++k)
+                frame[i + k] = cached[k];
+            i += n;
+            spectrograph.sample_position = clamp_position(std::int64_t{p} + n);
+            continue;
+        }
+        frame[i++] = read_sample(p);
+        spectrograph.sample_position = clamp_position(std::int64_t{p} + 1);
     }
 }
 

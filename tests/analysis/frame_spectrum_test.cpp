@@ -2,6 +2,7 @@
 // Levinson-Durbin recursion and power_db.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <random>
@@ -9,6 +10,7 @@
 
 #include "analysis.h"
 #include "parameters.h"
+#include "sdf.h"
 
 namespace {
 
@@ -302,6 +304,53 @@ TEST(PowerDb, Values)
     };
     for (const db_case& c : cases)
         EXPECT_NEAR(power_db(c.p), c.want, 1e-4) << c.p;
+}
+
+}  // namespace
+
+namespace {
+
+// A recording of 1000 samples whose fetch, like the block fetch, brings the
+// 64-sample block of each index it is asked for into the block cache;
+// outside the recording it gives 7.
+int cached_value(int i)
+{
+    return i >= 0 && i < 1000 ? (i * 37) % 2001 - 1000 : 7;
+}
+int fetch_into_cache(int index)
+{
+    if (index < 0 || index >= 1000)
+        return cached_value(index);
+    sdf_state.cache_first = index / 64 * 64;
+    sdf_state.cache_end = std::min(sdf_state.cache_first + 64, 1000);
+    for (int i = sdf_state.cache_first; i < sdf_state.cache_end; ++i)
+        sdf_state.block_buffer[i - sdf_state.cache_first] = static_cast<std::int16_t>(cached_value(i));
+    return cached_value(index);
+}
+
+// The frame always holds the last w samples read, whether they came from
+// the cache in stretches or one by one: before the recording, across
+// blocks, in steps shorter and longer than the frame, and past the end.
+TEST(FrameReading, TheFrameHoldsTheLastSamplesReadThroughTheCache)
+{
+    reset_parameters();
+    ASSERT_TRUE(allocate_analysis_buffers());
+    reset_sdf_state();
+    sdf_state.sample_count = 1000;
+    sdf_state.read_sample = fetch_into_cache;
+    for (int w : {1, 5, 64, 100, 257}) {
+        sdf_state.cache_first = sdf_state.cache_end = 0;
+        spectrograph.sample_position = -150;
+        ASSERT_EQ(advance_frame(w + 3, w), -1);  // skips 3, fills the frame
+        for (int step : {1, 2, 63, 64, 65, 7, 300, 1, 129, 400, 500}) {
+            ASSERT_EQ(advance_frame(step, w), -1);
+            const int end = spectrograph.sample_position;
+            for (int j = 0; j < w; ++j)
+                ASSERT_EQ(analysis.frame_buffer[j], cached_value(end - w + j))
+                    << "w " << w << ", step " << step << ", sample " << end - w + j;
+        }
+    }
+    reset_sdf_state();
 }
 
 }  // namespace
