@@ -200,4 +200,31 @@ TEST(PngEncoding, RandomImagesOfRunsGiveLibpngsBytes)
     }
 }
 
+// A region of the image (as --crop writes it) gives libpng's bytes for the
+// region's own rows, whichever rows and columns it starts at.
+TEST(PngEncoding, ARegionIsWrittenAsAnImageOfItsOwn)
+{
+    page_image_t image;
+    ASSERT_TRUE(resize_page_image(image, 300, 120));
+    random_bits r{4242};
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            image.row(y)[x] = static_cast<unsigned char>(x / 7 % 3 == 0 ? r.below(256) : y % 5);
+    const auto palette = grey_palette();
+    palette_colour colours[palette_size];
+    for (int i = 0; i < palette_size; ++i)
+        colours[i] = {palette[i][0], palette[i][1], palette[i][2]};
+    const image_region regions[] = {{0, 0, 300, 120}, {13, 7, 101, 60}, {299, 119, 1, 1}, {5, 0, 290, 1}};
+    for (const image_region& g : regions) {
+        std::vector<unsigned char> rows;
+        for (int y = g.y; y < g.y + g.height; ++y)
+            rows.insert(rows.end(), image.row(y) + g.x, image.row(y) + g.x + g.width);
+        const std::string expected = libpng_encoding(g.width, g.height, rows.data(), palette);
+        captured_streams streams;
+        ASSERT_TRUE(write_png(image, g, colours, palette_size));
+        EXPECT_TRUE(streams.output() == expected)
+            << g.x << "," << g.y << " " << g.width << " by " << g.height;
+    }
+}
+
 }  // namespace
