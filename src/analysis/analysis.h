@@ -197,6 +197,20 @@ extern spectrograph_state_t spectrograph;
 // its one line, notes the refusal for the exit status and returns false.
 bool panel_accepted();
 
+// What a spectrograph draws in the panel sweep both share.
+struct panel_sweep {
+    void (*summary)(int w, float fs);    // the verbose run's summary lines
+    void (*opened)();                    // after the first axes, or nullptr
+    void (*column)(int c, double used);  // the spectrogram's part of column c; used:
+                                         // the signal seconds the frame has moved on
+    void (*energy)(int c, int w);        // the energy panel's part of column c
+};
+// Draws the panel of the current plot column by column, with the time
+// ticks, grid, waveform and energy panels beside the spectrogram and the
+// axes around it, moving the frame on by each column's time. False, after
+// its message, when the panel cannot be drawn.
+bool sweep_panel(const panel_sweep& s);
+
 // Draws the FFT spectrogram panel of the page window starting at setup.t_start.
 // Returns false, after its message, when the panel cannot be drawn (it starts
 // left of the page position, or the window width is not positive).

@@ -130,46 +130,7 @@ void stimulus_trace_column(int c)
 
 bool cochlear_spectrograph()
 {
-    if (!panel_accepted())
-        return false;
-    const int w = analysis.window_width;
-    const float fs = sdf_state.sample_rate;
-    const double xdpi = setup.dx;
-    if (!(xdpi > 0))
-        return true;
-    if (run_settings.verbose != 0)
-        write_summary(w, fs);
-    if (bpar[bp::date] != 0 && page_x == 0.0)
-        draw_date_stamp(bpar[bp::date]);
-    prime_frame(w);  // the stimulus feeds the frame, for the waveform panel only
-    draw_axes(1);
-
-    page_x += setup.panel_offset / xdpi;
-    double acc = 0.0, used = 0.0;
-    int step = trunc_to_int(fs * setup.column_seconds + 0.5);
-    const int columns = setup.column_count;
-    for (int c = 0; c < columns && engine_status() == 0; ++c) {
-        cochlear_column(used);
-        if (bpar[bp::taxis] != 0)
-            time_ticks(c);
-        if (bpar[bp::grid] != 0)
-            grid_dots(c);
-        if (bpar[bp::prwave] != 0)
-            waveform_column(c, w, step);
-        if (bpar[bp::prenrg] != 0)
-            stimulus_trace_column(c);
-        plot_advance(1);
-
-        page_x += 1.0 / xdpi;
-        acc += setup.column_seconds;
-        step = trunc_to_int((acc - used) * fs + 0.5);
-        advance_frame(step, w);
-        used += step * static_cast<double>(setup.sample_seconds);
-    }
-    if (bpar[bp::taxis] != 0)
-        time_ticks(columns);
-    draw_axes(1);
-    draw_axes(2);
-    page_x += std::trunc(0.5 * fpar[fp::ticsiz] * xdpi + 0.5) / xdpi;
-    return true;
+    // The stimulus feeds the frame, for the waveform panel only.
+    return sweep_panel({write_summary, nullptr, [](int, double used) { cochlear_column(used); },
+                        [](int c, int) { stimulus_trace_column(c); }});
 }

@@ -76,13 +76,6 @@ void frame_spectrum()
         frame_power_spectrum();
 }
 
-// The samples the frame moves on by: the accumulated column time not yet
-// consumed in whole samples.
-int advance_step(double pending_seconds, float fs)
-{
-    return trunc_to_int(pending_seconds * fs + 0.5);
-}
-
 }  // namespace
 
 void prime_frame(int w)
@@ -196,60 +189,36 @@ bool panel_accepted()
     return true;
 }
 
-bool fft_spectrograph()
-{
-    if (!panel_accepted())
-        return false;
-    const int w = analysis.window_width;
-    const float fs = sdf_state.sample_rate;
-    const double xdpi = setup.dx;
-    if (!(xdpi > 0))
-        return true;
-    if (run_settings.verbose != 0)
-        write_summary(w, fs);
-    if (bpar[bp::date] != 0 && page_x == 0.0)
-        draw_date_stamp(bpar[bp::date]);
-    prime_frame(w);
-    draw_axes(1);
-    if (bpar[bp::wrfile] != 0)
-        write_band_header();
+namespace {
 
-    page_x += setup.panel_offset / xdpi;
-    double acc = 0.0, used = 0.0;
-    int step = advance_step(setup.column_seconds, fs);
+// The spectrogram's part of a column: a frame's spectrum every frame_step
+// columns, as a strip as wide as the columns it stands for, and its band
+// levels.
+void fft_column(int c, double)
+{
     const int columns = setup.column_count;
     const int frame_step = setup.frame_step > 0 ? setup.frame_step : 1;
-    const int bins = shown_bin_count();
-    for (int c = 0; c < columns && engine_status() == 0; ++c) {
-        const bool frame_column = c % frame_step == 0;
-        if (bpar[bp::prspec] != 0 && frame_column) {
-            frame_spectrum();
-            map_to_grey();
-            const int width = frame_step < columns - c ? frame_step : columns - c;
-            plot_image(spectrograph.grey_column, bins, setup.spec_bottom, setup.spec_height, width);
-        }
-        if (bpar[bp::wrfile] != 0 && frame_column)
-            write_band_line();
-        if (bpar[bp::taxis] != 0)
-            time_ticks(c);
-        if (bpar[bp::grid] != 0)
-            grid_dots(c);
-        if (bpar[bp::prwave] != 0)
-            waveform_column(c, w, step);
-        if (bpar[bp::prenrg] != 0)
-            energy_column(c, w);
-        plot_advance(1);
-
-        page_x += 1.0 / xdpi;
-        acc += setup.column_seconds;
-        step = advance_step(acc - used, fs);
-        advance_frame(step, w);
-        used += step * static_cast<double>(setup.sample_seconds);
+    if (c % frame_step != 0)
+        return;
+    if (bpar[bp::prspec] != 0) {
+        frame_spectrum();
+        map_to_grey();
+        const int width = frame_step < columns - c ? frame_step : columns - c;
+        plot_image(spectrograph.grey_column, shown_bin_count(), setup.spec_bottom, setup.spec_height, width);
     }
-    if (bpar[bp::taxis] != 0)
-        time_ticks(columns);
-    draw_axes(1);
-    draw_axes(2);
-    page_x += std::trunc(0.5 * fpar[fp::ticsiz] * xdpi + 0.5) / xdpi;
-    return true;
+    if (bpar[bp::wrfile] != 0)
+        write_band_line();
+}
+
+void open_band_file()
+{
+    if (bpar[bp::wrfile] != 0)
+        write_band_header();
+}
+
+}  // namespace
+
+bool fft_spectrograph()
+{
+    return sweep_panel({write_summary, open_band_file, fft_column, energy_column});
 }

@@ -1,0 +1,70 @@
+// The sweep of a spectrogram panel that the FFT and the cochlear
+// spectrographs share: the opening, the columns with the time ticks, grid,
+// waveform and energy panels beside the spectrogram, the frame moved on by
+// each column's time, and the closing axes.
+#include <cmath>
+
+#include "analysis.h"
+#include "base.h"
+#include "convert.h"
+#include "plot.h"
+#include "sdf.h"
+
+namespace {
+
+// The samples the frame moves on by: the accumulated column time not yet
+// consumed in whole samples.
+int advance_step(double pending_seconds, float fs)
+{
+    return trunc_to_int(pending_seconds * fs + 0.5);
+}
+
+}  // namespace
+
+bool sweep_panel(const panel_sweep& s)
+{
+    if (!panel_accepted())
+        return false;
+    const int w = analysis.window_width;
+    const float fs = sdf_state.sample_rate;
+    const double xdpi = setup.dx;
+    if (!(xdpi > 0))
+        return true;
+    if (run_settings.verbose != 0)
+        s.summary(w, fs);
+    if (bpar[bp::date] != 0 && page_x == 0.0)
+        draw_date_stamp(bpar[bp::date]);
+    prime_frame(w);
+    draw_axes(1);
+    if (s.opened != nullptr)
+        s.opened();
+
+    page_x += setup.panel_offset / xdpi;
+    double acc = 0.0, used = 0.0;
+    int step = advance_step(setup.column_seconds, fs);
+    const int columns = setup.column_count;
+    for (int c = 0; c < columns && engine_status() == 0; ++c) {
+        s.column(c, used);
+        if (bpar[bp::taxis] != 0)
+            time_ticks(c);
+        if (bpar[bp::grid] != 0)
+            grid_dots(c);
+        if (bpar[bp::prwave] != 0)
+            waveform_column(c, w, step);
+        if (bpar[bp::prenrg] != 0)
+            s.energy(c, w);
+        plot_advance(1);
+
+        page_x += 1.0 / xdpi;
+        acc += setup.column_seconds;
+        step = advance_step(acc - used, fs);
+        advance_frame(step, w);
+        used += step * static_cast<double>(setup.sample_seconds);
+    }
+    if (bpar[bp::taxis] != 0)
+        time_ticks(columns);
+    draw_axes(1);
+    draw_axes(2);
+    page_x += std::trunc(0.5 * fpar[fp::ticsiz] * xdpi + 0.5) / xdpi;
+    return true;
+}
