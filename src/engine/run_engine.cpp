@@ -52,17 +52,7 @@ bool apply_environment()
         return true;
     std::fprintf(run_settings.message_stream, "%s=%s\n", environment_name, value);
 
-    std::vector<std::string> words;
-    const char* p = value;
-    while (*p != '\0') {
-        while (*p == ' ' || *p == '\t')
-            ++p;
-        const char* start = p;
-        while (*p != '\0' && *p != ' ' && *p != '\t')
-            ++p;
-        if (p > start)
-            words.emplace_back(start, p);
-    }
+    const std::vector<std::string> words = blank_separated_words(value);
     if (words.empty())
         return true;
 
@@ -136,6 +126,22 @@ bool open_outputs()
 }
 
 }  // namespace
+
+std::vector<std::string> blank_separated_words(const char* text)
+{
+    std::vector<std::string> words;
+    const char* p = text != nullptr ? text : "";
+    while (*p != '\0') {
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        const char* start = p;
+        while (*p != '\0' && *p != ' ' && *p != '\t')
+            ++p;
+        if (p > start)
+            words.emplace_back(start, p);
+    }
+    return words;
+}
 
 void print_usage()
 {

@@ -84,17 +84,7 @@ std::vector<std::string> export_vector(int filter, const std::string& name)
 
 std::vector<std::string> program_words(const char* setting, const char* fallback)
 {
-    std::vector<std::string> words;
-    const char* p = setting ? setting : "";
-    while (*p != '\0') {
-        while (*p == ' ' || *p == '\t')
-            ++p;
-        const char* start = p;
-        while (*p != '\0' && *p != ' ' && *p != '\t')
-            ++p;
-        if (p > start)
-            words.emplace_back(start, p);
-    }
+    std::vector<std::string> words = blank_separated_words(setting);
     if (words.empty())
         words.emplace_back(fallback);
     return words;
