@@ -8,6 +8,8 @@
 #include <new>
 #include <vector>
 
+#include "kept_positions.h"
+
 namespace {
 
 // The dither's random source: a small generator of our own with a fixed
@@ -140,22 +142,15 @@ const std::vector<row_tap>& row_taps(int n, int h)
 {
     static struct {
         int n = -1, h = -1;
-        bool has_positions = false;
-        std::vector<float> positions;
+        kept_positions positions;
         std::vector<row_tap> taps;
     } cache;
     const float* p = sweep.image_positions;
-    const std::size_t count = static_cast<std::size_t>(n) + 1;
-    if (cache.n == n && cache.h == h && cache.has_positions == (p != nullptr) &&
-        (p == nullptr || std::equal(p, p + count, cache.positions.begin(), cache.positions.end())))
+    if (cache.n == n && cache.h == h && cache.positions.same(p, n))
         return cache.taps;
     cache.n = n;
     cache.h = h;
-    cache.has_positions = p != nullptr;
-    if (p != nullptr)
-        cache.positions.assign(p, p + count);
-    else
-        cache.positions.clear();
+    cache.positions.keep(p, n);
     cache.taps.resize(static_cast<std::size_t>(h));
     int j = 1;
     for (int i = 0; i < h; ++i) {

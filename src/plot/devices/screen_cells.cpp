@@ -2,8 +2,8 @@
 #include "screen_cells.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "kept_positions.h"
 #include "plot_core.h"
 
 namespace {
@@ -36,20 +36,9 @@ cell_tap tap_at(int n, double p)
 
 struct cell_cache {
     int y = 0, height = 0, n = -1, cells = 0, page_rows = 0;
-    bool has_positions = false;
-    std::vector<float> positions;
+    kept_positions positions;
     strip_geometry geometry;
 };
-
-// Positions are compared bit for bit: the same bits place every cell alike.
-bool same_key(const cell_cache& c, int y, int height, int n, int cells, const float* positions, int page_rows)
-{
-    if (c.y != y || c.height != height || c.n != n || c.cells != cells || c.page_rows != page_rows ||
-        c.has_positions != (positions != nullptr))
-        return false;
-    return positions == nullptr ||
-           std::memcmp(c.positions.data(), positions, c.positions.size() * sizeof(float)) == 0;
-}
 
 // Cell i spans the samples at L i / D and L (i + 1) / D and has its middle
 // sample at (i + 0.5) L / D; its rows end where the next cell's begin. A
@@ -91,18 +80,15 @@ double strip_position(const float* positions, int n, double p)
 const strip_geometry& strip_cells(int y, int height, int n, int cells, const float* positions, int page_rows)
 {
     static cell_cache cache;
-    if (same_key(cache, y, height, n, cells, positions, page_rows))
+    if (cache.y == y && cache.height == height && cache.n == n && cache.cells == cells &&
+        cache.page_rows == page_rows && cache.positions.same(positions, n))
         return cache.geometry;
     cache.y = y;
     cache.height = height;
     cache.n = n;
     cache.cells = cells;
     cache.page_rows = page_rows;
-    cache.has_positions = positions != nullptr;
-    if (positions != nullptr)
-        cache.positions.assign(positions, positions + n + 1);
-    else
-        cache.positions.clear();
+    cache.positions.keep(positions, n);
     build(cache.geometry, y, height, n, cells, positions, page_rows);
     return cache.geometry;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "kept_positions.h"
 #include "plot.h"
 
 namespace {
@@ -55,23 +56,14 @@ const std::vector<image_tap>& strip_taps(int m, int n, const float* positions)
 {
     static struct {
         int m = -1, n = -1;
-        bool has_positions = false;
-        std::vector<float> positions;
+        kept_positions positions;
         std::vector<image_tap> taps;
     } cache;
-    const std::size_t count = static_cast<std::size_t>(n) + 1;
-    const bool same = cache.m == m && cache.n == n && cache.has_positions == (positions != nullptr) &&
-                      (positions == nullptr || std::equal(positions, positions + count,
-                                                          cache.positions.begin(), cache.positions.end()));
-    if (same)
+    if (cache.m == m && cache.n == n && cache.positions.same(positions, n))
         return cache.taps;
     cache.m = m;
     cache.n = n;
-    cache.has_positions = positions != nullptr;
-    if (positions != nullptr)
-        cache.positions.assign(positions, positions + count);
-    else
-        cache.positions.clear();
+    cache.positions.keep(positions, n);
     const double span = m > 1 ? m - 1 : 0.0;
     cache.taps.resize(3 * static_cast<std::size_t>(m));
     for (int i = 0; i < m; ++i) {
