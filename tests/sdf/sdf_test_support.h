@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,29 @@ constexpr int fixture_samples = 600;
 inline std::string fixture(const std::string& name)
 {
     return std::string(MIRANO_SOURCE_DIR) + "/tests/fixtures/sdf/" + name;
+}
+
+// The bytes of a fixture; empty when it cannot be read.
+inline bytes fixture_bytes(const std::string& name)
+{
+    bytes b;
+    std::FILE* f = std::fopen(fixture(name).c_str(), "rb");
+    if (f == nullptr)
+        return b;
+    for (int c; (c = std::fgetc(f)) != EOF;)
+        b.push_back(static_cast<std::uint8_t>(c));
+    std::fclose(f);
+    return b;
+}
+
+// A test-case name from a file name or description: every character but
+// letters and digits becomes '_'.
+inline std::string case_name(std::string text)
+{
+    for (char& ch : text)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return text;
 }
 
 // Little- and big-endian appenders.

@@ -79,13 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Files, Lossless,
                                            lossless_case{"aiff-s24-stereo.aiff", "sox AIFF, 24-bit stereo"},
                                            lossless_case{"w64-s16.w64", "sox W64"},
                                            lossless_case{"caf-s16.caf", "sox CAF"}),
-                         [](const auto& info) {
-                             std::string n = info.param.file;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return n;
-                         });
+                         [](const auto& info) { return case_name(info.param.file); });
 
 // The two tones the lossy fixtures hold.
 double tones(int i)
@@ -139,13 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Files, Lossy,
                                            lossy_case{"wav-ima-tones.wav", kind_wav, 20},
                                            lossy_case{"wav-ms-tones.wav", kind_wav, 20},
                                            lossy_case{"wav-gsm-tones.wav", kind_wav, 3}),
-                         [](const auto& info) {
-                             std::string n = info.param.file;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return n;
-                         });
+                         [](const auto& info) { return case_name(info.param.file); });
 
 TEST_F(SdfTest, OurOwnProbesKeepTheirFilesAndHeaderlessStaysLast)
 {
@@ -242,14 +230,8 @@ TEST_F(SdfTest, ACodecHeaderClaimingMoreThanTheFileHoldsCountsWhatItHolds)
 {
     // The FLAC stream information claims a million times the 600 samples
     // (36 bits from the low half of byte 21 on).
-    bytes b;
-    {
-        std::FILE* f = std::fopen(fixture("flac-s16.flac").c_str(), "rb");
-        ASSERT_NE(f, nullptr);
-        for (int c; (c = std::fgetc(f)) != EOF;)
-            b.push_back(static_cast<std::uint8_t>(c));
-        std::fclose(f);
-    }
+    bytes b = fixture_bytes("flac-s16.flac");
+    ASSERT_FALSE(b.empty());
     ASSERT_EQ(std::memcmp(b.data(), "fLaC", 4), 0);
     const std::uint64_t claimed = 600000000;
     b[21] = static_cast<std::uint8_t>((b[21] & 0xF0) | ((claimed >> 32) & 0x0F));
@@ -266,14 +248,8 @@ TEST_F(SdfTest, ACodecFileCutShortReadsWhatItHolds)
 {
     // A W64 file that lost its last 200 samples: what is left reads as the
     // signal.
-    bytes whole;
-    {
-        std::FILE* f = std::fopen(fixture("w64-s16.w64").c_str(), "rb");
-        ASSERT_NE(f, nullptr);
-        for (int c; (c = std::fgetc(f)) != EOF;)
-            whole.push_back(static_cast<std::uint8_t>(c));
-        std::fclose(f);
-    }
+    bytes whole = fixture_bytes("w64-s16.w64");
+    ASSERT_FALSE(whole.empty());
     whole.resize(whole.size() - 400);  // 200 samples fewer
     ASSERT_EQ(open(write("cut.w64", whole)), 1);
     EXPECT_EQ(interp.file_kind, kind_sndfile);

@@ -78,13 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Files, WavProducer,
                                            producer_case{"wav-s16-rifx.wav", sample_int16, s16, exact, 1},
                                            producer_case{"wav-s24-rifx.wav", sample_int24, s16, exact, 1},
                                            producer_case{"wav-s16-rf64.wav", sample_int16, s16}),
-                         [](const auto& info) {
-                             std::string n = info.param.file;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return n;
-                         });
+                         [](const auto& info) { return case_name(info.param.file); });
 
 // A WAV file: the format chunk of fmt_size bytes (16 given, the rest zeros),
 // the extra chunks, then a data chunk declaring data_size bytes and holding
@@ -324,13 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
                       depth_case{"no alignment: from the bits", 20, 0, 2, 3},
                       depth_case{"alignment too small for the bits", 24, 2, 1, 3},
                       depth_case{"alignment not shared by the channels", 16, 5, 2, 2}),
-    [](const auto& info) {
-        std::string n = info.param.what;
-        for (char& ch : n)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return n;
-    });
+    [](const auto& info) { return case_name(info.param.what); });
 
 TEST_F(SdfTest, WavEightBitsStayUnsignedBytes)
 {
