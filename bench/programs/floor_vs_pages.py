@@ -19,46 +19,13 @@ against the 30-second page's memory.
 """
 import os
 import statistics
-import subprocess
 import sys
 import tempfile
-import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-SPEECH = os.path.join(ROOT, "examples", "speech.wav")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from program_runs import make_recording, timed, timed_with_memory  # noqa: E402
 PAGE_SIZE = "3150x912"
 PANEL = ("2550", "513")
-
-
-def run(argv, cwd):
-    """Runs argv; returns its wall time in seconds, with no wrapper program
-    whose start-up would be timed with it."""
-    start = time.perf_counter()
-    status = subprocess.call(argv, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    seconds = time.perf_counter() - start
-    if status != 0:
-        sys.exit(f"failed: {' '.join(argv)}")
-    return seconds
-
-
-def peak_memory(argv, cwd):
-    """Peak resident kB of one run of argv, as GNU time measures it for the
-    program itself (a process started from this script would count the
-    script's own pages)."""
-    memory_file = os.path.join(cwd, "memory.txt")
-    status = subprocess.call(["/usr/bin/time", "-f", "%M", "-o", memory_file] + argv, cwd=cwd,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    if status != 0:
-        sys.exit(f"failed: {' '.join(argv)}")
-    with open(memory_file) as f:
-        return int(f.read().split()[-1])
-
-
-def make_recording(path, seconds, cwd):
-    """speech.wav repeated and trimmed to the length, 16 kHz mono 16-bit."""
-    repeats = int(seconds / 5.0) + 1
-    subprocess.run(["sox", SPEECH, "-r", "16000", "-c", "1", "-b", "16", path, "repeat", str(repeats),
-                    "trim", "0", str(seconds)], cwd=cwd, check=True)
 
 
 def programs(mirano, floor, wav):
@@ -81,8 +48,8 @@ def paired(progs, rounds, cwd):
     times = {name: [] for name in progs}
     for _ in range(rounds):
         for name, argv in progs.items():
-            times[name].append(run(argv, cwd))
-    memory = {name: peak_memory(argv, cwd) for name, argv in progs.items()}
+            times[name].append(timed(argv, cwd))
+    memory = {name: timed_with_memory(argv, cwd)[1] for name, argv in progs.items()}
     fastest.update({name: min(times[name]) for name in progs})
     return {name: (statistics.median(times[name]), memory[name]) for name in progs}
 

@@ -12,40 +12,17 @@ pages (tpage=30), the EPS size, and Ghostscript's time to render the page at
 """
 import os
 import statistics
-import subprocess
 import sys
 import tempfile
-import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-SPEECH = os.path.join(ROOT, "examples", "speech.wav")
-
-
-def run(argv, cwd):
-    """Runs argv; returns (seconds, peak resident kB). GNU time measures the
-    memory, so the figure is the program's own and not this script's."""
-    memory_file = os.path.join(cwd, "memory.txt")
-    start = time.perf_counter()
-    status = subprocess.call(["/usr/bin/time", "-f", "%M", "-o", memory_file] + argv, cwd=cwd,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    seconds = time.perf_counter() - start
-    if status != 0:
-        sys.exit(f"failed: {' '.join(argv)}")
-    with open(memory_file) as f:
-        return seconds, int(f.read().split()[-1])
-
-
-def make_recording(path, seconds, cwd):
-    """speech.wav repeated and trimmed to the length, 16 kHz mono 16-bit."""
-    repeats = int(seconds / 5.0) + 1
-    subprocess.run(["sox", SPEECH, "-r", "16000", "-c", "1", "-b", "16", path, "repeat", str(repeats),
-                    "trim", "0", str(seconds)], cwd=cwd, check=True)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from program_runs import make_recording, timed_with_memory  # noqa: E402
 
 
 def median_of(rounds, argv, cwd):
     times, memory = [], []
     for _ in range(rounds):
-        t, m = run(argv, cwd)
+        t, m = timed_with_memory(argv, cwd)
         times.append(t)
         memory.append(m)
     return statistics.median(times), max(memory)
@@ -63,10 +40,10 @@ def main():
             ours, theirs = [], []
             mem_ours = mem_theirs = 0
             for _ in range(rounds):  # alternate the two programs
-                t, m = run([mirano, "-q", "-Pps", "-o", "page.eps", wav], work)
+                t, m = timed_with_memory([mirano, "-q", "-Pps", "-o", "page.eps", wav], work)
                 ours.append(t)
                 mem_ours = max(mem_ours, m)
-                t, m = run(["sox", wav, "-n", "spectrogram", "-x", "2550", "-y", "513", "-o", "out.png"], work)
+                t, m = timed_with_memory(["sox", wav, "-n", "spectrogram", "-x", "2550", "-y", "513", "-o", "out.png"], work)
                 theirs.append(t)
                 mem_theirs = max(mem_theirs, m)
             size = os.path.getsize(os.path.join(work, "page.eps"))

@@ -15,36 +15,13 @@ memory), and the sizes of the two PNG files.
 import os
 import statistics
 import struct
-import subprocess
 import sys
 import tempfile
-import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-SPEECH = os.path.join(ROOT, "examples", "speech.wav")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from program_runs import make_recording, timed_with_memory  # noqa: E402
 PAGE_SIZE = "3150x912"
 PANEL = (2550, 513)
-
-
-def run(argv, cwd):
-    """Runs argv; returns (seconds, peak resident kB) as GNU time measures
-    them for the program itself."""
-    memory_file = os.path.join(cwd, "memory.txt")
-    start = time.perf_counter()
-    status = subprocess.call(["/usr/bin/time", "-f", "%M", "-o", memory_file] + argv, cwd=cwd,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    seconds = time.perf_counter() - start
-    if status != 0:
-        sys.exit(f"failed: {' '.join(argv)}")
-    with open(memory_file) as f:
-        return seconds, int(f.read().split()[-1])
-
-
-def make_recording(path, seconds, cwd):
-    """speech.wav repeated and trimmed to the length, 16 kHz mono 16-bit."""
-    repeats = int(seconds / 5.0) + 1
-    subprocess.run(["sox", SPEECH, "-r", "16000", "-c", "1", "-b", "16", path, "repeat", str(repeats),
-                    "trim", "0", str(seconds)], cwd=cwd, check=True)
 
 
 def png_size(path):
@@ -63,10 +40,10 @@ def main():
             make_recording(wav, seconds, work)
             ours, theirs, mem_ours, mem_theirs = [], [], [], []
             for _ in range(rounds):  # alternate the two programs
-                t, m = run([mirano, "-q", f"--size={PAGE_SIZE}", "-o", "page.png", wav], work)
+                t, m = timed_with_memory([mirano, "-q", f"--size={PAGE_SIZE}", "-o", "page.png", wav], work)
                 ours.append(t)
                 mem_ours.append(m)
-                t, m = run(["sox", wav, "-n", "spectrogram", "-x", str(PANEL[0]), "-y", str(PANEL[1]),
+                t, m = timed_with_memory(["sox", wav, "-n", "spectrogram", "-x", str(PANEL[0]), "-y", str(PANEL[1]),
                             "-o", "sox.png"], work)
                 theirs.append(t)
                 mem_theirs.append(m)

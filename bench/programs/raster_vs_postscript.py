@@ -13,34 +13,12 @@ with its peak memory against the one page's.
 """
 import os
 import statistics
-import subprocess
 import sys
 import tempfile
-import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-SPEECH = os.path.join(ROOT, "examples", "speech.wav")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from program_runs import make_recording, timed_with_memory  # noqa: E402
 DEVICES = ["-Pps", "-Plj3", "-Pip"]
-
-
-def run(argv, cwd):
-    """Runs argv; returns (seconds, peak resident kB) as GNU time measures them."""
-    memory_file = os.path.join(cwd, "memory.txt")
-    start = time.perf_counter()
-    status = subprocess.call(["/usr/bin/time", "-f", "%M", "-o", memory_file] + argv, cwd=cwd,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    seconds = time.perf_counter() - start
-    if status != 0:
-        sys.exit(f"failed: {' '.join(argv)}")
-    with open(memory_file) as f:
-        return seconds, int(f.read().split()[-1])
-
-
-def make_recording(path, seconds, cwd):
-    """speech.wav repeated and trimmed to the length, 16 kHz mono 16-bit."""
-    repeats = int(seconds / 5.0) + 1
-    subprocess.run(["sox", SPEECH, "-r", "16000", "-c", "1", "-b", "16", path, "repeat", str(repeats),
-                    "trim", "0", str(seconds)], cwd=cwd, check=True)
 
 
 def measure(mirano, wav, extra, rounds, work):
@@ -51,7 +29,7 @@ def measure(mirano, wav, extra, rounds, work):
     for _ in range(rounds):
         for d in DEVICES:
             out = "out" + d
-            t, m = run([mirano, "-q", d, "-o", out] + extra + [wav], work)
+            t, m = timed_with_memory([mirano, "-q", d, "-o", out] + extra + [wav], work)
             times[d].append(t)
             memory[d] = max(memory[d], m)
             sizes[d] = os.path.getsize(os.path.join(work, out))

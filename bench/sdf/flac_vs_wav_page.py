@@ -16,23 +16,9 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-SPEECH = os.path.join(ROOT, "examples", "speech.wav")
-
-
-def run(argv, cwd):
-    """Runs argv; returns (seconds, peak resident kB)."""
-    memory_file = os.path.join(cwd, "memory.txt")
-    start = time.perf_counter()
-    status = subprocess.call(["/usr/bin/time", "-f", "%M", "-o", memory_file] + argv, cwd=cwd,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    seconds = time.perf_counter() - start
-    if status != 0:
-        sys.exit(f"failed: {' '.join(argv)}")
-    with open(memory_file) as f:
-        return seconds, int(f.read().split()[-1])
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "programs"))
+from program_runs import SPEECH, timed_with_memory  # noqa: E402
 
 
 def page_body(path):
@@ -56,7 +42,7 @@ def main():
         memory = {f: 0 for f in files}
         for _ in range(rounds):
             for f in files:
-                t, m = run([mirano, "-q", "-Pps", "-o", f + ".eps", f], work)
+                t, m = timed_with_memory([mirano, "-q", "-Pps", "-o", f + ".eps", f], work)
                 times[f].append(t)
                 memory[f] = max(memory[f], m)
         same = page_body(os.path.join(work, "m10.wav.eps")) == page_body(os.path.join(work, "m10.flac.eps"))
