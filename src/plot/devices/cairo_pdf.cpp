@@ -105,20 +105,14 @@ void pdf_return() {}
 
 void pdf_init()
 {
-    plot_device = {
-        .xdpi = 300,
-        .ydpi = 300,
-        .xdots = 3150,
-        .ydots = 2400,
-        .bits_per_dot = 1,
-        .dot_size = 1.0 / 300,
+    plot_device = page_at_300_dpi({
         .dev_image = cairo_page_image,
         .dev_polyline = cairo_page_polyline,
         .dev_fill_rect = cairo_page_fill_rect,
         .dev_close = pdf_close,
         .dev_new_page = pdf_new_page,
         .dev_return = pdf_return,
-    };
+    });
     if (pdf.document != nullptr)
         cairo_surface_destroy(pdf.document);
     pdf = {};

@@ -116,20 +116,14 @@ void svg_return() {}
 
 void svg_init()
 {
-    plot_device = {
-        .xdpi = 300,
-        .ydpi = 300,
-        .xdots = 3150,
-        .ydots = 2400,
-        .bits_per_dot = 1,
-        .dot_size = 1.0 / 300,
+    plot_device = page_at_300_dpi({
         .dev_image = cairo_page_image,
         .dev_polyline = cairo_page_polyline,
         .dev_fill_rect = cairo_page_fill_rect,
         .dev_close = svg_close,
         .dev_new_page = svg_new_page,
         .dev_return = svg_return,
-    };
+    });
     svg = {};
     // Later pages are numbered after a file named with -o; a device or a
     // pipe so named (/dev/null) has no neighbours to create.

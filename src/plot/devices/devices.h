@@ -1,6 +1,20 @@
 // The initialisations of the device kinds; each fills plot_device.
 #pragma once
 
+#include "plot.h"
+
+// The 10.5 by 8 inch page at 300 dots per inch, one bit a dot, with the
+// operations of a device.
+constexpr plot_device_t page_at_300_dpi(plot_device_t operations)
+{
+    operations.xdpi = operations.ydpi = 300;
+    operations.xdots = 3150;
+    operations.ydots = 2400;
+    operations.bits_per_dot = 1;
+    operations.dot_size = 1.0 / 300;
+    return operations;
+}
+
 void screen_init();
 void emf_init();
 void laserjet_init();

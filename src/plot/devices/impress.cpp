@@ -114,17 +114,11 @@ void impress_return() {}
 
 void impress_init()
 {
-    plot_device = {
-        .xdpi = 300,
-        .ydpi = 300,
-        .xdots = 3150,
-        .ydots = 2400,
-        .bits_per_dot = 1,
-        .dot_size = 1.0 / 300,
+    plot_device = page_at_300_dpi({
         .dev_close = impress_close,
         .dev_raster = impress_raster,
         .dev_new_page = impress_new_page,
         .dev_return = impress_return,
-    };
+    });
     ip = {};
 }

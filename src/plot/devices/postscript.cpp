@@ -341,20 +341,14 @@ void ps_return() {}
 
 void postscript_init()
 {
-    plot_device = {
-        .xdpi = 300,
-        .ydpi = 300,
-        .xdots = 3150,
-        .ydots = 2400,
-        .bits_per_dot = 1,
-        .dot_size = 1.0 / 300,
+    plot_device = page_at_300_dpi({
         .dev_image = ps_image,
         .dev_polyline = ps_polyline,
         .dev_fill_rect = ps_fill_rect,
         .dev_close = ps_close,
         .dev_new_page = ps_new_page,
         .dev_return = ps_return,
-    };
+    });
     ps = {};
     ps.colour = run_settings.use_color != 0;
     ps.crop = run_settings.crop;
