@@ -106,23 +106,6 @@ double darkness(const grey_image& g, int x, int a, int b)
     return sum / (b - a);
 }
 
-// The middle of the darkest run of the spectrogram panel in column x, in
-// dots above the panel's bottom.
-double darkest_dot(const grey_image& g, int x)
-{
-    int darkest = 256;
-    for (int y = y0 + 2; y < y0 + h - 2; ++y)
-        darkest = std::min(darkest, g.at(y, x));
-    double sum = 0;
-    int count = 0;
-    for (int y = y0 + 2; y < y0 + h - 2; ++y)
-        if (g.at(y, x) <= darkest + 8) {
-            sum += y;
-            ++count;
-        }
-    return sum / count - y0;
-}
-
 TEST_F(CochlearPage, ToneDarkensTheChannelsAtItsPlace)
 {
     // 64 channels over the cochlea: 65 levels of about 21 dots each. With a
@@ -136,7 +119,7 @@ TEST_F(CochlearPage, ToneDarkensTheChannelsAtItsPlace)
         const grey_image g = render(plot("grid=0 contrast=0.3"));
         const double expected = place_of(f) / 10000 * h;
         for (int c : {300, 1200, 2200})
-            EXPECT_NEAR(darkest_dot(g, x0 + c), expected, 10.5) << "column " << c;
+            EXPECT_NEAR(darkest_dot(g, x0 + c, y0, h), expected, 10.5) << "column " << c;
     }
 }
 

@@ -42,23 +42,6 @@ page plot_page(const std::string& dir, const std::string& wav, const std::string
     return p;
 }
 
-// The dot (along the frequency axis) at the middle of the darkest run of the
-// spectrogram panel in landscape column x.
-double darkest_dot(const grey_image& image, int x)
-{
-    int darkest = 256;
-    for (int y = y0 + 2; y < y0 + h - 2; ++y)
-        darkest = std::min(darkest, image.at(y, x));
-    double sum = 0;
-    int count = 0;
-    for (int y = y0 + 2; y < y0 + h - 2; ++y)
-        if (image.at(y, x) <= darkest + 8) {
-            sum += y;
-            ++count;
-        }
-    return sum / count - y0;
-}
-
 // The ink in a box of landscape dots: how many pixels, and the centre of
 // their bounding box.
 struct ink_centre {
@@ -110,7 +93,7 @@ TEST_F(Spectrogram, DarkestRowFollowsTheToneAndTheSweep)
         if (std::fabs(t - 1.0) < 0.03 || std::fabs(t - 2.0) < 0.03)
             continue;  // the frame straddles a change
         const double expected = tone_plan(t);
-        const double shown = darkest_dot(p.image, x0 + c) / h * 8000.0;
+        const double shown = darkest_dot(p.image, x0 + c, y0, h) / h * 8000.0;
         const double tolerance = bin_hz + (t > 2.0 ? sweep_lag_hz : 0.0);
         EXPECT_NEAR(shown, expected, tolerance) << "column " << c << " at " << t << " s";
         ++checked;
@@ -121,7 +104,7 @@ TEST_F(Spectrogram, DarkestRowFollowsTheToneAndTheSweep)
     // and one frame step.
     int change = 0;
     for (int c = 700; c < 1000 && change == 0; ++c)
-        if (darkest_dot(p.image, x0 + c) / h * 8000.0 > 2000.0)
+        if (darkest_dot(p.image, x0 + c, y0, h) / h * 8000.0 > 2000.0)
             change = c;
     EXPECT_NEAR(change, cols / 3, 10);
 }
@@ -173,7 +156,8 @@ TEST_F(Spectrogram, FrequencyNumbersAndTicksStandAtTheirFrequencies)
             EXPECT_GT(ink_in(p.image, x0 - 20, row - 3, x0 - 16, row + 3).pixels, 0) << khz << " kHz tick";
         }
         // The 2 kHz tone stands where the axis says 2 kHz is.
-        EXPECT_NEAR(darkest_dot(p.image, x0 + cols / 2) / h, c.tone, 1.5 * rate / p.fft_width / 8000.0);
+        EXPECT_NEAR(darkest_dot(p.image, x0 + cols / 2, y0, h) / h, c.tone,
+                    1.5 * rate / p.fft_width / 8000.0);
     }
 }
 

@@ -71,23 +71,6 @@ class VectorPage : public testing::Test {
     std::string messages;
 };
 
-// The dot along the frequency axis at the middle of the darkest run of the
-// spectrogram panel in landscape column x.
-double darkest_dot(const grey_image& image, int x)
-{
-    int darkest = 256;
-    for (int y = y0 + 2; y < y0 + h - 2; ++y)
-        darkest = std::min(darkest, image.at(y, x));
-    double sum = 0;
-    int count = 0;
-    for (int y = y0 + 2; y < y0 + h - 2; ++y)
-        if (image.at(y, x) <= darkest + 8) {
-            sum += y;
-            ++count;
-        }
-    return sum / count - y0;
-}
-
 // One second of 1 kHz, one of 3 kHz, then a linear sweep from 500 Hz to 4 kHz.
 double tone_plan(double t)
 {
@@ -119,10 +102,11 @@ TEST_F(VectorPage, TonesAndSweepStandWhereThePostScriptPageHasThem)
             const double t = c * seconds_per_column;
             if (std::fabs(t - 1.0) < 0.03 || std::fabs(t - 2.0) < 0.03)
                 continue;
-            const double shown = darkest_dot(p.page, x0 + c);
+            const double shown = darkest_dot(p.page, x0 + c, y0, h);
             const double tolerance = bin_hz + (t > 2.0 ? sweep_lag_hz : 0.0);
             EXPECT_NEAR(shown / h * 8000.0, tone_plan(t), tolerance) << "column " << c;
-            largest_difference = std::max(largest_difference, std::fabs(shown - darkest_dot(eps, x0 + c)));
+            largest_difference =
+                std::max(largest_difference, std::fabs(shown - darkest_dot(eps, x0 + c, y0, h)));
             ++checked;
         }
         EXPECT_GT(checked, 300);

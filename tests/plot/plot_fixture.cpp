@@ -133,6 +133,21 @@ void captured_streams::close_output()
     ::close_output();
 }
 
+double darkest_dot(const grey_image& image, int x, int bottom, int height)
+{
+    int darkest = 256;
+    for (int y = bottom + 2; y < bottom + height - 2; ++y)
+        darkest = std::min(darkest, image.at(y, x));
+    double sum = 0;
+    int count = 0;
+    for (int y = bottom + 2; y < bottom + height - 2; ++y)
+        if (image.at(y, x) <= darkest + 8) {
+            sum += y;
+            ++count;
+        }
+    return sum / count - bottom;
+}
+
 int grey_image::ink(int c0, int r0, int c1, int r1) const
 {
     int count = 0;

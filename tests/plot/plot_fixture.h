@@ -53,6 +53,11 @@ struct grey_image {
     int ink(int c0, int r0, int c1, int r1) const;
 };
 
+// The middle of the darkest run in column x of a spectrogram panel whose
+// rows (landscape dots) are bottom .. bottom + height - 1, in dots above
+// bottom; two rows at each edge are left out.
+double darkest_dot(const grey_image& image, int x, int bottom, int height);
+
 // Renders an EPS file at 300 dpi cropped to its bounding box, so that the
 // landscape dot (X, Y) is the pixel at column Y, row X. Returns false when
 // Ghostscript fails (a PostScript error); gs_log receives its output.
