@@ -23,6 +23,16 @@ namespace {
 constexpr int rate = 16000;
 constexpr int samples = rate * 600;
 
+// Every sample of the open recording read in order, summed.
+std::int64_t sum_of_samples()
+{
+    std::int64_t sum = 0;
+    const int n = sdf_state.sample_count;
+    for (int i = 0; i < n; ++i)
+        sum += read_sample(i);
+    return sum;
+}
+
 void put32(std::FILE* f, std::uint32_t v)
 {
     const std::uint8_t b[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
@@ -71,11 +81,7 @@ void BM_read_sample_sequential(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        std::int64_t sum = 0;
-        const int n = sdf_state.sample_count;
-        for (int i = 0; i < n; ++i)
-            sum += read_sample(i);
-        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(sum_of_samples());
     }
     close_sdf();
     state.SetItemsProcessed(state.iterations() * samples);
@@ -131,11 +137,7 @@ void open_and_read(benchmark::State& state, const std::string& path)
             state.SkipWithError("open_sdf failed");
             return;
         }
-        std::int64_t sum = 0;
-        const int n = sdf_state.sample_count;
-        for (int i = 0; i < n; ++i)
-            sum += read_sample(i);
-        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(sum_of_samples());
         close_sdf();
     }
     state.SetItemsProcessed(state.iterations() * samples);
