@@ -172,8 +172,11 @@ struct encoder {
     bool add_symbols(std::size_t stop, std::size_t most)
     {
         std::size_t p = window.read - window.lookahead;
-        // The block's bytes stay while a stored block is still possible.
-        const std::size_t keep = window.block_start >= 0 ? block_position : p - (p > 0 ? 1 : 0);
+        // The byte before the position stays for the search, and the block's
+        // bytes while a stored block is still possible (a block that has
+        // just begun has none before the position).
+        const std::size_t before = p - (p > 0 ? 1 : 0);
+        const std::size_t keep = window.block_start >= 0 ? std::min(block_position, before) : before;
         if (!stream.hold(keep, window.read))
             return false;
         const unsigned char* q = stream.at(p);
