@@ -53,9 +53,7 @@ struct stream_bytes {
             size -= keep_from - base;
             base = keep_from;
         }
-        // Rows come in batches of at least 64 kB, so that moving the kept
-        // bytes costs little.
-        const std::size_t batch = std::max<std::size_t>(1, (std::size_t{1} << 16) / row);
+        const std::size_t batch = std::max<std::size_t>(1, input->batch_bytes / row);
         const std::size_t rows =
             std::min(input->rows - rows_made, std::max(batch, (end - (base + size) + row - 1) / row));
         if (size + rows * row > capacity) {
