@@ -125,13 +125,42 @@ def cochlear(big=False, settings=b'\0\0', steps=40, n=17):
 w('cochlear', 'le', cochlear())
 w('cochlear', 'be-pages-raster', cochlear(big=True, settings=b'\x09\x10'))
 w('cochlear', 'limited-floor', cochlear(settings=b'\x34\x0a'))
-# PNG deflate: row length (2 bytes, little-endian, + 1), window bits - 9,
-# repeats - 1, then the rows.
+# PNG deflate: row length - 1 (2 bytes, little-endian), window bits - 9
+# (bit 7: the body is runs), batch size in 256 bytes (0: the page writer's),
+# repeats - 1 (2 bytes), then the body: bytes, or pairs of value and run
+# length - 1.
 import random
 rng = random.Random(7)
+def deflate(row, window, batch, repeats, body, runs=False):
+    return struct.pack('<HBBH', row - 1, window - 9 | (0x80 if runs else 0), batch, repeats - 1) + body
+def runs(pairs):
+    return b''.join(bytes([v, n - 1]) for v, n in pairs)
 page_row = bytes([2]) + bytes(600) + bytes(rng.choice([0, 0, 0, 1, 255]) for _ in range(2000)) + bytes(550)
-w('png_deflate', 'page-rows', struct.pack('<H', len(page_row) - 1) + bytes([6, 39]) + page_row * 3)
-w('png_deflate', 'noise-small-window', struct.pack('<H', 99) + bytes([0, 9]) + bytes(rng.randrange(256) for _ in range(2000)))
-w('png_deflate', 'runs-at-the-limits', struct.pack('<H', 257) + bytes([3, 2]) + bytes([5]) * 258 + bytes([5, 6, 6, 6, 7, 7]) + bytes([8]) * 259)
+w('png_deflate', 'page-rows', deflate(len(page_row), 15, 0, 40, page_row * 3))
+w('png_deflate', 'noise-small-window', deflate(100, 9, 0, 10, bytes(rng.randrange(256) for _ in range(2000))))
+w('png_deflate', 'runs-at-the-limits', deflate(258, 12, 0, 3, bytes([5]) * 258 + bytes([5, 6, 6, 6, 7, 7]) + bytes([8]) * 259))
+# A row of a page 10000 pixels wide: margins, strips of levels, a frame;
+# about seven batches of rows.
+strips = [(rng.randrange(1, 255), rng.randrange(1, 40)) for _ in range(400)]
+wide = [(2, 1), (0, 256), (0, 144), (255, 3)] + strips + [(255, 3), (0, 256)]
+wide += [(0, 256)] * ((10001 - sum(n for _, n in wide)) // 256)
+w('png_deflate', 'wide-page-rows', deflate(10001, 15, 0, 40, runs(wide), runs=True))
+# Batches of one row: every row refills the held bytes.
+w('png_deflate', 'small-batches', deflate(300, 15, 1, 20, runs((rng.randrange(4), rng.randrange(1, 200)) for _ in range(150)), runs=True))
+# A block of 16383 symbols that ends 258 bytes before the end of a batch,
+# where the compressor waits for the next row: literals 1 and 3, with runs
+# of zeros before that put the block's end there, and zeros after it.
+def block_at_batch_end(row):
+    end = 65536 // row * row - 258
+    saved = end % 16383
+    s = bytearray((1, 3) * ((65536 // row + 1) * row // 2 + 1))[:(65536 // row + 1) * row]
+    p = 0
+    for n in [257] * (saved // 257) + ([saved % 257] if saved % 257 else []):
+        s[p + 1:p + n + 3] = bytes(n + 2)
+        p += n + 3
+    s[end:end + 8] = bytes(8)
+    return bytes(s)
+w('png_deflate', 'block-at-batch-end', deflate(1000, 15, 0, 1, block_at_batch_end(1000)))
+w('png_deflate', 'block-at-small-batch-end', deflate(300, 15, 1, 200, bytes(217) + bytes((1, 3) * 41 + (1,))))
 PY
 echo "seeds written to $seeds"

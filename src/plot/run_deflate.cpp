@@ -53,9 +53,7 @@ struct stream_bytes {
             size -= keep_from - base;
             base = keep_from;
         }
-        // Rows come in batches of at least 64 kB, so that moving the kept
-        // bytes costs little.
-        const std::size_t batch = std::max<std::size_t>(1, (std::size_t{1} << 16) / row);
+        const std::size_t batch = std::max<std::size_t>(1, input->batch_bytes / row);
         const std::size_t rows =
             std::min(input->rows - rows_made, std::max(batch, (end - (base + size) + row - 1) / row));
         if (size + rows * row > capacity) {
@@ -172,8 +170,11 @@ struct encoder {
     bool add_symbols(std::size_t stop, std::size_t most)
     {
         std::size_t p = window.read - window.lookahead;
-        // The block's bytes stay while a stored block is still possible.
-        const std::size_t keep = window.block_start >= 0 ? block_position : p - (p > 0 ? 1 : 0);
+        // The byte before the position stays for the search, and the block's
+        // bytes while a stored block is still possible (a block that has
+        // just begun has none before the position).
+        const std::size_t before = p - (p > 0 ? 1 : 0);
+        const std::size_t keep = window.block_start >= 0 ? std::min(block_position, before) : before;
         if (!stream.hold(keep, window.read))
             return false;
         const unsigned char* q = stream.at(p);

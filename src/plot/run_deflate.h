@@ -10,6 +10,10 @@ struct run_deflate_input {
     std::size_t rows = 0;       // at least 1
     std::size_t row_bytes = 0;  // bytes in each row, at least 1
     int window_bits = 15;       // 9 .. 15
+    // Rows are made in batches of this many bytes (one row at least), so
+    // that moving the bytes kept between batches costs little; smaller
+    // batches are for testing.
+    std::size_t batch_bytes = std::size_t{1} << 16;
     // Writes row r into out[0 .. row_bytes); rows are asked for in order.
     void (*make_row)(const void* context, std::size_t r, unsigned char* out) = nullptr;
     const void* context = nullptr;

@@ -200,6 +200,65 @@ TEST(PngEncoding, RandomImagesOfRunsGiveLibpngsBytes)
     }
 }
 
+// The image whose Up-filtered rows are the given bytes (width bytes each,
+// without the filter byte): each row is the one above plus its bytes.
+void integrate_rows(page_image_t& image, const std::vector<unsigned char>& filtered)
+{
+    const auto width = static_cast<std::size_t>(image.width);
+    for (int y = 0; y < image.height; ++y)
+        for (std::size_t x = 0; x < width; ++x)
+            image.row(y)[x] = static_cast<unsigned char>((y > 0 ? image.row(y - 1)[x] : 0) +
+                                                         filtered[static_cast<std::size_t>(y) * width + x]);
+}
+
+// Rows in which a block of 16383 symbols ends exactly where the compressor
+// has taken in the last row of a batch (the writer makes rows in batches of
+// 64 kB) and waits for the next row: the block's first bytes, zeros after a
+// literal 1 or 3, must be coded with the byte before them in view, or the
+// stream does not inflate. The stream is literals 1 and 3 but for zeros at
+// the start of the first rows, whose runs put the block's end 258 bytes
+// (the longest run) before the batch's end.
+TEST(PngEncoding, ABlockEndingWithABatchOfRowsSeesTheByteBeforeIt)
+{
+    const struct {
+        int width;
+        int batches;  // taken in when the block ends
+    } cases[] = {{1000, 2}, {700, 2}, {1500, 2}, {600, 3}, {4000, 3}};
+    for (const auto& c : cases) {
+        const std::size_t row = static_cast<std::size_t>(c.width) + 1;
+        const std::size_t batch_rows = (std::size_t{1} << 16) / row;
+        const std::size_t height = batch_rows * static_cast<std::size_t>(c.batches) + 3;
+        const std::size_t end = batch_rows * row * static_cast<std::size_t>(c.batches) - 258;
+        // A zero, then a run of n zeros: n - 1 symbols fewer than bytes.
+        const std::size_t saved = end % 16383;
+        const std::string name = std::to_string(c.width) + " by " + std::to_string(height);
+        ASSERT_NE(saved % 257, 1u) << name;  // a run is 3 bytes at least
+        ASSERT_LT(saved / 257 + 1, end / row) << name;
+        ASSERT_GE(end % row, 1u) << name;  // the block begins inside a row
+        ASSERT_LE(end % row + 8, row) << name;
+        std::vector<unsigned char> filtered(height * c.width);
+        for (std::size_t y = 0; y < height; ++y) {
+            unsigned char* f = filtered.data() + y * c.width;
+            for (int x = 0; x < c.width; ++x)
+                f[x] = x % 2 == 0 ? 1 : 3;
+            if (y < saved / 257)
+                std::fill_n(f, 259, 0);
+            else if (y == saved / 257 && saved % 257 != 0)
+                std::fill_n(f, saved % 257 + 2, 0);
+        }
+        // The block's first bytes (the stream has the filter byte before each row).
+        std::fill_n(filtered.data() + end / row * c.width + end % row - 1, 8, 0);
+        page_image_t image;
+        ASSERT_TRUE(resize_page_image(image, c.width, static_cast<int>(height)));
+        integrate_rows(image, filtered);
+        palette_colour colours[palette_size] = {};
+        captured_streams streams;
+        ASSERT_TRUE(write_png(image, colours, palette_size)) << name;
+        EXPECT_EQ(png_chunk_problem(streams.output()), "") << name;
+        expect_libpng_bytes(image, name);
+    }
+}
+
 // A region of the image (as --crop writes it) gives libpng's bytes for the
 // region's own rows, whichever rows and columns it starts at.
 TEST(PngEncoding, ARegionIsWrittenAsAnImageOfItsOwn)
