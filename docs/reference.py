@@ -95,7 +95,7 @@ LONG_OPTIONS = [
               "format keeps its whole page."),
 ]
 
-LONG_OPTIONS_NOTE = ("A long option that is unknown, lacks its value or has one "
+LONG_OPTIONS_NOTE = ("A long option that is unknown, lacks its value (or is given an empty one) or has one "
                      "it does not take stops the run with one line such as "
                      "\"unknown option --xyz; see --help\" and exit status 2.")
 

@@ -211,6 +211,7 @@ bool stop_with_usage_error(const char* format, const std::string& name)
 }
 
 // An element that starts with "--" and has more: finds its row and applies it.
+// An option that takes a value needs one that is not empty.
 bool apply_long_option(const char* element)
 {
     const char* equals = std::strchr(element, '=');
@@ -221,7 +222,7 @@ bool apply_long_option(const char* element)
             continue;
         if (row.value == nullptr && value != nullptr)
             return stop_with_usage_error("option --%s takes no value; see --help\n", name);
-        if (row.value != nullptr && value == nullptr)
+        if (row.value != nullptr && (value == nullptr || *value == '\0'))
             return stop_with_usage_error("option --%s needs a value; see --help\n", name);
         return row.apply(value);
     }

@@ -252,6 +252,8 @@ TEST_F(EngineRuns, LongOptionsThatStopTheRun)
         {{"--Help"}, 2, "unknown option --Help; see --help\n"},
         {{"--version=2"}, 2, "option --version takes no value; see --help\n"},
         {{"--bands", "p.mrp"}, 2, "option --bands needs a value; see --help\n"},
+        {{"--bands=", "wrfile=1", "p.mrp"}, 2, "option --bands needs a value; see --help\n"},
+        {{"--size=", "p.mrp"}, 2, "option --size needs a value; see --help\n"},
         {{"-q", "--version", "--xyz"}, 0, "mirano " MIRANO_VERSION "\n"},  // the first one answers
     };
     for (const auto& c : cases) {
