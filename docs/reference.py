@@ -36,9 +36,9 @@ DESCRIPTION = [
     "directly: when a file `template.mrp` exists in the current directory it is "
     "run with `%1` naming the recording, otherwise the recording is plotted with "
     "the default settings. A name that does not exist is tried with `.mrp` added.",
-    "The same parameter file and recording always give the same page. Messages, "
-    "the usage text, `--help` and `--version` go to standard error; only the page "
-    "goes to standard output.",
+    "The same parameter file and recording always give the same page. Messages "
+    "and the usage text go to standard error; `--help` and `--version` answer on "
+    "standard output, where otherwise only the page goes.",
 ]
 
 # (form, meaning); the single-letter options of the usage text.
@@ -75,10 +75,10 @@ OPTIONS_NOTE = ("Single-letter options that are not listed are ignored, and the 
 # none), the line --help prints, a longer text for the manual and the README.
 LONG_OPTIONS = [
     dict(name="help", value=None, help="print this text",
-         text="Print the usage text and then this list of extensions, and exit "
+         text="Print the usage text and then this list of extensions on standard output, and exit "
               "with status 0."),
     dict(name="version", value=None, help="print the version",
-         text="Print the version and exit with status 0."),
+         text="Print the version on standard output and exit with status 0."),
     dict(name="size", value="WxH", help="the screen page (PNG) in pixels, 16 to 10000 a side; default 1050x800",
          text="The screen page (the PNG page) in pixels, *W* by *H*, each from 16 to 10000; the dots per inch "
               "follow from it (*W* / 10.5 and *H* / 8). The default is 1050x800, 100 dots per inch. A bad value "

@@ -154,9 +154,12 @@ bool has_help(const char* name)
                        [name](const long_option_help& row) { return std::strcmp(row.name, name) == 0; });
 }
 
+// --help and --version answer on standard output, so that they can be paged
+// or piped; messages stay on message_stream.
 bool show_help(const char*)
 {
-    print_usage();
+    std::FILE* out = stdout;
+    write_usage(out);
     std::vector<long_option_help> lines;
     for (const long_option_help& row : long_option_helps)
         if (is_long_option(row.name))
@@ -167,7 +170,6 @@ bool show_help(const char*)
     std::size_t width = 0;
     for (const long_option_help& row : lines)
         width = std::max(width, long_option_form(row.name, row.value).size());
-    std::FILE* out = run_settings.message_stream;
     std::fprintf(out, "\nextensions:\n");
     for (const long_option_help& row : lines)
         std::fprintf(out, "   %-*s  %s\n", static_cast<int>(width),
@@ -180,6 +182,7 @@ bool show_help(const char*)
     std::fprintf(out, "\nparameters:\n");
     for (const parameter_help& row : parameter_helps)
         std::fprintf(out, "   %s   %s\n", row.form, row.meaning);
+    std::fflush(out);
     return false;
 }
 
@@ -191,7 +194,8 @@ bool set_crop(const char*)
 
 bool show_version(const char*)
 {
-    std::fprintf(run_settings.message_stream, "mirano %s\n", MIRANO_VERSION);
+    std::fprintf(stdout, "mirano %s\n", MIRANO_VERSION);
+    std::fflush(stdout);
     return false;
 }
 

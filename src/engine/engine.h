@@ -2,6 +2,7 @@
 // plot job driver and the annotation commands.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ void close_plot(bool interrupted);
 
 // Writes the usage text to message_stream.
 void print_usage();
+// Writes the usage text to out (--help answers on standard output).
+void write_usage(std::FILE* out);
 
 // ------------------------------------------------------------ interpreter
 

@@ -143,10 +143,15 @@ std::vector<std::string> blank_separated_words(const char* text)
     return words;
 }
 
-void print_usage()
+void write_usage(std::FILE* out)
 {
     for (const char* line : usage_lines)
-        std::fprintf(run_settings.message_stream, "%s\n", line);
+        std::fprintf(out, "%s\n", line);
+}
+
+void print_usage()
+{
+    write_usage(run_settings.message_stream);
 }
 
 void close_plot(bool interrupted)

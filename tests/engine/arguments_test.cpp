@@ -200,16 +200,22 @@ TEST_F(EngineRuns, VersionComesFromTheProject)
     EXPECT_STREQ(MIRANO_VERSION, "2.54");
     const EngineRun run = run_words({"--version"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.messages, "mirano 2.54\n");
+    EXPECT_EQ(run.output, "mirano 2.54\n");
+    EXPECT_EQ(run.messages, "");
 }
 
+// --help answers on standard output, so that it can be paged; the usage text
+// of a command line without a file stays on standard error.
 TEST_F(EngineRuns, HelpIsTheUsageTextThenTheExtensions)
 {
-    const std::string usage = run_words({}).messages;
+    const EngineRun no_word = run_words({});
+    EXPECT_EQ(no_word.output, "");
+    const std::string usage = no_word.messages;
     const EngineRun run = run_words({"--help"});
     EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.messages, "");
     EXPECT_EQ(
-        run.messages,
+        run.output,
         usage +
             "\nextensions:\n   --help        print this text\n   --version     print the version\n"
             "   --size=WxH    the screen page (PNG) in pixels, 16 to 10000 a side; default 1050x800\n"
@@ -254,7 +260,7 @@ TEST_F(EngineRuns, LongOptionsThatStopTheRun)
         {{"--bands", "p.mrp"}, 2, "option --bands needs a value; see --help\n"},
         {{"--bands=", "wrfile=1", "p.mrp"}, 2, "option --bands needs a value; see --help\n"},
         {{"--size=", "p.mrp"}, 2, "option --size needs a value; see --help\n"},
-        {{"-q", "--version", "--xyz"}, 0, "mirano " MIRANO_VERSION "\n"},  // the first one answers
+        {{"-q", "--version", "--xyz"}, 0, ""},  // the first one answers, on standard output
     };
     for (const auto& c : cases) {
         const EngineRun run = run_words(c.words);

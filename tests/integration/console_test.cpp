@@ -10,6 +10,7 @@
 #include "../text_count.h"
 #include "../engine/engine_test_support.h"
 #include "recording.h"
+#include "run_program.h"
 
 namespace {
 
@@ -152,6 +153,31 @@ TEST(Console, HelpAndVersionStopTheRun)
         EXPECT_EQ(outcome.messages.find("MRP file"), std::string::npos) << option << outcome.messages;
     }
     EXPECT_EQ(run_mirano("--version").messages, "mirano " MIRANO_VERSION "\n");
+}
+
+// What was asked for (--help, --version) goes to standard output, so that it
+// can be paged; what a wrong command line gets stays on standard error.
+TEST(Console, AnswersGoToStandardOutputAndComplaintsToStandardError)
+{
+    ScratchDir dir;
+    const struct {
+        std::vector<std::string> words;
+        const char* out;  // the first line of standard output ("": none)
+        const char* err;  // the first line of standard error ("": none)
+    } cases[] = {
+        {{"--help"}, usage_first_line.c_str(), ""},
+        {{"--version"}, "mirano " MIRANO_VERSION, ""},
+        {{}, "", usage_first_line.c_str()},
+        {{"--xyz"}, "", "unknown option --xyz; see --help"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{MIRANO_BINARY};
+        args.insert(args.end(), c.words.begin(), c.words.end());
+        const program_run run = run_program(args, dir.path());
+        const std::string what = c.words.empty() ? "(no word)" : c.words[0];
+        EXPECT_EQ(run.out.substr(0, run.out.find('\n')), c.out) << what;
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.err) << what;
+    }
 }
 
 TEST(Console, EnvironmentIsEchoed)
