@@ -61,7 +61,7 @@ OPTIONS = [
      "when *N* is a positive integer (sets `rate`)."),
     ("-nh", "Take every recording as headerless 16-bit samples."),
     ("-n", "Network printer connected to the output: accepted, no effect."),
-    ("-q", "Quiet: no analysis summaries."),
+    ("-q", "Quiet: no analysis summaries (`--quiet` says only errors and warnings)."),
     ("*param*=*value*", "Set a parameter, as a line of a parameter file does."),
 ]
 
@@ -93,6 +93,12 @@ LONG_OPTIONS = [
          text="Trim the page to what is drawn on it plus a margin of 0.1 inch: the PDF, SVG and PNG pages, and "
               "the bounding box of the EPS page when it goes to a file named with `-o`. Without it every "
               "format keeps its whole page."),
+    dict(name="quiet", value=None, help="say only errors and warnings on standard error",
+         text="Write only errors and warnings on standard error: no type-detection lines, no "
+              "*KIND* `file:` line, no MAT listing, no analysis summaries, no `page` *N* `written to` "
+              "lines and no echo of `MIRANO`, so a batch job's log holds only what went wrong. The band "
+              "lines of `wrfile=1` are still written (to *FILE* with `--bands`). `-q` only drops the "
+              "summaries."),
 ]
 
 LONG_OPTIONS_NOTE = ("A long option that is unknown, lacks its value (or is given an empty one) or has one "
@@ -102,7 +108,7 @@ LONG_OPTIONS_NOTE = ("A long option that is unknown, lacks its value (or is give
 ENVIRONMENT = [
     ("MIRANO", "Options and settings that lead every command line, for instance "
      "`MIRANO=\"-q -Pps\"`. The variable is echoed as `MIRANO=`*value* on standard "
-     "error; its words are split at blanks and tabs; file names in it are "
+     "error (not under `--quiet`); its words are split at blanks and tabs; file names in it are "
      "forgotten, and the command line overrides what it sets."),
 ]
 
@@ -379,8 +385,8 @@ EXAMPLES = [
      "mirano -Pps -o speech.eps speech.wav"),
     ("Plot it with a parameter file that names it as `%1`:",
      "mirano -Pps -o wideband.eps wideband.mrp speech.wav"),
-    ("Change a setting on the command line, and be quiet:",
-     "mirano -q -Pps -o narrow.eps bandwidth=45 fmax=5000 speech.wav"),
+    ("Change a setting on the command line, and say only what goes wrong:",
+     "mirano --quiet -Pps -o narrow.eps bandwidth=45 fmax=5000 speech.wav"),
     ("Plot the first second only:",
      "mirano -q -Pps -o first.eps tmax=1 speech.wav"),
     ("Write the page as a PNG picture, speech.png, at twice the resolution:",

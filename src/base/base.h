@@ -23,12 +23,20 @@ struct run_settings_t {
     bool crop = false;                   // --crop, reset at each run
     signed char debug_level = 0;         // -d, one count per occurrence
     signed char verbose = 1;             // cleared by -q
+    bool quiet = false;                  // --quiet, reset at each run (see inform)
     int ascii_input = 0;                 // -a
     int use_color = 0;                   // -c
     int no_header = 0;                   // -nh
     int network_printer = 0;             // -n; counted, nothing acts on it
 };
 extern run_settings_t run_settings;
+
+// Writes an informational line (printf format) to message_stream, unless
+// --quiet asked for errors and warnings only. Informational are the type
+// detection, the "KIND file: path" line, the MAT file's listing, the "page N
+// written to" lines and the echo of the MIRANO variable; the analysis
+// summaries are -q's (verbose), which --quiet clears too.
+[[gnu::format(printf, 1, 2)]] void inform(const char* format, ...);
 
 // Argument words: word 0 is the file to run, words 1.. are %1 .. %9.
 constexpr int max_arg_words = 16;

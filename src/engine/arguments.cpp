@@ -89,6 +89,7 @@ bool show_help(const char*);
 bool show_version(const char*);
 bool write_bands(const char* path);
 bool set_crop(const char*);
+bool set_quiet(const char*);
 
 struct long_option {
     const char* name;                  // without the leading "--"
@@ -112,6 +113,10 @@ const long_option long_options[] = {
      .value = nullptr,
      .meaning = "trim the PDF, SVG, PNG and EPS page to the drawn area and a margin of 0.1 in",
      .apply = set_crop},
+    {.name = "quiet",
+     .value = nullptr,
+     .meaning = "say only errors and warnings on standard error",
+     .apply = set_quiet},
 };
 
 // What --help says of each long option comes from the reference of the
@@ -192,6 +197,15 @@ bool set_crop(const char*)
     return true;
 }
 
+// --quiet: only errors and warnings are written (inform), and no analysis
+// summaries, as with -q.
+bool set_quiet(const char*)
+{
+    run_settings.quiet = true;
+    run_settings.verbose = 0;
+    return true;
+}
+
 bool show_version(const char*)
 {
     std::fprintf(stdout, "mirano %s\n", MIRANO_VERSION);
@@ -234,6 +248,19 @@ bool apply_long_option(const char* element)
 }
 
 }  // namespace
+
+bool asks_quiet(int argc, const char* const* argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* element = argv[i];
+        if (std::strcmp(element, "--quiet") == 0)
+            return true;
+        // The options that consume the next element.
+        if (element[0] == '-' && element[1] != '\0' && std::strchr("hort", element[1]) != nullptr)
+            ++i;
+    }
+    return false;
+}
 
 bool parse_arguments(int argc, const char* const* argv)
 {

@@ -29,6 +29,8 @@ void engine_reset();
 // run must not go on: a long option was unknown (status 2 recorded), or --help
 // or --version has been answered (status 0). The messages have been written.
 bool parse_arguments(int argc, const char* const* argv);
+// Whether the vector holds --quiet where parse_arguments would apply it.
+bool asks_quiet(int argc, const char* const* argv);
 // The words of text (nullptr: none) between blanks and tabs.
 std::vector<std::string> blank_separated_words(const char* text);
 

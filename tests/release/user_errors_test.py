@@ -62,6 +62,23 @@ class UserErrors(unittest.TestCase):
                 else:
                     self.assertIn(line, said, f"{what}: the message is not a line of its own")
 
+    def test_every_example_is_silent_under_quiet(self):
+        # The gallery as a batch job would run it: --quiet leaves nothing on
+        # standard error for a sound run (a misspelt setting would say so).
+        examples = pathlib.Path(self.dir, "examples")
+        shutil.copytree(SOURCE / "examples", examples)
+        env = {k: v for k, v in os.environ.items() if k != "MIRANO"}
+        for line in (SOURCE / "examples" / "gallery.list").read_text().splitlines():
+            if not line.strip() or line.startswith("#"):
+                continue
+            name, *words = line.split()
+            with self.subTest(name):
+                run = subprocess.run([MIRANO, "--quiet", "-Pps", "-o", "page.eps", name + ".mrp"] + words,
+                                     cwd=examples, env=env, capture_output=True, stdin=subprocess.DEVNULL,
+                                     timeout=120)
+                self.assertEqual(run.returncode, 0, run.stderr.decode())
+                self.assertEqual(run.stderr.decode(), "")
+
     def test_a_printer_page_is_not_written_to_a_terminal(self):
         # script(1) runs the command on a terminal of its own and ends with
         # the command's status (-e).
