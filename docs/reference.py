@@ -129,8 +129,11 @@ LINE_FORMS = [
     ("a line holding `=`", "An assignment *name*`=`*value* (one per line). Names "
      "are matched on their first four characters with upper case folded, so "
      "`cont=0.7` and `CONTRAST=0.7` both set `contrast`; a name that matches "
-     "nothing is ignored. The value ends at the first character that is not part "
-     "of a number, so `contrast=0.7 ; darker` sets 0.7."),
+     "nothing changes nothing and says \"unknown parameter *name*\". The value ends "
+     "at the first character that is not part of a number, so `contrast=0.7 ; darker` "
+     "sets 0.7; a value with more than blanks or a `;` comment after its number says "
+     "so (`fmax=5k` sets 5 and says \"fmax=5k: not a number\"). Each such line is said "
+     "once a run, for assignments on the command line, in `MIRANO` and in parameter files."),
     ("`file` *name*", "Plot the recording *name* with the settings in force. "
      "`sdfile`, `ilsfile` and `tsdfile` are the same (only four characters are "
      "compared); the kind of data is always detected from the file."),
@@ -372,6 +375,8 @@ DIAGNOSTICS = [
     ("a window wider than the FFT (`windwidth` or `bandwidth` against `mfft`)", "window width is greater than FFT width", "2"),
     ("an output file that cannot be created", "can't open output file NAME", "1"),
     ("an unknown long option", "unknown option --NAME; see --help", "2"),
+    ("an assignment whose name matches no parameter (`fmx=5000`)", "unknown parameter fmx", "0"),
+    ("an assignment whose value is not only a number (`fmax=5k`, which sets 5)", "fmax=5k: not a number", "0"),
     ("PostScript, LaserJet or impress output without `-o` on a terminal",
      "PostScript output is not for a terminal: use -o FILE, or redirect standard output", "2"),
 ]
