@@ -44,11 +44,13 @@ DESCRIPTION = [
 # (form, meaning); the single-letter options of the usage text.
 OPTIONS = [
     ("-P*name*", "Output device, chosen by the first device name that is a prefix "
-     "of *name* (see the devices below); a name that matches none selects the screen. "
-     "`-p` is the same."),
+     "of *name* (see the devices below); a name that matches none says so in one line "
+     "and selects the screen. `-p` is the same."),
     ("-o *F*", "Write the output to file *F*. It is created when the run starts; "
      "if it cannot be created the run stops with status 1. Given twice, the "
-     "first file is left empty."),
+     "first file is left empty. Without `-P`, the extension of *F* chooses the "
+     "device, in upper or lower case: `.pdf` PDF, `.svg` SVG, `.eps` and `.ps` "
+     "PostScript, `.emf` EMF, `.png` the screen's PNG page; a `-P` option always wins."),
     ("-a", "A text file named on the command line is an ASCII list of samples, "
      "not a parameter file."),
     ("-c", "Colour output on the devices that have it."),

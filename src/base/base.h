@@ -19,6 +19,7 @@ struct run_settings_t {
     std::FILE* message_stream = stderr;  // every engine message goes here
     int device_kind = device_screen;     // 0..4, reset at each run
     int device_variant = 0;              // set together with device_kind by -P
+    bool device_named = false;           // a -P option was given; reset at each run
     std::FILE* output_file = nullptr;    // -o; closed at the end of each run
     bool crop = false;                   // --crop, reset at each run
     signed char debug_level = 0;         // -d, one count per occurrence

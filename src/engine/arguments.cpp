@@ -23,7 +23,8 @@ std::string trimmed_word(const char* s)
 }
 
 // -P name: the first row whose name is a prefix of the text selects the device.
-void select_printer(const char* name)
+// False, with the screen selected, when no row matches.
+bool select_printer(const char* name)
 {
     run_settings.device_kind = device_screen;
     run_settings.device_variant = 0;
@@ -31,9 +32,42 @@ void select_printer(const char* name)
         if (std::strncmp(name, row.name, std::strlen(row.name)) == 0) {
             run_settings.device_kind = row.kind;
             run_settings.device_variant = row.variant;
-            return;
+            return true;
         }
     }
+    return false;
+}
+
+void printer_option(const char* name)
+{
+    run_settings.device_named = true;
+    if (!select_printer(name))
+        std::fprintf(run_settings.message_stream, "-P%s: no such device; the screen is used (see --help)\n",
+                     name);
+}
+
+// Without -P, the extension of the output's name (case folded) chooses the
+// device, so that fig.pdf holds PDF: .pdf, .svg, .eps and .ps, .emf, .png.
+// Any other name keeps the device as it is.
+void choose_device_by_name(const std::string& path)
+{
+    const struct {
+        const char* extension;
+        const char* printer;
+    } by_extension[] = {
+        {".pdf", "pdf"}, {".svg", "svg"}, {".eps", "ps"}, {".ps", "ps"}, {".emf", "emf"}, {".png", "co"},
+    };
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return;
+    std::string extension = path.substr(dot);
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    for (const auto& row : by_extension)
+        if (extension == row.extension)
+            select_printer(row.printer);
 }
 
 // -h, -r, -t: a value whose integer conversion is positive sets the parameter
@@ -274,7 +308,7 @@ bool parse_arguments(int argc, const char* const* argv)
             const bool has_next = i + 1 < argc;
             switch (element[1]) {
             case 'P':
-            case 'p': select_printer(element + 2); break;
+            case 'p': printer_option(element + 2); break;
             case 'a': ++run_settings.ascii_input; break;
             case 'c': ++run_settings.use_color; break;
             case 'd': ++run_settings.debug_level; break;
@@ -310,5 +344,7 @@ bool parse_arguments(int argc, const char* const* argv)
             arg_words[arg_count++] = trimmed_word(element);
         }
     }
+    if (!run_settings.device_named && !requested_outputs().empty())
+        choose_device_by_name(requested_outputs().back());
     return true;
 }

@@ -217,6 +217,7 @@ int run_engine(int argc, const char* const* argv)
     run_settings.message_stream = stderr;
     engine_reset();
     run_settings.device_kind = device_screen;
+    run_settings.device_named = false;
     run_settings.crop = false;
     run_settings.debug_level = 0;
     run_settings.verbose = 1;

@@ -42,9 +42,50 @@ TEST_F(Arguments, PrinterOptionSelectsTheFirstPrefixRow)
     for (const PrinterCase& c : cases) {
         run_settings.device_kind = 9;
         run_settings.device_variant = 9;
+        testing::internal::CaptureStderr();
         parse({c.option});
+        testing::internal::GetCapturedStderr();
         EXPECT_EQ(run_settings.device_kind, c.kind) << c.option;
         EXPECT_EQ(run_settings.device_variant, c.variant) << c.option;
+    }
+}
+
+// Without -P, the extension of the output's name chooses its device (upper
+// case too); a -P option, wherever it stands, wins; a -P name that matches no
+// device says so and leaves the screen.
+TEST_F(Arguments, OutputNameChoosesTheDeviceUnlessPrinterOptionGiven)
+{
+    const struct {
+        std::vector<std::string> words;
+        int kind;
+        int variant;
+        const char* said;
+    } cases[] = {
+        {{"-o", "fig.pdf"}, device_pdf, 0, ""},
+        {{"-o", "dir/FIG.SVG"}, device_svg, 0, ""},
+        {{"-o", "fig.eps"}, device_postscript, 3, ""},
+        {{"-o", "fig.ps"}, device_postscript, 3, ""},
+        {{"-o", "fig.Emf"}, device_emf, 0, ""},
+        {{"-o", "fig.png"}, device_screen, 0, ""},
+        {{"-o", "fig.pdfx"}, device_screen, 0, ""},
+        {{"-o", "dir.pdf/fig"}, device_screen, 0, ""},
+        {{"-o", "fig.pdf", "-o", "fig.svg"}, device_svg, 0, ""},  // the last one is written
+        {{"-Pps2", "-o", "fig.pdf"}, device_postscript, 2, ""},
+        {{"-o", "fig.pdf", "-Pco"}, device_screen, 0, ""},
+        {{"-Pdpf", "-o", "fig.pdf"},
+         device_screen,
+         0,
+         "-Pdpf: no such device; the screen is used (see --help)\n"},
+        {{"-Pdpf"}, device_screen, 0, "-Pdpf: no such device; the screen is used (see --help)\n"},
+    };
+    for (const auto& c : cases) {
+        reset_run_state();
+        testing::internal::CaptureStderr();
+        parse(c.words);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.words[0] << " " << c.words.back();
+        EXPECT_EQ(run_settings.device_kind, c.kind) << c.words[0] << " " << c.words.back();
+        EXPECT_EQ(run_settings.device_variant, c.variant) << c.words[0] << " " << c.words.back();
+        forget_requested_outputs();
     }
 }
 
@@ -179,6 +220,19 @@ TEST_F(EngineRuns, EnvironmentValueIsSplitWhole)
     run_words({"p.mrp"});
     EXPECT_EQ(run_settings.debug_level, 40);
     EXPECT_TRUE(std::isinf(fpar[fp::fmax]));
+}
+
+// The MIRANO variable's -P counts as given: the output's name does not
+// override it; the next run without -P chooses by the name again.
+TEST_F(EngineRuns, PrinterOptionInTheEnvironmentWinsOverTheOutputName)
+{
+    dir.write("p.mrp", "");
+    setenv("MIRANO", "-Pps", 1);
+    run_words({"-o", "fig.pdf", "p.mrp"});
+    EXPECT_EQ(run_settings.device_kind, device_postscript);
+    unsetenv("MIRANO");
+    run_words({"-o", "fig.pdf", "p.mrp"});
+    EXPECT_EQ(run_settings.device_kind, device_pdf);
 }
 
 TEST_F(EngineRuns, EachRunStartsFromTheDefaultsButCountersStay)

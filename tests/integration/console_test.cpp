@@ -218,6 +218,31 @@ TEST(Console, QuietSaysOnlyErrorsAndWarnings)
     EXPECT_EQ(loud.find("FFT speech spectrograph"), std::string::npos) << loud;
 }
 
+// Without -P, the output's extension chooses the device, so that the file
+// holds what its name says.
+TEST(Console, OutputNameChoosesTheFormat)
+{
+    ScratchDir dir;
+    write_inputs(dir);
+    const struct {
+        const char* name;
+        std::size_t at;
+        std::string magic;
+    } cases[] = {
+        {"fig.pdf", 0, "%PDF-"},
+        {"fig.svg", 0, "<?xml"},
+        {"fig.eps", 0, "%!PS-Adobe"},
+        {"fig.PS", 0, "%!PS-Adobe"},
+        {"fig.emf", 40, std::string(" EMF")},
+        {"fig.png", 1, "PNG"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = run_mirano(std::string("--quiet -o ") + c.name + " tone.wav");
+        EXPECT_EQ(outcome.status, 0) << c.name << "\n" << outcome.messages;
+        EXPECT_EQ(file_text(c.name).substr(c.at, c.magic.size()), c.magic) << c.name;
+    }
+}
+
 TEST(Console, EnvironmentIsEchoed)
 {
     ScratchDir dir;
