@@ -379,6 +379,7 @@ DIAGNOSTICS = [
     ("an unknown long option", "unknown option --NAME; see --help", "2"),
     ("an assignment whose name matches no parameter (`fmx=5000`)", "unknown parameter fmx", "0"),
     ("an assignment whose value is not only a number (`fmax=5k`, which sets 5)", "fmax=5k: not a number", "0"),
+    ("a `-P` name that matches no device", "-Pdpf: no such device; the screen is used (see --help)", "0"),
     ("PostScript, LaserJet or impress output without `-o` on a terminal",
      "PostScript output is not for a terminal: use -o FILE, or redirect standard output", "2"),
 ]

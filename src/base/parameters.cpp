@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
+#include <unordered_set>
 
 #include "base.h"
 
@@ -149,14 +149,12 @@ std::string without_trailing_blanks(std::string text)
 }
 
 // The faults of this run's assignments already reported: each is said once.
-std::vector<std::string> reported_faults;
+std::unordered_set<std::string> reported_faults;
 
 void report_fault(const std::string& line)
 {
-    for (const std::string& seen : reported_faults)
-        if (seen == line)
-            return;
-    reported_faults.push_back(line);
+    if (!reported_faults.insert(line).second)
+        return;
     std::fprintf(run_settings.message_stream, "%s\n", line.c_str());
 }
 

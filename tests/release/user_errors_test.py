@@ -36,6 +36,12 @@ CASES = [
      "unknown option --frobnicate; see --help", 2),
     ("a long option given a value it does not take", ["--version=2", "speech.wav"],
      "option --version takes no value; see --help", 2),
+    ("a long option given an empty value", ["--bands=", "-o", "out.eps", "wrfile=1", "speech.wav"],
+     "option --bands needs a value; see --help", 2),
+    ("a misspelt parameter", ["-o", "out.eps", "fmx=5000", "speech.wav"], "unknown parameter fmx", 0),
+    ("a value that is not a number", ["-o", "out.eps", "fmax=5k", "speech.wav"], "fmax=5k: not a number", 0),
+    ("a device that does not exist", ["-Pdpf", "-o", "out.png", "speech.wav"],
+     "-Pdpf: no such device; the screen is used (see --help)", 0),
 ]
 
 
