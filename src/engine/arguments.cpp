@@ -48,9 +48,10 @@ void printer_option(const char* name)
 
 // Without -P, the extension of the output's name (case folded) chooses the
 // device, so that fig.pdf holds PDF: .pdf, .svg, .eps and .ps, .emf, .png.
-// Any other name keeps the device as it is.
+// Any other name writes the screen's page, as it did before names chose.
 void choose_device_by_name(const std::string& path)
 {
+    run_settings.device_kind = device_screen;
     const struct {
         const char* extension;
         const char* printer;

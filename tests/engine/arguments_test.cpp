@@ -70,6 +70,7 @@ TEST_F(Arguments, OutputNameChoosesTheDeviceUnlessPrinterOptionGiven)
         {{"-o", "fig.pdfx"}, device_screen, 0, ""},
         {{"-o", "dir.pdf/fig"}, device_screen, 0, ""},
         {{"-o", "fig.pdf", "-o", "fig.svg"}, device_svg, 0, ""},  // the last one is written
+        {{"-o", "fig.pdf", "-o", "fig.dat"}, device_screen, 0, ""},
         {{"-Pps2", "-o", "fig.pdf"}, device_postscript, 2, ""},
         {{"-o", "fig.pdf", "-Pco"}, device_screen, 0, ""},
         {{"-Pdpf", "-o", "fig.pdf"},
