@@ -36,19 +36,21 @@ DESCRIPTION = [
     "directly: when a file `template.mrp` exists in the current directory it is "
     "run with `%1` naming the recording, otherwise the recording is plotted with "
     "the default settings. A name that does not exist is tried with `.mrp` added.",
-    "The same parameter file and recording always give the same page. Messages, "
-    "the usage text, `--help` and `--version` go to standard error; only the page "
-    "goes to standard output.",
+    "The same parameter file and recording always give the same page. Messages "
+    "and the usage text go to standard error; `--help` and `--version` answer on "
+    "standard output, where otherwise only the page goes.",
 ]
 
 # (form, meaning); the single-letter options of the usage text.
 OPTIONS = [
     ("-P*name*", "Output device, chosen by the first device name that is a prefix "
-     "of *name* (see the devices below); a name that matches none selects the screen. "
-     "`-p` is the same."),
+     "of *name* (see the devices below); a name that matches none says so in one line "
+     "and selects the screen. `-p` is the same."),
     ("-o *F*", "Write the output to file *F*. It is created when the run starts; "
      "if it cannot be created the run stops with status 1. Given twice, the "
-     "first file is left empty."),
+     "first file is left empty. Without `-P`, the extension of *F* chooses the "
+     "device, in upper or lower case: `.pdf` PDF, `.svg` SVG, `.eps` and `.ps` "
+     "PostScript, `.emf` EMF, `.png` the screen's PNG page; a `-P` option always wins."),
     ("-a", "A text file named on the command line is an ASCII list of samples, "
      "not a parameter file."),
     ("-c", "Colour output on the devices that have it."),
@@ -61,7 +63,7 @@ OPTIONS = [
      "when *N* is a positive integer (sets `rate`)."),
     ("-nh", "Take every recording as headerless 16-bit samples."),
     ("-n", "Network printer connected to the output: accepted, no effect."),
-    ("-q", "Quiet: no analysis summaries."),
+    ("-q", "Quiet: no analysis summaries (`--quiet` says only errors and warnings)."),
     ("*param*=*value*", "Set a parameter, as a line of a parameter file does."),
 ]
 
@@ -75,10 +77,10 @@ OPTIONS_NOTE = ("Single-letter options that are not listed are ignored, and the 
 # none), the line --help prints, a longer text for the manual and the README.
 LONG_OPTIONS = [
     dict(name="help", value=None, help="print this text",
-         text="Print the usage text and then this list of extensions, and exit "
+         text="Print the usage text and then this list of extensions on standard output, and exit "
               "with status 0."),
     dict(name="version", value=None, help="print the version",
-         text="Print the version and exit with status 0."),
+         text="Print the version on standard output and exit with status 0."),
     dict(name="size", value="WxH", help="the screen page (PNG) in pixels, 16 to 10000 a side; default 1050x800",
          text="The screen page (the PNG page) in pixels, *W* by *H*, each from 16 to 10000; the dots per inch "
               "follow from it (*W* / 10.5 and *H* / 8). The default is 1050x800, 100 dots per inch. A bad value "
@@ -93,16 +95,22 @@ LONG_OPTIONS = [
          text="Trim the page to what is drawn on it plus a margin of 0.1 inch: the PDF, SVG and PNG pages, and "
               "the bounding box of the EPS page when it goes to a file named with `-o`. Without it every "
               "format keeps its whole page."),
+    dict(name="quiet", value=None, help="say only errors and warnings on standard error",
+         text="Write only errors and warnings on standard error: no type-detection lines, no "
+              "*KIND* `file:` line, no MAT listing, no analysis summaries, no `page` *N* `written to` "
+              "lines and no echo of `MIRANO`, so a batch job's log holds only what went wrong. The band "
+              "lines of `wrfile=1` are still written (to *FILE* with `--bands`). `-q` only drops the "
+              "summaries."),
 ]
 
-LONG_OPTIONS_NOTE = ("A long option that is unknown, lacks its value or has one "
+LONG_OPTIONS_NOTE = ("A long option that is unknown, lacks its value (or is given an empty one) or has one "
                      "it does not take stops the run with one line such as "
                      "\"unknown option --xyz; see --help\" and exit status 2.")
 
 ENVIRONMENT = [
     ("MIRANO", "Options and settings that lead every command line, for instance "
      "`MIRANO=\"-q -Pps\"`. The variable is echoed as `MIRANO=`*value* on standard "
-     "error; its words are split at blanks and tabs; file names in it are "
+     "error (not under `--quiet`); its words are split at blanks and tabs; file names in it are "
      "forgotten, and the command line overrides what it sets."),
 ]
 
@@ -123,8 +131,11 @@ LINE_FORMS = [
     ("a line holding `=`", "An assignment *name*`=`*value* (one per line). Names "
      "are matched on their first four characters with upper case folded, so "
      "`cont=0.7` and `CONTRAST=0.7` both set `contrast`; a name that matches "
-     "nothing is ignored. The value ends at the first character that is not part "
-     "of a number, so `contrast=0.7 ; darker` sets 0.7."),
+     "nothing changes nothing and says \"unknown parameter *name*\". The value ends "
+     "at the first character that is not part of a number, so `contrast=0.7 ; darker` "
+     "sets 0.7; a value with more than blanks or a `;` comment after its number says "
+     "so (`fmax=5k` sets 5 and says \"fmax=5k: not a number\"). Each such line is said "
+     "once a run, for assignments on the command line, in `MIRANO` and in parameter files."),
     ("`file` *name*", "Plot the recording *name* with the settings in force. "
      "`sdfile`, `ilsfile` and `tsdfile` are the same (only four characters are "
      "compared); the kind of data is always detected from the file."),
@@ -366,6 +377,9 @@ DIAGNOSTICS = [
     ("a window wider than the FFT (`windwidth` or `bandwidth` against `mfft`)", "window width is greater than FFT width", "2"),
     ("an output file that cannot be created", "can't open output file NAME", "1"),
     ("an unknown long option", "unknown option --NAME; see --help", "2"),
+    ("an assignment whose name matches no parameter (`fmx=5000`)", "unknown parameter fmx", "0"),
+    ("an assignment whose value is not only a number (`fmax=5k`, which sets 5)", "fmax=5k: not a number", "0"),
+    ("a `-P` name that matches no device", "-Pdpf: no such device; the screen is used (see --help)", "0"),
     ("PostScript, LaserJet or impress output without `-o` on a terminal",
      "PostScript output is not for a terminal: use -o FILE, or redirect standard output", "2"),
 ]
@@ -379,8 +393,8 @@ EXAMPLES = [
      "mirano -Pps -o speech.eps speech.wav"),
     ("Plot it with a parameter file that names it as `%1`:",
      "mirano -Pps -o wideband.eps wideband.mrp speech.wav"),
-    ("Change a setting on the command line, and be quiet:",
-     "mirano -q -Pps -o narrow.eps bandwidth=45 fmax=5000 speech.wav"),
+    ("Change a setting on the command line, and say only what goes wrong:",
+     "mirano --quiet -Pps -o narrow.eps bandwidth=45 fmax=5000 speech.wav"),
     ("Plot the first second only:",
      "mirano -q -Pps -o first.eps tmax=1 speech.wav"),
     ("Write the page as a PNG picture, speech.png, at twice the resolution:",

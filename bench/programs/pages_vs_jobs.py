@@ -32,10 +32,10 @@ def job_counts(cores):
 
 
 RECIPES = {
-    "loop": "for f in corpus/*.wav; do mirano -q -Pps -o \"pages/$(basename \"$f\" .wav).eps\" \"$f\"; done",
-    "parallel": "parallel -j {jobs} mirano -q -Pps -o pages/{{/.}}.eps {{}} ::: corpus/*.wav",
+    "loop": "for f in corpus/*.wav; do mirano --quiet -Pps -o \"pages/$(basename \"$f\" .wav).eps\" \"$f\"; done",
+    "parallel": "parallel -j {jobs} mirano --quiet -Pps -o pages/{{/.}}.eps {{}} ::: corpus/*.wav",
     "xargs": "find corpus -name '*.wav' -print0 | xargs -0 -P {jobs} -I{{}} "
-             "sh -c 'mirano -q -Pps -o \"pages/$(basename \"$1\" .wav).eps\" \"$1\"' sh {{}}",
+             "sh -c 'mirano --quiet -Pps -o \"pages/$(basename \"$1\" .wav).eps\" \"$1\"' sh {{}}",
 }
 
 

@@ -19,16 +19,25 @@ struct run_settings_t {
     std::FILE* message_stream = stderr;  // every engine message goes here
     int device_kind = device_screen;     // 0..4, reset at each run
     int device_variant = 0;              // set together with device_kind by -P
+    bool device_named = false;           // a -P option was given; reset at each run
     std::FILE* output_file = nullptr;    // -o; closed at the end of each run
     bool crop = false;                   // --crop, reset at each run
     signed char debug_level = 0;         // -d, one count per occurrence
     signed char verbose = 1;             // cleared by -q
+    bool quiet = false;                  // --quiet, reset at each run (see inform)
     int ascii_input = 0;                 // -a
     int use_color = 0;                   // -c
     int no_header = 0;                   // -nh
     int network_printer = 0;             // -n; counted, nothing acts on it
 };
 extern run_settings_t run_settings;
+
+// Writes an informational line (printf format) to message_stream, unless
+// --quiet asked for errors and warnings only. Informational are the type
+// detection, the "KIND file: path" line, the MAT file's listing, the "page N
+// written to" lines and the echo of the MIRANO variable; the analysis
+// summaries are -q's (verbose), which --quiet clears too.
+[[gnu::format(printf, 1, 2)]] void inform(const char* format, ...);
 
 // Argument words: word 0 is the file to run, words 1.. are %1 .. %9.
 constexpr int max_arg_words = 16;

@@ -5,7 +5,11 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <unordered_set>
+
+#include "base.h"
 
 std::int8_t bpar[bp::count];
 float fpar[fp::count];
@@ -103,10 +107,62 @@ float float_value(const char* s)
     return static_cast<float>(d);
 }
 
+// Whether the value is a number as float_value reads it and nothing more,
+// but blanks, the line end and a ';' comment after it.
+bool is_number_text(const char* s)
+{
+    while (is_blank(*s))
+        ++s;
+    if (*s == '+' || *s == '-')
+        ++s;
+    const char* digits = s;
+    while (std::isdigit(static_cast<unsigned char>(*s)))
+        ++s;
+    bool any = s > digits;
+    if (*s == '.') {
+        const char* fraction = ++s;
+        while (std::isdigit(static_cast<unsigned char>(*s)))
+            ++s;
+        any = any || s > fraction;
+    }
+    if (!any)
+        return false;
+    if (*s == 'e' || *s == 'E') {
+        ++s;
+        if (*s == '+' || *s == '-')
+            ++s;
+        if (!std::isdigit(static_cast<unsigned char>(*s)))
+            return false;
+        while (std::isdigit(static_cast<unsigned char>(*s)))
+            ++s;
+    }
+    while (is_blank(*s))
+        ++s;
+    return *s == '\0' || *s == ';';
+}
+
+std::string without_trailing_blanks(std::string text)
+{
+    while (!text.empty() && is_blank(text.back()))
+        text.pop_back();
+    return text;
+}
+
+// The faults of this run's assignments already reported: each is said once.
+std::unordered_set<std::string> reported_faults;
+
+void report_fault(const std::string& line)
+{
+    if (!reported_faults.insert(line).second)
+        return;
+    std::fprintf(run_settings.message_stream, "%s\n", line.c_str());
+}
+
 }  // namespace
 
 void reset_parameters()
 {
+    reported_faults.clear();
     for (int i = 0; i < bp::count; ++i)
         bpar[i] = bpar_defaults[i];
     for (int i = 0; i < fp::count; ++i)
@@ -121,11 +177,27 @@ void assign_parameter(char* text)
     if (*equals != '=')
         return;
     const char* value = equals + 1;
+    // As written, before the match folds the name's case.
+    const std::string name = without_trailing_blanks(std::string(text, equals));
+    const std::string written = without_trailing_blanks(std::string(text, std::strcspn(text, ";")));
 
-    for (int i = 0; i < bp::count; ++i)
-        if (name_matches(text, bpar_names[i]))
+    bool matched = false;
+    for (int i = 0; i < bp::count; ++i) {
+        if (name_matches(text, bpar_names[i])) {
             bpar[i] = byte_value(value);
-    for (int i = 0; i < fp::count; ++i)
-        if (name_matches(text, fpar_names[i]))
+            matched = true;
+        }
+    }
+    for (int i = 0; i < fp::count; ++i) {
+        if (name_matches(text, fpar_names[i])) {
             fpar[i] = float_value(value);
+            matched = true;
+        }
+    }
+    if (name.empty())
+        report_fault(written + ": no parameter name");
+    else if (!matched)
+        report_fault("unknown parameter " + name);
+    else if (!is_number_text(value))
+        report_fault(written + ": not a number");
 }

@@ -125,11 +125,15 @@ extern float fpar[fp::count];
 extern const char* const bpar_names[bp::count];
 extern const char* const fpar_names[fp::count];
 
-// Stores every default of both tables.
+// Stores every default of both tables, and forgets the faulty assignments
+// reported so far (the engine calls it at the start of every run).
 void reset_parameters();
 
 // Applies one name=value text (it must hold an '='). The first four characters
 // of the name are matched with upper case folded (the folding is written back
 // into the text); every matching entry of bpar, then of fpar, is set. Text that
-// names no parameter changes nothing and reports nothing.
+// names no parameter changes nothing. Once a run each, on message_stream:
+// "unknown parameter NAME" for a name that matches none, and "NAME=VALUE: not
+// a number" for a value that is more than a number (blanks and a ';' comment
+// may follow it); what the value gives is applied all the same.
 void assign_parameter(char* text);

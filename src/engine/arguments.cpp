@@ -23,7 +23,8 @@ std::string trimmed_word(const char* s)
 }
 
 // -P name: the first row whose name is a prefix of the text selects the device.
-void select_printer(const char* name)
+// False, with the screen selected, when no row matches.
+bool select_printer(const char* name)
 {
     run_settings.device_kind = device_screen;
     run_settings.device_variant = 0;
@@ -31,9 +32,43 @@ void select_printer(const char* name)
         if (std::strncmp(name, row.name, std::strlen(row.name)) == 0) {
             run_settings.device_kind = row.kind;
             run_settings.device_variant = row.variant;
-            return;
+            return true;
         }
     }
+    return false;
+}
+
+void printer_option(const char* name)
+{
+    run_settings.device_named = true;
+    if (!select_printer(name))
+        std::fprintf(run_settings.message_stream, "-P%s: no such device; the screen is used (see --help)\n",
+                     name);
+}
+
+// Without -P, the extension of the output's name (case folded) chooses the
+// device, so that fig.pdf holds PDF: .pdf, .svg, .eps and .ps, .emf, .png.
+// Any other name writes the screen's page, as it did before names chose.
+void choose_device_by_name(const std::string& path)
+{
+    run_settings.device_kind = device_screen;
+    const struct {
+        const char* extension;
+        const char* printer;
+    } by_extension[] = {
+        {".pdf", "pdf"}, {".svg", "svg"}, {".eps", "ps"}, {".ps", "ps"}, {".emf", "emf"}, {".png", "co"},
+    };
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return;
+    std::string extension = path.substr(dot);
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    for (const auto& row : by_extension)
+        if (extension == row.extension)
+            select_printer(row.printer);
 }
 
 // -h, -r, -t: a value whose integer conversion is positive sets the parameter
@@ -89,6 +124,7 @@ bool show_help(const char*);
 bool show_version(const char*);
 bool write_bands(const char* path);
 bool set_crop(const char*);
+bool set_quiet(const char*);
 
 struct long_option {
     const char* name;                  // without the leading "--"
@@ -112,6 +148,10 @@ const long_option long_options[] = {
      .value = nullptr,
      .meaning = "trim the PDF, SVG, PNG and EPS page to the drawn area and a margin of 0.1 in",
      .apply = set_crop},
+    {.name = "quiet",
+     .value = nullptr,
+     .meaning = "say only errors and warnings on standard error",
+     .apply = set_quiet},
 };
 
 // What --help says of each long option comes from the reference of the
@@ -154,9 +194,12 @@ bool has_help(const char* name)
                        [name](const long_option_help& row) { return std::strcmp(row.name, name) == 0; });
 }
 
+// --help and --version answer on standard output, so that they can be paged
+// or piped; messages stay on message_stream.
 bool show_help(const char*)
 {
-    print_usage();
+    std::FILE* out = stdout;
+    write_usage(out);
     std::vector<long_option_help> lines;
     for (const long_option_help& row : long_option_helps)
         if (is_long_option(row.name))
@@ -167,7 +210,6 @@ bool show_help(const char*)
     std::size_t width = 0;
     for (const long_option_help& row : lines)
         width = std::max(width, long_option_form(row.name, row.value).size());
-    std::FILE* out = run_settings.message_stream;
     std::fprintf(out, "\nextensions:\n");
     for (const long_option_help& row : lines)
         std::fprintf(out, "   %-*s  %s\n", static_cast<int>(width),
@@ -180,6 +222,7 @@ bool show_help(const char*)
     std::fprintf(out, "\nparameters:\n");
     for (const parameter_help& row : parameter_helps)
         std::fprintf(out, "   %s   %s\n", row.form, row.meaning);
+    std::fflush(out);
     return false;
 }
 
@@ -189,9 +232,19 @@ bool set_crop(const char*)
     return true;
 }
 
+// --quiet: only errors and warnings are written (inform), and no analysis
+// summaries, as with -q.
+bool set_quiet(const char*)
+{
+    run_settings.quiet = true;
+    run_settings.verbose = 0;
+    return true;
+}
+
 bool show_version(const char*)
 {
-    std::fprintf(run_settings.message_stream, "mirano %s\n", MIRANO_VERSION);
+    std::fprintf(stdout, "mirano %s\n", MIRANO_VERSION);
+    std::fflush(stdout);
     return false;
 }
 
@@ -211,6 +264,7 @@ bool stop_with_usage_error(const char* format, const std::string& name)
 }
 
 // An element that starts with "--" and has more: finds its row and applies it.
+// An option that takes a value needs one that is not empty.
 bool apply_long_option(const char* element)
 {
     const char* equals = std::strchr(element, '=');
@@ -221,7 +275,7 @@ bool apply_long_option(const char* element)
             continue;
         if (row.value == nullptr && value != nullptr)
             return stop_with_usage_error("option --%s takes no value; see --help\n", name);
-        if (row.value != nullptr && value == nullptr)
+        if (row.value != nullptr && (value == nullptr || *value == '\0'))
             return stop_with_usage_error("option --%s needs a value; see --help\n", name);
         return row.apply(value);
     }
@@ -229,6 +283,19 @@ bool apply_long_option(const char* element)
 }
 
 }  // namespace
+
+bool asks_quiet(int argc, const char* const* argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* element = argv[i];
+        if (std::strcmp(element, "--quiet") == 0)
+            return true;
+        // The options that consume the next element.
+        if (element[0] == '-' && element[1] != '\0' && std::strchr("hort", element[1]) != nullptr)
+            ++i;
+    }
+    return false;
+}
 
 bool parse_arguments(int argc, const char* const* argv)
 {
@@ -242,7 +309,7 @@ bool parse_arguments(int argc, const char* const* argv)
             const bool has_next = i + 1 < argc;
             switch (element[1]) {
             case 'P':
-            case 'p': select_printer(element + 2); break;
+            case 'p': printer_option(element + 2); break;
             case 'a': ++run_settings.ascii_input; break;
             case 'c': ++run_settings.use_color; break;
             case 'd': ++run_settings.debug_level; break;
@@ -278,5 +345,7 @@ bool parse_arguments(int argc, const char* const* argv)
             arg_words[arg_count++] = trimmed_word(element);
         }
     }
+    if (!run_settings.device_named && !requested_outputs().empty())
+        choose_device_by_name(requested_outputs().back());
     return true;
 }

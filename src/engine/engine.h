@@ -2,6 +2,7 @@
 // plot job driver and the annotation commands.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ void engine_reset();
 // run must not go on: a long option was unknown (status 2 recorded), or --help
 // or --version has been answered (status 0). The messages have been written.
 bool parse_arguments(int argc, const char* const* argv);
+// Whether the vector holds --quiet where parse_arguments would apply it.
+bool asks_quiet(int argc, const char* const* argv);
 // The words of text (nullptr: none) between blanks and tabs.
 std::vector<std::string> blank_separated_words(const char* text);
 
@@ -42,6 +45,8 @@ void close_plot(bool interrupted);
 
 // Writes the usage text to message_stream.
 void print_usage();
+// Writes the usage text to out (--help answers on standard output).
+void write_usage(std::FILE* out);
 
 // ------------------------------------------------------------ interpreter
 

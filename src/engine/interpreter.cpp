@@ -111,8 +111,7 @@ void run_parameter_file(const std::string& path)
 
     interp.file_type = guess_file_type(interp.work_path.c_str(), run_settings.ascii_input);
     interp.word0_type = interp.file_type;
-    std::fprintf(run_settings.message_stream, "%s file: %s\n", file_kind_name(interp.file_kind),
-                 interp.work_path.c_str());
+    inform("%s file: %s\n", file_kind_name(interp.file_kind), interp.work_path.c_str());
 
     if (interp.file_type == type_sampled_data || interp.file_type == type_time_step) {
         if (arg_count == 1 && file_exists(template_name)) {

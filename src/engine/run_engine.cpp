@@ -44,21 +44,23 @@ const char* const usage_lines[] = {
 constexpr const char* environment_name = "MIRANO";
 
 // Applies the options and assignments of the MIRANO variable. Its words are
-// forgotten when the caller's vector is parsed. The value is split whole.
-bool apply_environment()
+// forgotten when the caller's vector is parsed. The value is split whole. The
+// echo comes before either vector is parsed, so --quiet is looked for first.
+bool apply_environment(int argc, const char* const* argv)
 {
     const char* value = std::getenv(environment_name);
     if (value == nullptr)
         return true;
-    std::fprintf(run_settings.message_stream, "%s=%s\n", environment_name, value);
-
     const std::vector<std::string> words = blank_separated_words(value);
-    if (words.empty())
-        return true;
-
     std::vector<const char*> vector{environment_name};
     for (const std::string& word : words)
         vector.push_back(word.c_str());
+    if (asks_quiet(static_cast<int>(vector.size()), vector.data()) || asks_quiet(argc, argv))
+        run_settings.quiet = true;
+    inform("%s=%s\n", environment_name, value);
+
+    if (words.empty())
+        return true;
     return parse_arguments(static_cast<int>(vector.size()), vector.data());
 }
 
@@ -143,10 +145,15 @@ std::vector<std::string> blank_separated_words(const char* text)
     return words;
 }
 
-void print_usage()
+void write_usage(std::FILE* out)
 {
     for (const char* line : usage_lines)
-        std::fprintf(run_settings.message_stream, "%s\n", line);
+        std::fprintf(out, "%s\n", line);
+}
+
+void print_usage()
+{
+    write_usage(run_settings.message_stream);
 }
 
 void close_plot(bool interrupted)
@@ -182,7 +189,7 @@ namespace {
 // The run after the defaults: options, outputs, word 0, the close.
 int run_vector(int argc, const char* const* argv)
 {
-    if (!apply_environment() || !parse_arguments(argc, argv)) {
+    if (!apply_environment(argc, argv) || !parse_arguments(argc, argv)) {
         forget_requested_outputs();
         close_plot(false);
         return engine_exit_status();
@@ -210,9 +217,11 @@ int run_engine(int argc, const char* const* argv)
     run_settings.message_stream = stderr;
     engine_reset();
     run_settings.device_kind = device_screen;
+    run_settings.device_named = false;
     run_settings.crop = false;
     run_settings.debug_level = 0;
     run_settings.verbose = 1;
+    run_settings.quiet = false;
     // --size holds for this run only; the front end's plot area stays.
     const int saved_width = plot_width, saved_height = plot_height;
     const int status = run_vector(argc, argv);

@@ -89,7 +89,6 @@ bool write_page_file()
         return false;
     }
     ++files.written;
-    std::fprintf(run_settings.message_stream, "page %d written to %s (%d by %d pixels)\n", page, path.c_str(),
-                 region.width, region.height);
+    inform("page %d written to %s (%d by %d pixels)\n", page, path.c_str(), region.width, region.height);
     return true;
 }

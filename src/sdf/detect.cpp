@@ -90,6 +90,7 @@ int guess_file_type(const char* path, int data_only)
             type = type_sampled_data;
         }
     }
-    std::fprintf(stderr, "guess_file_type: fn=%s ft=%d\n", path, type);
+    if (!run_settings.quiet)
+        std::fprintf(stderr, "guess_file_type: fn=%s ft=%d\n", path, type);
     return type;
 }

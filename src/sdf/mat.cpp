@@ -166,9 +166,9 @@ int read_mat()
         if (name == "fmax" || name == "rate") {
             const double v = read_mat_value(f.get(), h.p(), s.byte_swap);
             found_rate = name == "fmax" ? 2.0 * v : v;
-            std::fprintf(run_settings.message_stream, "    %s = %.0f\n", name.c_str(), v);
+            inform("    %s = %.0f\n", name.c_str(), v);
         } else {
-            std::fprintf(run_settings.message_stream, "    %s%s\n", name.c_str(), h.imaginary ? "*" : "");
+            inform("    %s%s\n", name.c_str(), h.imaginary ? "*" : "");
         }
         const std::int64_t n = static_cast<std::int64_t>(h.rows) * h.columns;
         if (n > 1 && h.t() == 0 && h.imaginary == 0)

@@ -59,7 +59,8 @@ bool check_header(const std::uint8_t* head, std::size_t size, tsd_header_t& t, i
         big_endian = 1;
         swap_header(t.raw);
     } else {
-        std::fputs("???\n", stderr);
+        if (!run_settings.quiet)
+            std::fputs("???\n", stderr);
         return false;
     }
     if (le16(t.raw, sizeof t.raw, 10) != 0) {

@@ -42,9 +42,51 @@ TEST_F(Arguments, PrinterOptionSelectsTheFirstPrefixRow)
     for (const PrinterCase& c : cases) {
         run_settings.device_kind = 9;
         run_settings.device_variant = 9;
+        testing::internal::CaptureStderr();
         parse({c.option});
+        testing::internal::GetCapturedStderr();
         EXPECT_EQ(run_settings.device_kind, c.kind) << c.option;
         EXPECT_EQ(run_settings.device_variant, c.variant) << c.option;
+    }
+}
+
+// Without -P, the extension of the output's name chooses its device (upper
+// case too); a -P option, wherever it stands, wins; a -P name that matches no
+// device says so and leaves the screen.
+TEST_F(Arguments, OutputNameChoosesTheDeviceUnlessPrinterOptionGiven)
+{
+    const struct {
+        std::vector<std::string> words;
+        int kind;
+        int variant;
+        const char* said;
+    } cases[] = {
+        {{"-o", "fig.pdf"}, device_pdf, 0, ""},
+        {{"-o", "dir/FIG.SVG"}, device_svg, 0, ""},
+        {{"-o", "fig.eps"}, device_postscript, 3, ""},
+        {{"-o", "fig.ps"}, device_postscript, 3, ""},
+        {{"-o", "fig.Emf"}, device_emf, 0, ""},
+        {{"-o", "fig.png"}, device_screen, 0, ""},
+        {{"-o", "fig.pdfx"}, device_screen, 0, ""},
+        {{"-o", "dir.pdf/fig"}, device_screen, 0, ""},
+        {{"-o", "fig.pdf", "-o", "fig.svg"}, device_svg, 0, ""},  // the last one is written
+        {{"-o", "fig.pdf", "-o", "fig.dat"}, device_screen, 0, ""},
+        {{"-Pps2", "-o", "fig.pdf"}, device_postscript, 2, ""},
+        {{"-o", "fig.pdf", "-Pco"}, device_screen, 0, ""},
+        {{"-Pdpf", "-o", "fig.pdf"},
+         device_screen,
+         0,
+         "-Pdpf: no such device; the screen is used (see --help)\n"},
+        {{"-Pdpf"}, device_screen, 0, "-Pdpf: no such device; the screen is used (see --help)\n"},
+    };
+    for (const auto& c : cases) {
+        reset_run_state();
+        testing::internal::CaptureStderr();
+        parse(c.words);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.words[0] << " " << c.words.back();
+        EXPECT_EQ(run_settings.device_kind, c.kind) << c.words[0] << " " << c.words.back();
+        EXPECT_EQ(run_settings.device_variant, c.variant) << c.words[0] << " " << c.words.back();
+        forget_requested_outputs();
     }
 }
 
@@ -181,6 +223,19 @@ TEST_F(EngineRuns, EnvironmentValueIsSplitWhole)
     EXPECT_TRUE(std::isinf(fpar[fp::fmax]));
 }
 
+// The MIRANO variable's -P counts as given: the output's name does not
+// override it; the next run without -P chooses by the name again.
+TEST_F(EngineRuns, PrinterOptionInTheEnvironmentWinsOverTheOutputName)
+{
+    dir.write("p.mrp", "");
+    setenv("MIRANO", "-Pps", 1);
+    run_words({"-o", "fig.pdf", "p.mrp"});
+    EXPECT_EQ(run_settings.device_kind, device_postscript);
+    unsetenv("MIRANO");
+    run_words({"-o", "fig.pdf", "p.mrp"});
+    EXPECT_EQ(run_settings.device_kind, device_pdf);
+}
+
 TEST_F(EngineRuns, EachRunStartsFromTheDefaultsButCountersStay)
 {
     dir.write("p.mrp", "contrast=0.9\n");
@@ -200,21 +255,28 @@ TEST_F(EngineRuns, VersionComesFromTheProject)
     EXPECT_STREQ(MIRANO_VERSION, "2.54");
     const EngineRun run = run_words({"--version"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.messages, "mirano 2.54\n");
+    EXPECT_EQ(run.output, "mirano 2.54\n");
+    EXPECT_EQ(run.messages, "");
 }
 
+// --help answers on standard output, so that it can be paged; the usage text
+// of a command line without a file stays on standard error.
 TEST_F(EngineRuns, HelpIsTheUsageTextThenTheExtensions)
 {
-    const std::string usage = run_words({}).messages;
+    const EngineRun no_word = run_words({});
+    EXPECT_EQ(no_word.output, "");
+    const std::string usage = no_word.messages;
     const EngineRun run = run_words({"--help"});
     EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.messages, "");
     EXPECT_EQ(
-        run.messages,
+        run.output,
         usage +
             "\nextensions:\n   --help        print this text\n   --version     print the version\n"
             "   --size=WxH    the screen page (PNG) in pixels, 16 to 10000 a side; default 1050x800\n"
             "   --bands=FILE  write the third-octave band lines (wrfile=1) to FILE as CSV\n"
             "   --crop        trim the PDF, SVG, PNG and EPS page to the drawn area and a margin of 0.1 in\n"
+            "   --quiet       say only errors and warnings on standard error\n"
             "\ndevices:\n"
             "   -Pco     the screen: the window's plot area, or a PNG page\n"
             "   -Pemf1   Enhanced Metafile, 100 dpi\n"
@@ -252,7 +314,9 @@ TEST_F(EngineRuns, LongOptionsThatStopTheRun)
         {{"--Help"}, 2, "unknown option --Help; see --help\n"},
         {{"--version=2"}, 2, "option --version takes no value; see --help\n"},
         {{"--bands", "p.mrp"}, 2, "option --bands needs a value; see --help\n"},
-        {{"-q", "--version", "--xyz"}, 0, "mirano " MIRANO_VERSION "\n"},  // the first one answers
+        {{"--bands=", "wrfile=1", "p.mrp"}, 2, "option --bands needs a value; see --help\n"},
+        {{"--size=", "p.mrp"}, 2, "option --size needs a value; see --help\n"},
+        {{"-q", "--version", "--xyz"}, 0, ""},  // the first one answers, on standard output
     };
     for (const auto& c : cases) {
         const EngineRun run = run_words(c.words);

@@ -63,16 +63,20 @@ class EngineTest : public testing::Test {
 
 struct EngineRun {
     int status;
-    std::string messages;
+    std::string messages;  // standard error
+    std::string output;    // standard output
 };
 
-// Runs the engine on the words (element 0 is added) and captures stderr.
+// Runs the engine on the words (element 0 is added) and captures stderr and
+// stdout.
 inline EngineRun run_words(const std::vector<std::string>& words)
 {
     std::vector<const char*> argv{"mirano"};
     for (const std::string& w : words)
         argv.push_back(w.c_str());
     testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     const int status = run_engine(static_cast<int>(argv.size()), argv.data());
-    return {status, testing::internal::GetCapturedStderr()};
+    std::string output = testing::internal::GetCapturedStdout();
+    return {status, testing::internal::GetCapturedStderr(), std::move(output)};
 }

@@ -135,6 +135,36 @@ TEST_F(Interpreter, LineClassification)
     EXPECT_EQ(fpar[fp::fmin], 0.0f);  // a tab is not leading white space
 }
 
+// A misspelt name or a value that is not a number says so once a run,
+// wherever the assignment comes from; other lines holding '=' or a name-like
+// word (text, polylines, comments, file commands) say nothing.
+TEST_F(Interpreter, FaultyAssignmentsAreReportedOncePerRun)
+{
+    dir.write("p.mrp", "fmx=5000\n"
+                       "fmax=5k\n"
+                       "fmx=5000\n"
+                       "fmax=5k\n"
+                       "; fmx=1 in a comment\n"
+                       "1 2 \"fmx=1 in a text\"\n"
+                       "plot 1 1 2 2\n"
+                       "tmin=0.1 ; from here\r\n"
+                       "fmax=6k\n");
+    setenv("MIRANO", "fmim=100 fmx=7", 1);
+    const EngineRun run = run_words({"--quiet", "cntrast=0.3", "fmx=1", "p.mrp"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.messages, "unknown parameter fmim\n"
+                            "unknown parameter fmx\n"
+                            "unknown parameter cntrast\n"
+                            "fmax=5k: not a number\n"
+                            "fmax=6k: not a number\n");
+    EXPECT_EQ(fpar[fp::fmax], 6.0f) << "what is applied is unchanged";
+    EXPECT_EQ(fpar[fp::tmin], 0.1f);
+    // The next run reports them again.
+    unsetenv("MIRANO");
+    EXPECT_EQ(run_words({"--quiet", "fmx=1", "p.mrp"}).messages,
+              "unknown parameter fmx\nfmax=5k: not a number\nfmax=6k: not a number\n");
+}
+
 TEST_F(Interpreter, LongLinesAreReadWhole)
 {
     const std::string name = std::string(400, 'n') + ".wav";

@@ -77,6 +77,7 @@ struct AssignCase {
     int byte_value;
     int float_index;  // -1: no float parameter is checked
     float float_value;
+    const char* said = "";  // the warning written, if any
 };
 
 void PrintTo(const AssignCase& c, std::ostream* os)
@@ -91,7 +92,9 @@ TEST_P(Assignment, SetsWhatTheNameSelects)
     const AssignCase& c = GetParam();
     reset_parameters();
     std::string text = c.text;
+    testing::internal::CaptureStderr();
     assign_parameter(text.data());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
     EXPECT_EQ(text, c.folded);
     if (c.byte_index >= 0) {
         EXPECT_EQ(bpar[c.byte_index], c.byte_value);
@@ -109,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         AssignCase{"window=3", "window=3", bp::window, 3, fp::windwidth, 3.0f},
         AssignCase{"windwidth=12.5", "windwidth=12.5", bp::window, 12, fp::windwidth, 12.5f},
         // Four characters decide; fewer match nothing.
-        AssignCase{"fm=5", "fm=5", -1, 0, fp::fmax, 8000.0f},
+        AssignCase{"fm=5", "fm=5", -1, 0, fp::fmax, 8000.0f, "unknown parameter fm\n"},
         AssignCase{"fmaxi=5000", "fmaxi=5000", -1, 0, fp::fmax, 5000.0f},
         AssignCase{"cont=0.3", "cont=0.3", -1, 0, fp::contrast, 0.3f},
         AssignCase{"contrasty=0.3", "contrasty=0.3", -1, 0, fp::contrast, 0.3f},
@@ -120,22 +123,32 @@ INSTANTIATE_TEST_SUITE_P(
         AssignCase{"ftpi=200", "ftpi=200", bp::ftpi, -56, -1, 0},
         // 10^20 - 1 is 255 modulo 256.
         AssignCase{"ftpi=99999999999999999999", "ftpi=99999999999999999999", bp::ftpi, -1, -1, 0},
-        AssignCase{"newpage=  +7x", "newpage=  +7x", bp::newpage, 7, -1, 0},
-        AssignCase{"newpage=x", "newpage=x", bp::newpage, 0, -1, 0},
+        AssignCase{"newpage=  +7x", "newpage=  +7x", bp::newpage, 7, -1, 0, "newpage=  +7x: not a number\n"},
+        AssignCase{"newpage=x", "newpage=x", bp::newpage, 0, -1, 0, "newpage=x: not a number\n"},
         // Float values: empty or not a number gives 0; conversion stops early.
-        AssignCase{"contrast=", "contrast=", -1, 0, fp::contrast, 0.0f},
+        AssignCase{"contrast=", "contrast=", -1, 0, fp::contrast, 0.0f, "contrast=: not a number\n"},
         AssignCase{"contrast=0.7 ; darker", "contrast=0.7 ; darker", -1, 0, fp::contrast, 0.7f},
         AssignCase{"fmax= 4e3", "fmax= 4e3", -1, 0, fp::fmax, 4000.0f},
-        AssignCase{"fmax=5e", "fmax=5e", -1, 0, fp::fmax, 5.0f},
+        AssignCase{"fmax=5e", "fmax=5e", -1, 0, fp::fmax, 5.0f, "fmax=5e: not a number\n"},
         AssignCase{"fmax=.5", "fmax=.5", -1, 0, fp::fmax, 0.5f},
-        AssignCase{"fmax=nan", "fmax=nan", -1, 0, fp::fmax, 0.0f},
-        AssignCase{"fmax=0x10", "fmax=0x10", -1, 0, fp::fmax, 0.0f},
+        AssignCase{"fmax=nan", "fmax=nan", -1, 0, fp::fmax, 0.0f, "fmax=nan: not a number\n"},
+        AssignCase{"fmax=0x10", "fmax=0x10", -1, 0, fp::fmax, 0.0f, "fmax=0x10: not a number\n"},
         // Placeholders are ordinary entries; unknown names change nothing.
         AssignCase{"_bpar=5", "_bpar=5", bp::_bpar, 5, fp::_fpar, 0.0f},
         AssignCase{"_fpar=5", "_fpar=5", bp::_bpar, 0, fp::_fpar, 5.0f},
-        AssignCase{"xyz=1", "xyz=1", -1, 0, -1, 0},
+        AssignCase{"xyz=1", "xyz=1", -1, 0, -1, 0, "unknown parameter xyz\n"},
         // Only one assignment per text: the value of tmin ends at the blank.
-        AssignCase{"tmin=0.1 tmax=0.5", "tmin=0.1 tmax=0.5", -1, 0, fp::tmin, 0.1f}));
+        AssignCase{"tmin=0.1 tmax=0.5", "tmin=0.1 tmax=0.5", -1, 0, fp::tmin, 0.1f,
+                   "tmin=0.1 tmax=0.5: not a number\n"},
+        // A value is a number with blanks, a line end or a comment after it;
+        // the warning names the text as written, and 5k still applies 5.
+        AssignCase{"fmax=5k", "fmax=5k", -1, 0, fp::fmax, 5.0f, "fmax=5k: not a number\n"},
+        AssignCase{"FMAX=5k  ; top", "fmax=5k  ; top", -1, 0, fp::fmax, 5.0f, "FMAX=5k: not a number\n"},
+        AssignCase{"fmx = 5000 ", "fmx = 5000 ", -1, 0, fp::fmax, 8000.0f, "unknown parameter fmx\n"},
+        AssignCase{"=5", "=5", -1, 0, -1, 0, "=5: no parameter name\n"},
+        AssignCase{"fmax=4000\r", "fmax=4000\r", -1, 0, fp::fmax, 4000.0f},
+        AssignCase{"fmax=-1.5e+3\t", "fmax=-1.5e+3\t", -1, 0, fp::fmax, -1500.0f},
+        AssignCase{"contrast=0.7;darker", "contrast=0.7;darker", -1, 0, fp::contrast, 0.7f}));
 
 TEST(Assignment, HugeIntegerKeepsItsLowByte)
 {

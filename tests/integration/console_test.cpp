@@ -10,6 +10,7 @@
 #include "../text_count.h"
 #include "../engine/engine_test_support.h"
 #include "recording.h"
+#include "run_program.h"
 
 namespace {
 
@@ -135,6 +136,7 @@ TEST(Console, HelpListsTheExtensionsAfterTheUsageText)
         "   --size=WxH    the screen page (PNG) in pixels, 16 to 10000 a side; default 1050x800\n"
         "   --bands=FILE  write the third-octave band lines (wrfile=1) to FILE as CSV\n"
         "   --crop        trim the PDF, SVG, PNG and EPS page to the drawn area and a margin of 0.1 in\n"
+        "   --quiet       say only errors and warnings on standard error\n"
         "\n"
         "devices:\n";
     EXPECT_EQ(help.messages.substr(usage.messages.size(), extensions.size()), extensions);
@@ -152,6 +154,93 @@ TEST(Console, HelpAndVersionStopTheRun)
         EXPECT_EQ(outcome.messages.find("MRP file"), std::string::npos) << option << outcome.messages;
     }
     EXPECT_EQ(run_mirano("--version").messages, "mirano " MIRANO_VERSION "\n");
+}
+
+// What was asked for (--help, --version) goes to standard output, so that it
+// can be paged; what a wrong command line gets stays on standard error.
+TEST(Console, AnswersGoToStandardOutputAndComplaintsToStandardError)
+{
+    ScratchDir dir;
+    const struct {
+        std::vector<std::string> words;
+        const char* out;  // the first line of standard output ("": none)
+        const char* err;  // the first line of standard error ("": none)
+    } cases[] = {
+        {{"--help"}, usage_first_line.c_str(), ""},
+        {{"--version"}, "mirano " MIRANO_VERSION, ""},
+        {{}, "", usage_first_line.c_str()},
+        {{"--xyz"}, "", "unknown option --xyz; see --help"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{MIRANO_BINARY};
+        args.insert(args.end(), c.words.begin(), c.words.end());
+        const program_run run = run_program(args, dir.path());
+        const std::string what = c.words.empty() ? "(no word)" : c.words[0];
+        EXPECT_EQ(run.out.substr(0, run.out.find('\n')), c.out) << what;
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.err) << what;
+    }
+}
+
+// --quiet leaves errors and warnings alone on standard error: no type
+// detection, no "KIND file:" line, no MAT listing, no summary, no "page N
+// written to", no echo of MIRANO. -q keeps its meaning: summaries only.
+TEST(Console, QuietSaysOnlyErrorsAndWarnings)
+{
+    ScratchDir dir;
+    write_inputs(dir);
+    const std::string mat = MIRANO_SOURCE_DIR "/tests/fixtures/sdf/mat-f64.mat";
+    const struct {
+        std::string arguments;
+        std::string environment;
+        int status;
+        std::string messages;  // all of standard error
+    } cases[] = {
+        {"--quiet tone.wav", "", 0, ""},
+        {"--quiet -o out.png tpage=0.2 good.mrp", "", 0, ""},
+        {"--quiet -Psvg -o out.svg tpage=0.2 tone.wav", "", 0, ""},
+        {"--quiet -Pps -o out.eps " + mat, "", 0, ""},
+        {"--quiet -Pps -o out.eps tone.wav", "MIRANO=-c", 0, ""},
+        {"-Pps -o out.eps tone.wav", "MIRANO=--quiet", 0, ""},
+        {"--quiet -Pps -o out.eps warn.mrp", "", 0,
+         "WARNING: don't have arg #3\nWARNING: don't have arg #4\n"},
+        {"--quiet -Pps -o out.eps missing.wav", "", 2, "can't open file missing.wav\n"},
+        {"--quiet -Pps -o out.eps time.mrp", "", 2, "invalid time range\n"},
+        {"--quiet=1 tone.wav", "", 2, "option --quiet takes no value; see --help\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = run_mirano(c.arguments, c.environment);
+        EXPECT_EQ(outcome.status, c.status) << c.arguments;
+        EXPECT_EQ(outcome.messages, c.messages) << c.arguments;
+    }
+    const std::string loud = run_mirano("-q -o out.png tone.wav").messages;
+    EXPECT_NE(loud.find("WAV file: tone.wav\n"), std::string::npos) << loud;
+    EXPECT_NE(loud.find("page 1 written to out.png"), std::string::npos) << loud;
+    EXPECT_EQ(loud.find("FFT speech spectrograph"), std::string::npos) << loud;
+}
+
+// Without -P, the output's extension chooses the device, so that the file
+// holds what its name says.
+TEST(Console, OutputNameChoosesTheFormat)
+{
+    ScratchDir dir;
+    write_inputs(dir);
+    const struct {
+        const char* name;
+        std::size_t at;
+        std::string magic;
+    } cases[] = {
+        {"fig.pdf", 0, "%PDF-"},
+        {"fig.svg", 0, "<?xml"},
+        {"fig.eps", 0, "%!PS-Adobe"},
+        {"fig.PS", 0, "%!PS-Adobe"},
+        {"fig.emf", 40, std::string(" EMF")},
+        {"fig.png", 1, "PNG"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = run_mirano(std::string("--quiet -o ") + c.name + " tone.wav");
+        EXPECT_EQ(outcome.status, 0) << c.name << "\n" << outcome.messages;
+        EXPECT_EQ(file_text(c.name).substr(c.at, c.magic.size()), c.magic) << c.name;
+    }
 }
 
 TEST(Console, EnvironmentIsEchoed)

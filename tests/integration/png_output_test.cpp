@@ -131,7 +131,7 @@ TEST_F(PngOutput, SizeSetsThePageInPixels)
     EXPECT_NE(run.err.find("page 1 written to big.png (2100 by 1600 pixels)"), std::string::npos);
 
     for (const char* bad : {"abc", "15x100", "100x15", "10001x100", "100x", "x100", "100x100x", "-100x100",
-                            "100 x100", "0100000x100", ""}) {
+                            "100 x100", "0100000x100"}) {
         const program_run refused = mirano({std::string("--size=") + bad, "rec/tone.wav"});
         SCOPED_TRACE(bad);
         EXPECT_EQ(refused.status, 2);

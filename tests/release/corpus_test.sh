@@ -23,16 +23,18 @@ unset MIRANO
 mkdir -p pages
 # The recipe, as the README gives it.
 status=0
-parallel --joblog plots.log mirano -q -Pps -o pages/{/.}.eps {} ::: corpus/*.wav \
+parallel --joblog plots.log mirano --quiet -Pps -o pages/{/.}.eps {} ::: corpus/*.wav \
     >stdout.log 2>stderr.log </dev/null || status=$?
 [ "$status" -eq 1 ] || fail "parallel's status is $status, not 1 (one failed recording)"
 
 # The job log: 200 jobs, one failed, named, with mirano's status 2.
 [ "$(tail -n +2 plots.log | wc -l)" -eq 200 ] || fail "the job log does not hold 200 jobs"
 failed=$(awk -F'\t' 'NR > 1 && $7 != 0 { print $7, $NF }' plots.log)
-[ "$failed" = "2 mirano -q -Pps -o pages/rec0100.eps corpus/rec0100.wav" ] ||
+[ "$failed" = "2 mirano --quiet -Pps -o pages/rec0100.eps corpus/rec0100.wav" ] ||
     fail "the job log's failures are: $failed"
 grep -q "can't open file corpus/rec0100.wav" stderr.log || fail "the corrupt recording is not reported"
+# --quiet: the sound runs say nothing, so the log is the corrupt one's lines.
+[ "$(wc -l <stderr.log)" -le 3 ] || fail "sound runs wrote to standard error: $(head -n 5 stderr.log)"
 
 # Every other page is written, whole.
 pages=0
@@ -52,7 +54,7 @@ done
 rm -rf pages && mkdir -p pages
 status=0
 find corpus -name '*.wav' -print0 |
-    xargs -0 -P "$(nproc)" -I{} sh -c 'mirano -q -Pps -o "pages/$(basename "$1" .wav).eps" "$1" ||
+    xargs -0 -P "$(nproc)" -I{} sh -c 'mirano --quiet -Pps -o "pages/$(basename "$1" .wav).eps" "$1" ||
         { s=$?; echo "status $s: $1" >&2; exit $s; }' sh {} 2>xargs.log || status=$?
 [ "$status" -eq 123 ] || fail "xargs's status is $status, not 123"
 [ "$(grep '^status ' xargs.log)" = "status 2: corpus/rec0100.wav" ] ||

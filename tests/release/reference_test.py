@@ -37,7 +37,7 @@ class Help(unittest.TestCase):
         expected = ["extensions:"] + [f"   {f:<{width}}  {r['help']}" for f, r in zip(forms, rows)]
         run = subprocess.run([MIRANO, "--help"], capture_output=True, text=True)
         self.assertEqual(run.returncode, 0)
-        lines = run.stderr.splitlines()
+        lines = run.stdout.splitlines()
         self.assertIn("extensions:", lines)
         block = lines[lines.index("extensions:"):]
         if "" in block:
@@ -49,7 +49,7 @@ class Help(unittest.TestCase):
     def test_the_parameters_block_is_the_reference(self):
         ref = reference()
         expected = ["parameters:"] + [f"   {p['form']}   {p['help']}" for p in ref.EXTENSION_PARAMETERS]
-        lines = subprocess.run([MIRANO, "--help"], capture_output=True, text=True).stderr.splitlines()
+        lines = subprocess.run([MIRANO, "--help"], capture_output=True, text=True).stdout.splitlines()
         self.assertIn("parameters:", lines)
         block = lines[lines.index("parameters:"):]
         if "" in block:

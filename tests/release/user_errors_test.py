@@ -36,6 +36,12 @@ CASES = [
      "unknown option --frobnicate; see --help", 2),
     ("a long option given a value it does not take", ["--version=2", "speech.wav"],
      "option --version takes no value; see --help", 2),
+    ("a long option given an empty value", ["--bands=", "-o", "out.eps", "wrfile=1", "speech.wav"],
+     "option --bands needs a value; see --help", 2),
+    ("a misspelt parameter", ["-o", "out.eps", "fmx=5000", "speech.wav"], "unknown parameter fmx", 0),
+    ("a value that is not a number", ["-o", "out.eps", "fmax=5k", "speech.wav"], "fmax=5k: not a number", 0),
+    ("a device that does not exist", ["-Pdpf", "-o", "out.png", "speech.wav"],
+     "-Pdpf: no such device; the screen is used (see --help)", 0),
 ]
 
 
@@ -61,6 +67,23 @@ class UserErrors(unittest.TestCase):
                     self.assertGreater(os.path.getsize(os.path.join(self.dir, "out.eps")), 1000)
                 else:
                     self.assertIn(line, said, f"{what}: the message is not a line of its own")
+
+    def test_every_example_is_silent_under_quiet(self):
+        # The gallery as a batch job would run it: --quiet leaves nothing on
+        # standard error for a sound run (a misspelt setting would say so).
+        examples = pathlib.Path(self.dir, "examples")
+        shutil.copytree(SOURCE / "examples", examples)
+        env = {k: v for k, v in os.environ.items() if k != "MIRANO"}
+        for line in (SOURCE / "examples" / "gallery.list").read_text().splitlines():
+            if not line.strip() or line.startswith("#"):
+                continue
+            name, *words = line.split()
+            with self.subTest(name):
+                run = subprocess.run([MIRANO, "--quiet", "-Pps", "-o", "page.eps", name + ".mrp"] + words,
+                                     cwd=examples, env=env, capture_output=True, stdin=subprocess.DEVNULL,
+                                     timeout=120)
+                self.assertEqual(run.returncode, 0, run.stderr.decode())
+                self.assertEqual(run.stderr.decode(), "")
 
     def test_a_printer_page_is_not_written_to_a_terminal(self):
         # script(1) runs the command on a terminal of its own and ends with

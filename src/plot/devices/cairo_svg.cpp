@@ -92,8 +92,7 @@ void emit_page()
         send_head();
     flush_output();
     if (run_settings.output_file != nullptr && !svg.first_path.empty())
-        std::fprintf(run_settings.message_stream, "page %d written to %s\n", page,
-                     page_file_name(svg.first_path, page).c_str());
+        inform("page %d written to %s\n", page, page_file_name(svg.first_path, page).c_str());
 }
 
 void svg_new_page()
