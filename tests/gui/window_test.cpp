@@ -26,9 +26,11 @@
 #include "engine_test_support.h"
 #include "front_state.h"
 #include "plot.h"
+#include "plot_view.h"
 #include "plot_window.h"
 #include "readout.h"
 #include "recording.h"
+#include "screen.h"
 
 namespace {
 
@@ -218,6 +220,41 @@ TEST_F(Window, AnUnreadableFileShowsTheEnginesLastMessage)
     // The next plot covers the message.
     open(at("s.wav"));
     EXPECT_EQ(window->area()->status(), "");
+}
+
+// The width and height in a PNG file's header; 0 by 0 when there is none.
+std::pair<int, int> png_size(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    unsigned char header[24] = {};
+    file.read(reinterpret_cast<char*>(header), sizeof header);
+    const auto word = [&](int at) {
+        return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
+    };
+    return file ? std::pair{word(16), word(20)} : std::pair{0, 0};
+}
+
+TEST_F(Window, SizeIsForFilesAndThePageFollowsTheWindow)
+{
+    const int w = plot_width, h = plot_height;
+    window->start({"wmirano", "--size=16x16", at("s.wav")});
+    EXPECT_EQ(page_image.width, w);
+    EXPECT_EQ(page_image.height, h);
+    EXPECT_EQ(plot_view_image().size(), QSize(w, h));
+    // The read-outs measure the window's page: its right edge is 10.5 in.
+    EXPECT_EQ(plot_device.xdots, w);
+    EXPECT_EQ(plot_device.ydots, h);
+    ASSERT_EQ(plot_records.size(), 1u);
+    EXPECT_GT(plot_records[0].spec_right, w / 2);
+
+    script.save_answer = QString::fromStdString(at("out.png"));
+    script.save_filter = export_all_files;
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(png_size(at("out.png")), (std::pair{16, 16}));
+    EXPECT_EQ(page_image.width, w);
+    EXPECT_EQ(plot_device.xdots, w);
+    EXPECT_EQ(plot_width, w);
+    EXPECT_EQ(plot_height, h);
 }
 
 TEST_F(Window, ReadoutsAndPlaybackShowTheirStatusLine)
