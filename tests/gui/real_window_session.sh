@@ -63,11 +63,12 @@ about=$(find_window '^About MIRANO$')
 xdotool windowfocus --sync "$about" key Return
 await no_window '^About MIRANO$' || fail "About box stayed open"
 
-# Ctrl+E starts the wave editor on the recording, as one argument.
+# Ctrl+E starts the wave editor on the recording, as one argument that no
+# editor takes for an option.
 focus
 xdotool key ctrl+e
 wait_file edited.txt || fail "Edit started no editor"
-[ "$(cat edited.txt)" = "speech.wav|" ] || fail "the editor was given: $(cat edited.txt)"
+[ "$(cat edited.txt)" = "./speech.wav|" ] || fail "the editor was given: $(cat edited.txt)"
 
 # Copy: the clipboard holds the plot as a picture of the plot area's size.
 focus
