@@ -8,10 +8,20 @@ int arg_count = 0;
 namespace {
 int fatal_status = 0;
 bool incomplete = false;  // a file could not be read, or a plot was refused
+long first_error_end = -1;
+
+// Before the status or note is recorded: the first of them marks the end of
+// the run's first error message.
+void mark_first_error()
+{
+    if (fatal_status == 0 && !incomplete && run_settings.message_stream != nullptr)
+        first_error_end = std::ftell(run_settings.message_stream);
+}
 }  // namespace
 
 void engine_fail(int status)
 {
+    mark_first_error();
     if (fatal_status == 0)
         fatal_status = status;
 }
@@ -23,11 +33,13 @@ int engine_status()
 
 void engine_note_unreadable()
 {
+    mark_first_error();
     incomplete = true;
 }
 
 void engine_note_refused()
 {
+    mark_first_error();
     incomplete = true;
 }
 
@@ -36,8 +48,14 @@ int engine_exit_status()
     return fatal_status != 0 ? fatal_status : incomplete ? exit_incomplete : exit_ok;
 }
 
+long engine_first_error_end()
+{
+    return first_error_end;
+}
+
 void engine_clear_status()
 {
     fatal_status = 0;
     incomplete = false;
+    first_error_end = -1;
 }

@@ -257,6 +257,30 @@ TEST_F(Window, SizeIsForFilesAndThePageFollowsTheWindow)
     EXPECT_EQ(plot_height, h);
 }
 
+TEST_F(Window, AFailedRunShowsItsFirstErrorAndKeepsThePageWhenItDrewNothing)
+{
+    open(at("s.wav"));
+    const QImage shown = plot_view_image().copy();
+    const plot_record r = plot_records.at(0);
+    const int x = (r.spec_left + r.spec_right) / 2, y = (r.spec_bottom + r.spec_top) / 2;
+    const std::string readout = readout_text(x, y);
+
+    dir.write("gone.mrp", "file missing.wav\n");
+    open(at("gone.mrp"));
+    EXPECT_EQ(window->area()->status().toStdString(), status_line(" can't open file missing.wav "));
+    EXPECT_TRUE(plot_view_image() == shown);
+    window->show_readout(x, plot_height - y);
+    EXPECT_EQ(window->area()->status().toStdString(), status_line(readout));
+
+    // A plot before the error: its page is shown, under the error.
+    dir.write("half.mrp", "fmax=2000\nfile s.wav\nfile missing.wav\n");
+    open(at("half.mrp"));
+    EXPECT_EQ(window->area()->status().toStdString(), status_line(" can't open file missing.wav "));
+    EXPECT_FALSE(plot_view_image() == shown);
+    ASSERT_EQ(plot_records.size(), 1u);
+    EXPECT_FLOAT_EQ(plot_records[0].f_high, 2000.0f);
+}
+
 TEST_F(Window, ReadoutsAndPlaybackShowTheirStatusLine)
 {
     window->show_readout(10, 10);
