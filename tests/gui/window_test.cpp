@@ -302,6 +302,24 @@ TEST_F(Window, ReadoutsAndPlaybackShowTheirStatusLine)
     unsetenv("ALSA_CONFIG_PATH");
 }
 
+// The grey levels of a cochlear plot are the time-step file's channel values,
+// not FFT powers of its stimulus: the read-out gives no level for them.
+TEST_F(Window, ACochlearPlotReadsTimeAndFrequencyWithoutALevel)
+{
+    ASSERT_EQ(run_status(std::string(MIRANO_TIME_STEPS) + " " + at("s.wav") + " " + at("model.tsd")), 0);
+    window->start({"wmirano", at("model.tsd")});
+    ASSERT_EQ(plot_records.size(), 1u);
+    const plot_record r = plot_records[0];
+    const int x = (r.spec_left + r.spec_right) / 2, y = (r.spec_bottom + r.spec_top) / 2;
+    window->show_readout(x, plot_height - y);
+    const std::string shown = window->area()->status().toStdString();
+    EXPECT_EQ(shown.rfind(" (t,f) = (", 0), 0u) << shown;
+    EXPECT_EQ(shown.find("dB"), std::string::npos) << shown;
+    // The waveform panel still reads the stimulus.
+    window->show_readout(x, plot_height - (r.wave_bottom + r.wave_top) / 2);
+    EXPECT_EQ(window->area()->status().toStdString().rfind(" (t,v) = (", 0), 0u);
+}
+
 TEST_F(Window, ExportWritesWhatTheConsumersRead)
 {
     dir.write("template.mrp", "file %1\n");
