@@ -362,6 +362,41 @@ TEST_F(Window, ExportWritesWhatTheConsumersRead)
     EXPECT_FALSE(std::ifstream(at("out.eps")).good());
 }
 
+std::string bytes_of(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// The export dialog asked "replace?" and was told yes: the engine refuses an
+// output that is a file of the run, and the recording stays whole.
+TEST_F(Window, ExportOntoTheOpenRecordingIsRefused)
+{
+    dir.write("template.mrp", "file %1\n");
+    open(at("s.wav"));
+    const std::string recording = bytes_of(at("s.wav"));
+    ASSERT_GT(recording.size(), 44u);
+    const QImage shown = plot_view_image().copy();
+    const struct {
+        int filter;
+        std::string name;
+    } cases[] = {
+        {export_postscript, at("s.wav")},
+        {export_emf, at("s.wav")},
+        {export_all_files, dir.path() + "/./s.wav"},
+    };
+    for (const auto& c : cases) {
+        script.save_answer = QString::fromStdString(c.name);
+        script.save_filter = c.filter;
+        key(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(bytes_of(at("s.wav")) == recording) << c.name;
+        EXPECT_EQ(window->area()->status().toStdString(),
+                  status_line(" output file " + c.name + " is the input file " + at("s.wav") + " "));
+        EXPECT_TRUE(plot_view_image() == shown) << c.name;
+        EXPECT_EQ(plot_records.size(), 1u);
+    }
+}
+
 TEST_F(Window, TheExportDialogAddsTheChosenFiltersExtension)
 {
     struct save_case {
