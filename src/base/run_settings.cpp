@@ -1,8 +1,6 @@
 // The run settings, the argument words and the fatal status of a run.
 #include "base.h"
 
-#include <cerrno>
-
 run_settings_t run_settings;
 std::vector<std::string> arg_words(max_arg_words);
 int arg_count = 0;
@@ -18,10 +16,7 @@ void mark_first_error()
 {
     if (fatal_status != 0 || incomplete || run_settings.message_stream == nullptr)
         return;
-    // ftell sets errno on a pipe or terminal; the caller may still read it.
-    const int saved_errno = errno;
     first_error_end = std::ftell(run_settings.message_stream);
-    errno = saved_errno;
 }
 }  // namespace
 
