@@ -62,6 +62,10 @@ void engine_note_unreadable();
 void engine_note_refused();
 // The status the run ends with: the fatal status, else 2 after a note, else 0.
 int engine_exit_status();
+// Where the message stream stood (std::ftell) when the run first recorded a
+// fatal status or a note: the end of its first error message, which every
+// such call follows. -1 before that, or when the stream cannot tell.
+long engine_first_error_end();
 // Clears the fatal status and the notes; run_engine does so at the start of
 // every run.
 void engine_clear_status();

@@ -78,7 +78,7 @@ struct plot_record {
     float f_low = 0, f_high = 0;    // Hz
     float octave_span = 0;
     float map_a = 0, map_b = 0, map_c = 0;
-    float peak_power = 0;
+    float peak_power = 0;  // the largest FFT bin power; 0: none (a cochlear plot)
     float sample_rate = 0;
 };
 constexpr std::size_t max_plot_records = 64;

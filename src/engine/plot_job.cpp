@@ -201,7 +201,8 @@ void page_loop(int type)
             page_ended = false;
         }
         const bool drawn = type == type_time_step ? cochlear_spectrograph() : fft_spectrograph();
-        set_record_peak(analysis.max_bin_power);
+        // A cochlear plot draws no FFT powers: it has no peak to read levels by.
+        set_record_peak(type == type_time_step ? 0.0 : analysis.max_bin_power);
         // A refused panel would be refused again on every page.
         if (!drawn)
             break;

@@ -10,6 +10,7 @@
 #include "analysis.h"
 #include "engine.h"
 #include "plot.h"
+#include "screen.h"
 #include "sdf.h"
 
 #ifndef MIRANO_VERSION
@@ -186,8 +187,17 @@ void engine_reset()
 
 namespace {
 
-// The run after the defaults: options, outputs, word 0, the close.
-int run_vector(int argc, const char* const* argv)
+// A screen page that goes to no file is the window's page: it keeps the plot
+// area's size, since --size is for files.
+bool page_shown_in_window()
+{
+    return run_settings.device_kind == device_screen && run_settings.output_file == nullptr &&
+           !screen_front.write_page_files;
+}
+
+// The run after the defaults: options, outputs, word 0, the close. The plot
+// area is area_width by area_height dots.
+int run_vector(int argc, const char* const* argv, int area_width, int area_height)
 {
     if (!apply_environment(argc, argv) || !parse_arguments(argc, argv)) {
         forget_requested_outputs();
@@ -203,6 +213,10 @@ int run_vector(int argc, const char* const* argv)
     if (!open_outputs() || !route_output()) {
         close_plot(false);
         return engine_exit_status();
+    }
+    if (page_shown_in_window()) {
+        plot_width = area_width;
+        plot_height = area_height;
     }
     run_parameter_file(arg_words[0]);
     close_plot(engine_status() != 0);
@@ -224,7 +238,7 @@ int run_engine(int argc, const char* const* argv)
     run_settings.quiet = false;
     // --size holds for this run only; the front end's plot area stays.
     const int saved_width = plot_width, saved_height = plot_height;
-    const int status = run_vector(argc, argv);
+    const int status = run_vector(argc, argv, saved_width, saved_height);
     plot_width = saved_width;
     plot_height = saved_height;
     return status;

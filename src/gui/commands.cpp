@@ -55,11 +55,15 @@ void plot_window::run_command(int command)
 
 // One run for the window. A new plot covers the status line; a run that
 // could not read its file (status 2), or that met a fatal condition such as
-// an output file it could not create (status 1), shows the engine's last
-// message there instead. Whatever was drawn is shown.
+// an output file it could not create (status 1), shows the engine's first
+// error there instead. Whatever was drawn is shown; a failed run that drew
+// no plot leaves the page, and its read-outs, as they were.
 void plot_window::run_and_show(const std::vector<std::string>& words)
 {
+    const shown_page before = keep_shown_page();
     const engine_result result = run_vector(words);
+    if (result.status != 0 && plot_records.empty())
+        restore_shown_page(before);
     show_result(result);
 }
 
@@ -67,7 +71,7 @@ void plot_window::show_result(const engine_result& result)
 {
     plot->update();
     if (result.status != 0)
-        plot->show_status(QString::fromStdString(status_line(" " + result.last_message + " ")));
+        plot->show_status(QString::fromStdString(status_line(" " + result.message + " ")));
     else
         plot->clear_status();
 }

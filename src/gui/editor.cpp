@@ -5,6 +5,18 @@
 #include <QProcess>
 #include <QStringList>
 
+namespace {
+
+// A relative name goes behind "./", so that no editor takes a name such as
+// "+cmd" (vim runs it) or "-x" for one of its options.
+QString unmistakable_path(const std::string& file)
+{
+    const QString path = QString::fromStdString(file);
+    return file.empty() || file[0] == '/' ? path : "./" + path;
+}
+
+}  // namespace
+
 bool start_program(const program_call& call)
 {
     if (call.program.empty())
@@ -12,6 +24,6 @@ bool start_program(const program_call& call)
     QStringList arguments;
     for (std::size_t i = 1; i < call.program.size(); ++i)
         arguments << QString::fromStdString(call.program[i]);
-    arguments << QString::fromStdString(call.file);
+    arguments << unmistakable_path(call.file);
     return QProcess::startDetached(QString::fromStdString(call.program[0]), arguments);
 }

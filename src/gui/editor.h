@@ -3,5 +3,6 @@
 
 #include "front_state.h"
 
-// True when the program could be started; the file is its last argument.
+// True when the program could be started; the file is its last argument, a
+// relative one behind "./".
 bool start_program(const program_call& call);

@@ -1,17 +1,29 @@
 // Runs the engine with its stderr caught in a temporary file, so that the
-// window can show the last message of a run that failed.
+// window can show the first error of a run that failed.
 #include "engine_run.h"
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
 #include "engine.h"
 #include "readout.h"
 
 namespace {
 
-// Copies the caught text to the real stderr and returns its last line.
+// The last non-empty line of text[0, end).
+std::string line_before(const std::string& text, std::size_t end)
+{
+    const std::size_t last = end == 0 ? std::string::npos : text.find_last_not_of("\r\n ", end - 1);
+    if (last == std::string::npos)
+        return {};
+    std::size_t start = text.find_last_of('\n', last);
+    start = start == std::string::npos ? 0 : start + 1;
+    return text.substr(start, last - start + 1);
+}
+
+// Copies the caught text to the real stderr and returns it.
 std::string pass_on(std::FILE* caught, int real_stderr)
 {
     std::string text;
@@ -28,12 +40,7 @@ std::string pass_on(std::FILE* caught, int real_stderr)
             done += static_cast<std::size_t>(w);
         }
     }
-    std::size_t end = text.find_last_not_of("\r\n ");
-    if (end == std::string::npos)
-        return {};
-    std::size_t start = text.find_last_of('\n', end);
-    start = start == std::string::npos ? 0 : start + 1;
-    return text.substr(start, end - start + 1);
+    return text;
 }
 
 }  // namespace
@@ -61,8 +68,13 @@ engine_result run_vector(const std::vector<std::string>& words)
     }
     result.status = run_engine(argc, argv.data());
     std::fflush(stderr);
+    // stderr wrote to the caught file: the recorded position is an offset in
+    // its text.
+    const long error_end = engine_first_error_end();
     ::dup2(real_stderr, STDERR_FILENO);
-    result.last_message = pass_on(caught, real_stderr);
+    const std::string text = pass_on(caught, real_stderr);
+    const bool marked = error_end > 0 && static_cast<std::size_t>(error_end) <= text.size();
+    result.message = line_before(text, marked ? static_cast<std::size_t>(error_end) : text.size());
     ::close(real_stderr);
     std::fclose(caught);
     return result;

@@ -1,5 +1,5 @@
 // One engine run for the window: the vector as argument words, the status it
-// ended with and the last line the engine wrote.
+// ended with and the message that tells why it failed.
 #pragma once
 
 #include <string>
@@ -7,10 +7,13 @@
 
 struct engine_result {
     int status = 0;
-    std::string last_message;  // last non-empty line written to stderr
+    // The line of the run's first error (the first message before a note or
+    // a fatal status); the last non-empty line written to stderr when the
+    // run recorded none.
+    std::string message;
 };
 
 // Closes the read-outs' file and runs the engine on words (word 0 is the
 // program name). Everything written to stderr during the run still reaches
-// stderr, and its last line is kept.
+// stderr, and the line of its first error is kept.
 engine_result run_vector(const std::vector<std::string>& words);

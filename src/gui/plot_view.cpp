@@ -3,6 +3,7 @@
 #include "plot_view.h"
 
 #include <QColor>
+#include <algorithm>
 
 #include "plot.h"
 #include "screen.h"
@@ -43,4 +44,27 @@ QImage plot_view_image()
 void plot_view_palette()
 {
     make_palette();
+}
+
+shown_page keep_shown_page()
+{
+    shown_page kept;
+    kept.width = page_image.width;
+    kept.height = page_image.height;
+    kept.records = plot_records;
+    kept.device = plot_device;
+    if (page_image.pixels != nullptr)
+        kept.pixels.assign(page_image.pixels.get(),
+                           page_image.pixels.get() + static_cast<std::size_t>(kept.width) * kept.height);
+    return kept;
+}
+
+void restore_shown_page(const shown_page& page)
+{
+    if (page.pixels.empty() || !resize_page_image(page_image, page.width, page.height))
+        page_image = page_image_t{};
+    else
+        std::copy(page.pixels.begin(), page.pixels.end(), page_image.pixels.get());
+    plot_records = page.records;
+    plot_device = page.device;
 }

@@ -49,9 +49,15 @@ std::string spectrogram_text(const plot_record& r, const std::string& time, doub
 {
     const double d = static_cast<double>(y - r.spec_bottom) / (r.spec_top - r.spec_bottom);
     const double f = frequency_at(r, d);
+    char text[160];
+    // Without a peak (a cochlear plot, whose grey levels are the time-step
+    // file's channel values, not FFT powers) no level means anything.
+    if (!(r.peak_power > 0)) {
+        std::snprintf(text, sizeof text, " (t,f) = (%s, %s) ", time.c_str(), format_frequency(f).c_str());
+        return text;
+    }
     const double v = level_at(r.sdf_name, t, f, r.sample_rate, r.window_samples, r.fft_size);
     const double level = v < 1e-9 ? -999.0 : 20.0 * std::log10(v / std::max(1e-9, double{r.peak_power}));
-    char text[160];
     std::snprintf(text, sizeof text, " (t,f,v) = (%s, %s, %.1f dB) ", time.c_str(),
                   format_frequency(f).c_str(), level);
     return text;

@@ -37,7 +37,8 @@ bool readout_ready();
 const plot_record* record_at(int x);
 
 // The read-out text at page position (x, y) in dots (y from the bottom), not
-// yet padded; empty before the first plot.
+// yet padded; empty before the first plot. A spectrogram without a peak
+// power (a cochlear plot) reads time and frequency only.
 std::string readout_text(int x, int y);
 
 // The status text of a right click on a plot of path: "sdf = %s ", the path

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -124,22 +125,50 @@ TEST_F(FrontState, EditChoosesTheEditorByTheTypeOfWordZero)
     }
 }
 
-TEST_F(FrontState, EditorGetsThePathAsOneArgumentWithoutAShell)
-{
+// A stand-in editor that writes its argument count and arguments, each
+// followed by '|', into editor.sh.out.
+class Editor : public FrontState {
+  protected:
+    void SetUp() override
+    {
+        FrontState::SetUp();
+        dir.write("editor.sh", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"$0.out\"\n");
+        ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+    }
+    // Starts the stand-in on file and waits for what it was given.
+    std::string arguments(const std::vector<std::string>& program, const std::string& file)
+    {
+        std::remove((script + ".out").c_str());
+        EXPECT_TRUE(start_program({program, file}));
+        std::string out;
+        for (int i = 0; i < 200 && out.empty(); ++i) {
+            usleep(10000);
+            std::getline(std::ifstream(script + ".out"), out);
+        }
+        return out;
+    }
     const std::string script = at("editor.sh");
-    dir.write("editor.sh", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"$0.out\"\n");
-    ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+};
+
+TEST_F(Editor, GetsThePathAsOneArgumentWithoutAShell)
+{
     const std::string awkward = at("a b; touch hacked $(x).mrp");
     dir.write("a b; touch hacked $(x).mrp", "file x\n");
-    ASSERT_TRUE(start_program({{script, "-w"}, awkward}));
-    std::string out;
-    for (int i = 0; i < 200 && out.empty(); ++i) {
-        usleep(10000);
-        std::getline(std::ifstream(script + ".out"), out);
-    }
-    EXPECT_EQ(out, "2|-w|" + awkward + "|");
+    EXPECT_EQ(arguments({script, "-w"}, awkward), "2|-w|" + awkward + "|");
     EXPECT_FALSE(std::ifstream(at("hacked")).good());
     EXPECT_FALSE(start_program({{at("no-such-editor")}, awkward}));
+}
+
+// vim runs "+cmd" and every editor reads "-..." as its options: a relative
+// name reaches the editor behind "./", which no editor takes for an option.
+TEST_F(Editor, NoFileNameIsTakenForAnOption)
+{
+    const char* const names[] = {"+!touch PWNED.mrp", "-R.mrp", "--help", "page.mrp"};
+    for (const char* name : names) {
+        dir.write(name, "file s.wav\n");
+        EXPECT_EQ(arguments({script}, name), std::string("1|./") + name + "|") << name;
+    }
+    EXPECT_EQ(arguments({script}, at("+x.mrp")), "1|" + at("+x.mrp") + "|");
 }
 
 }  // namespace

@@ -63,11 +63,12 @@ about=$(find_window '^About MIRANO$')
 xdotool windowfocus --sync "$about" key Return
 await no_window '^About MIRANO$' || fail "About box stayed open"
 
-# Ctrl+E starts the wave editor on the recording, as one argument.
+# Ctrl+E starts the wave editor on the recording, as one argument that no
+# editor takes for an option.
 focus
 xdotool key ctrl+e
 wait_file edited.txt || fail "Edit started no editor"
-[ "$(cat edited.txt)" = "speech.wav|" ] || fail "the editor was given: $(cat edited.txt)"
+[ "$(cat edited.txt)" = "./speech.wav|" ] || fail "the editor was given: $(cat edited.txt)"
 
 # Copy: the clipboard holds the plot as a picture of the plot area's size.
 focus
@@ -134,4 +135,25 @@ xdotool key x
 status=0
 wait "$app" || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status"
+# --size is for files: the window's page still fills the window, and the
+# read-out at its middle is on the spectrogram.
+"$WMIRANO" --size=16x16 speech.wav > out.txt 2> err.txt &
+app=$!
+wid=$(find_window '^Mirano$')
+[ -n "$wid" ] || fail "no window with --size"
+focus
+clicks_read_anything() {
+    xdotool mousemove --window "$wid" 560 300 click 1
+    sleep 0.05
+    grep -q ') = (' out.txt
+}
+await clicks_read_anything || fail "no read-out with --size: $(cat out.txt)"
+grep -Eq '^ \(t,f,v\) = ' out.txt || fail "read-out with --size: $(cat out.txt)"
+import -window "$wid" sized.png
+/usr/bin/python3 "$MEASURE" plot sized.png || fail "with --size the window shows no spectrogram"
+focus
+xdotool key alt+f
+sleep 1
+xdotool key x
+wait "$app" || fail "exit status with --size"
 echo "real window: all checks passed"

@@ -26,9 +26,11 @@
 #include "engine_test_support.h"
 #include "front_state.h"
 #include "plot.h"
+#include "plot_view.h"
 #include "plot_window.h"
 #include "readout.h"
 #include "recording.h"
+#include "screen.h"
 
 namespace {
 
@@ -220,6 +222,65 @@ TEST_F(Window, AnUnreadableFileShowsTheEnginesLastMessage)
     EXPECT_EQ(window->area()->status(), "");
 }
 
+// The width and height in a PNG file's header; 0 by 0 when there is none.
+std::pair<int, int> png_size(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    unsigned char header[24] = {};
+    file.read(reinterpret_cast<char*>(header), sizeof header);
+    const auto word = [&](int at) {
+        return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
+    };
+    return file ? std::pair{word(16), word(20)} : std::pair{0, 0};
+}
+
+TEST_F(Window, SizeIsForFilesAndThePageFollowsTheWindow)
+{
+    const int w = plot_width, h = plot_height;
+    window->start({"wmirano", "--size=16x16", at("s.wav")});
+    EXPECT_EQ(page_image.width, w);
+    EXPECT_EQ(page_image.height, h);
+    EXPECT_EQ(plot_view_image().size(), QSize(w, h));
+    // The read-outs measure the window's page: its right edge is 10.5 in.
+    EXPECT_EQ(plot_device.xdots, w);
+    EXPECT_EQ(plot_device.ydots, h);
+    ASSERT_EQ(plot_records.size(), 1u);
+    EXPECT_GT(plot_records[0].spec_right, w / 2);
+
+    script.save_answer = QString::fromStdString(at("out.png"));
+    script.save_filter = export_all_files;
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(png_size(at("out.png")), (std::pair{16, 16}));
+    EXPECT_EQ(page_image.width, w);
+    EXPECT_EQ(plot_device.xdots, w);
+    EXPECT_EQ(plot_width, w);
+    EXPECT_EQ(plot_height, h);
+}
+
+TEST_F(Window, AFailedRunShowsItsFirstErrorAndKeepsThePageWhenItDrewNothing)
+{
+    open(at("s.wav"));
+    const QImage shown = plot_view_image().copy();
+    const plot_record r = plot_records.at(0);
+    const int x = (r.spec_left + r.spec_right) / 2, y = (r.spec_bottom + r.spec_top) / 2;
+    const std::string readout = readout_text(x, y);
+
+    dir.write("gone.mrp", "file missing.wav\n");
+    open(at("gone.mrp"));
+    EXPECT_EQ(window->area()->status().toStdString(), status_line(" can't open file missing.wav "));
+    EXPECT_TRUE(plot_view_image() == shown);
+    window->show_readout(x, plot_height - y);
+    EXPECT_EQ(window->area()->status().toStdString(), status_line(readout));
+
+    // A plot before the error: its page is shown, under the error.
+    dir.write("half.mrp", "fmax=2000\nfile s.wav\nfile missing.wav\n");
+    open(at("half.mrp"));
+    EXPECT_EQ(window->area()->status().toStdString(), status_line(" can't open file missing.wav "));
+    EXPECT_FALSE(plot_view_image() == shown);
+    ASSERT_EQ(plot_records.size(), 1u);
+    EXPECT_FLOAT_EQ(plot_records[0].f_high, 2000.0f);
+}
+
 TEST_F(Window, ReadoutsAndPlaybackShowTheirStatusLine)
 {
     window->show_readout(10, 10);
@@ -239,6 +300,24 @@ TEST_F(Window, ReadoutsAndPlaybackShowTheirStatusLine)
     QTest::mouseClick(window->area(), Qt::RightButton, {}, QPoint(x, 5));
     EXPECT_EQ(window->area()->status().toStdString(), status_line("sdf = " + at("s.wav") + " "));
     unsetenv("ALSA_CONFIG_PATH");
+}
+
+// The grey levels of a cochlear plot are the time-step file's channel values,
+// not FFT powers of its stimulus: the read-out gives no level for them.
+TEST_F(Window, ACochlearPlotReadsTimeAndFrequencyWithoutALevel)
+{
+    ASSERT_EQ(run_status(std::string(MIRANO_TIME_STEPS) + " " + at("s.wav") + " " + at("model.tsd")), 0);
+    window->start({"wmirano", at("model.tsd")});
+    ASSERT_EQ(plot_records.size(), 1u);
+    const plot_record r = plot_records[0];
+    const int x = (r.spec_left + r.spec_right) / 2, y = (r.spec_bottom + r.spec_top) / 2;
+    window->show_readout(x, plot_height - y);
+    const std::string shown = window->area()->status().toStdString();
+    EXPECT_EQ(shown.rfind(" (t,f) = (", 0), 0u) << shown;
+    EXPECT_EQ(shown.find("dB"), std::string::npos) << shown;
+    // The waveform panel still reads the stimulus.
+    window->show_readout(x, plot_height - (r.wave_bottom + r.wave_top) / 2);
+    EXPECT_EQ(window->area()->status().toStdString().rfind(" (t,v) = (", 0), 0u);
 }
 
 TEST_F(Window, ExportWritesWhatTheConsumersRead)
@@ -281,6 +360,41 @@ TEST_F(Window, ExportWritesWhatTheConsumersRead)
     std::remove(at("out.eps").c_str());
     key(Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(std::ifstream(at("out.eps")).good());
+}
+
+std::string bytes_of(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// The export dialog asked "replace?" and was told yes: the engine refuses an
+// output that is a file of the run, and the recording stays whole.
+TEST_F(Window, ExportOntoTheOpenRecordingIsRefused)
+{
+    dir.write("template.mrp", "file %1\n");
+    open(at("s.wav"));
+    const std::string recording = bytes_of(at("s.wav"));
+    ASSERT_GT(recording.size(), 44u);
+    const QImage shown = plot_view_image().copy();
+    const struct {
+        int filter;
+        std::string name;
+    } cases[] = {
+        {export_postscript, at("s.wav")},
+        {export_emf, at("s.wav")},
+        {export_all_files, dir.path() + "/./s.wav"},
+    };
+    for (const auto& c : cases) {
+        script.save_answer = QString::fromStdString(c.name);
+        script.save_filter = c.filter;
+        key(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(bytes_of(at("s.wav")) == recording) << c.name;
+        EXPECT_EQ(window->area()->status().toStdString(),
+                  status_line(" output file " + c.name + " is the input file " + at("s.wav") + " "));
+        EXPECT_TRUE(plot_view_image() == shown) << c.name;
+        EXPECT_EQ(plot_records.size(), 1u);
+    }
 }
 
 TEST_F(Window, TheExportDialogAddsTheChosenFiltersExtension)
