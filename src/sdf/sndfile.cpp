@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -158,6 +159,29 @@ bool seeks_cheaply(const SF_INFO& info)
            sub != SF_FORMAT_MPEG_LAYER_II && sub != SF_FORMAT_MPEG_LAYER_III;
 }
 
+// Codecs whose samples are floating point, full scale at 1.0: the library's
+// own conversion to 16 bits rounds them to -1, 0 and 1 (float and double
+// data) or wraps values past full scale round (Vorbis, Opus), so they are
+// read as floats and converted here.
+bool float_samples(const SF_INFO& info)
+{
+    const int sub = info.format & SF_FORMAT_SUBMASK;
+    return sub == SF_FORMAT_FLOAT || sub == SF_FORMAT_DOUBLE || sub == SF_FORMAT_VORBIS ||
+           sub == SF_FORMAT_OPUS;
+}
+
+// A float sample as a working value: scaled by 32767 and rounded as the
+// library rounds its own 16-bit values, clipped at full scale (NaN gives 0).
+std::int16_t float_to_working(float f)
+{
+    const float x = f * 32767.0f;
+    if (!(x > -32768.0f))
+        return x != x ? 0 : -32768;
+    if (x >= 32767.0f)
+        return 32767;
+    return static_cast<std::int16_t>(std::lrintf(x));
+}
+
 }  // namespace
 
 // The open library file and what has been decoded of its first channel.
@@ -172,6 +196,7 @@ struct sdf_decoder {
     std::int64_t window_first = -1;         // frame of samples[0] when windowed
     std::int64_t position = -1;             // the library's read position, -1 unknown
     std::vector<std::int16_t> interleaved;  // scratch of whole frames
+    std::vector<float> interleaved_float;   // the same for float samples
 
     ~sdf_decoder()
     {
@@ -328,15 +353,24 @@ struct sdf_decoder {
     std::int64_t read_frames(std::int16_t* out, std::int64_t count)
     {
         const int ch = info.channels;
+        const bool floats = float_samples(info);
         std::int64_t done = 0;
         while (done < count) {
             const std::int64_t want = std::min<std::int64_t>(count - done, 4096);
-            interleaved.resize(static_cast<std::size_t>(want * ch));
-            const sf_count_t got = codec_library()->readf_short(sf, interleaved.data(), want);
+            sf_count_t got;
+            if (floats) {
+                interleaved_float.resize(static_cast<std::size_t>(want * ch));
+                got = codec_library()->readf_float(sf, interleaved_float.data(), want);
+                for (sf_count_t i = 0; i < got; ++i)
+                    out[done + i] = float_to_working(interleaved_float[static_cast<std::size_t>(i * ch)]);
+            } else {
+                interleaved.resize(static_cast<std::size_t>(want * ch));
+                got = codec_library()->readf_short(sf, interleaved.data(), want);
+                for (sf_count_t i = 0; i < got; ++i)
+                    out[done + i] = interleaved[static_cast<std::size_t>(i * ch)];
+            }
             if (got <= 0)
                 break;
-            for (sf_count_t i = 0; i < got; ++i)
-                out[done + i] = interleaved[static_cast<std::size_t>(i * ch)];
             done += got;
             if (got < want)
                 break;
