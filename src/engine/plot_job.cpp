@@ -174,8 +174,13 @@ bool open_inputs(int type)
         return true;
     }
     // A recording that cannot be opened still gets its empty page, of no
-    // length: nothing of the recording opened before it is kept.
+    // length: nothing of the recording opened before it is kept. A reader
+    // that refused the file with its own line has said everything.
     if (open_sdf_input() == 0) {
+        if (sdf_refused()) {
+            engine_note_unreadable();
+            return false;
+        }
         std::fprintf(run_settings.message_stream, "can't open file %s\n", interp.sdf_path.c_str());
         engine_note_unreadable();
         sdf_state.sample_count = 0;

@@ -160,6 +160,16 @@ int memory_fetch_run(int first, int n, std::int16_t* out);
 // fetch operation, also on failure, for every kind that has a reader.
 int open_sdf();
 
+// True when the last open_sdf failed with a reader's own line that says all
+// there is to say (refuse_recording): the caller adds nothing, and no page.
+bool sdf_refused();
+
+// Why path cannot be a recording, a stimulus or a time-step file, or
+// nullptr when it may be one (a missing file is left to the open): a
+// directory, a pipe or a device would block or mislead the readers, and an
+// empty file holds nothing to read. Looks at the file's type and size only.
+const char* unreadable_input(const char* path);
+
 // Ends the use of the recording: frees memory_samples, closes descriptor,
 // and puts the description back to no recording (sample_count 0 ...), so
 // that nothing of this file reaches the next. Leaves interp.file_kind and
@@ -172,6 +182,10 @@ void close_sdf();
 void reset_sdf_state();
 
 // ------------------------------------------------------------ helpers for the readers
+
+// Writes "can't read PATH: why" for the file being opened, makes open_sdf's
+// failure final (sdf_refused) and returns 0.
+int refuse_recording(const char* why);
 
 // Sets bytes_per_sample, frame_bytes and block_length from sample_type and
 // channels (none leaves them). A block holds at most 512 bytes of file data.
