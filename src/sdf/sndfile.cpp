@@ -15,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -247,8 +248,10 @@ struct sdf_decoder {
         if (claimed <= 0 || !readable(0))
             return false;
         std::int64_t good = 0, bad = claimed;  // frame good reads, frame bad does not
-        if (readable(claimed - 1))
-            good = claimed - 1;
+        if (readable(claimed - 1)) {
+            frames = claimed;
+            return true;
+        }
         while (bad - good > 1) {
             const std::int64_t mid = good + (bad - good) / 2;
             if (readable(mid))
@@ -257,6 +260,23 @@ struct sdf_decoder {
                 bad = mid;
         }
         frames = good + 1;
+        // Some codecs (PAF, SDS) cannot seek into their last, partly filled
+        // block, although reading on into it works: read on from there.
+        if (codec_library()->seek(sf, good, SEEK_SET) != good) {
+            open();
+            return true;
+        }
+        position = good;
+        std::int16_t scratch[4096];
+        std::int64_t at = good;
+        while (at < claimed) {
+            const std::int64_t want = std::min<std::int64_t>(claimed - at, std::size(scratch));
+            const std::int64_t got = read_frames(scratch, want);
+            at += got;
+            if (got < want)
+                break;
+        }
+        frames = std::max(frames, at);
         return true;
     }
 

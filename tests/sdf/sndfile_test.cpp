@@ -78,7 +78,9 @@ INSTANTIATE_TEST_SUITE_P(Files, Lossless,
                                            lossless_case{"aifc-s16.aifc", "sox AIFC"},
                                            lossless_case{"aiff-s24-stereo.aiff", "sox AIFF, 24-bit stereo"},
                                            lossless_case{"w64-s16.w64", "sox W64"},
-                                           lossless_case{"caf-s16.caf", "sox CAF"}),
+                                           lossless_case{"caf-s16.caf", "sox CAF"},
+                                           lossless_case{"paf-s24.paf", "libsndfile PAF, 24-bit"},
+                                           lossless_case{"sds-s16.sds", "libsndfile SDS"}),
                          [](const auto& info) { return case_name(info.param.file); });
 
 // Floating-point data, full scale at 1.0, read as 16-bit values whole and
