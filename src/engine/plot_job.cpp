@@ -165,8 +165,9 @@ bool open_inputs(int type)
         interp.sdf_path = tsd_state.header.stimulus_path;
         probe_sampled_data(interp.sdf_path.c_str());
         if (open_sdf_input() == 0) {
-            std::fprintf(run_settings.message_stream, "ERROR : can't open stimulus file %s\n",
-                         interp.sdf_path.c_str());
+            if (!sdf_refused())
+                std::fprintf(run_settings.message_stream, "ERROR : can't open stimulus file %s\n",
+                             interp.sdf_path.c_str());
             engine_note_unreadable();
             close_tsd();
             return false;

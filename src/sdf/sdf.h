@@ -164,10 +164,15 @@ int open_sdf();
 // there is to say (refuse_recording): the caller adds nothing, and no page.
 bool sdf_refused();
 
+// True when path names something other than a regular file (a directory,
+// a pipe, a device): opening or reading it could block or mislead, so the
+// type tests never open it.
+bool special_file(const char* path);
+
 // Why path cannot be a recording, a stimulus or a time-step file, or
-// nullptr when it may be one (a missing file is left to the open): a
-// directory, a pipe or a device would block or mislead the readers, and an
-// empty file holds nothing to read. Looks at the file's type and size only.
+// nullptr when it may be one (a missing file is left to the open): it is
+// a special file, or an empty one, which holds nothing to read. Looks at
+// the file's type and size only.
 const char* unreadable_input(const char* path);
 
 // Ends the use of the recording: frees memory_samples, closes descriptor,

@@ -305,10 +305,16 @@ int open_sdf()
     close_sdf();
     refused = false;
     const sdf_format* f = find_format(interp.file_kind);
+    if (f && f->reader) {
+        sdf_state.read_sample = f->fetch;
+        sdf_state.read_run = f->run;
+    }
+    // A special file is never typed by its content, so its kind says
+    // nothing: it is refused whatever the kind.
+    if (const char* why = unreadable_input(interp.sdf_path.c_str()))
+        return refuse_recording(why);
     if (!f || !f->reader)
         return 0;
-    sdf_state.read_sample = f->fetch;
-    sdf_state.read_run = f->run;
     const int ok = f->reader();
     // A failed open leaves no file and no recording behind.
     if (!ok)
@@ -326,6 +332,12 @@ int refuse_recording(const char* why)
     std::fprintf(run_settings.message_stream, "can't read %s: %s\n", interp.sdf_path.c_str(), why);
     refused = true;
     return 0;
+}
+
+bool special_file(const char* path)
+{
+    struct stat st;
+    return ::stat(path, &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 const char* unreadable_input(const char* path)

@@ -1,6 +1,7 @@
 // What the console program says about recordings it cannot or will not read:
 // one line and status 2, whatever the file is, and nothing that blocks.
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 
 #include "sdf_test_support.h"
@@ -46,18 +47,61 @@ std::vector<std::string> message_lines(const std::string& output)
     return lines;
 }
 
-TEST_F(SdfTest, AMatFileWithoutARecordingIsOneLineAndStatusTwo)
+struct refusal_case {
+    const char* what;
+    const char* arguments;  // after -q -o page.png, in the scratch directory
+    const char* line;       // the one message line
+};
+
+class RefusedInput : public SdfTest, public ::testing::WithParamInterface<refusal_case> {
+  protected:
+    // The files the cases name: a FIFO, an empty file, a directory, a
+    // parameter file for each in a file line, a time-step file whose
+    // stimulus is the FIFO, and a MAT file without a recording.
+    void SetUp() override
+    {
+        SdfTest::SetUp();
+        ASSERT_EQ(mkfifo(path("fifo.wav").c_str(), 0600), 0);
+        write("empty.wav", {});
+        ASSERT_EQ(mkdir(path("sub").c_str(), 0700), 0);
+        write_text("fifo-line.mrp", "file fifo.wav\n");
+        write_text("empty-line.mrp", "file empty.wav\n");
+        write_text("sub-line.mrp", "file sub\n");
+        write("speech.wav", fixture_bytes("wav-s16.wav"));
+        const std::string tool = std::string("cd '") + path("") + "' && " + MIRANO_TIME_STEPS +
+                                 " --stimulus=fifo.wav speech.wav steps.tsd";
+        ASSERT_EQ(std::system(tool.c_str()), 0);
+        write("none.mat", fixture_bytes("mat-none.mat"));
+    }
+};
+
+TEST_P(RefusedInput, GetsOneLineAndStatusTwo)
 {
-    const std::string mat = fixture("mat-none.mat");
-    const run_result r = run_mirano(path(""), "-q -o page.png " + mat);
+    const refusal_case& c = GetParam();
+    const run_result r = run_mirano(path(""), std::string("-q -o page.png ") + c.arguments);
     EXPECT_EQ(r.status, 2) << r.output;
     const std::vector<std::string> lines = message_lines(r.output);
     ASSERT_FALSE(lines.empty()) << r.output;
-    EXPECT_EQ(lines.back(),
-              "can't read " + mat +
-                  ": MAT file without a vector or a matrix of up to 8 channels of real numbers");
-    EXPECT_EQ(r.output.find("can't open file"), std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find("invalid time range"), std::string::npos) << r.output;
+    EXPECT_EQ(lines.back(), c.line) << r.output;
+    int errors = 0;
+    for (const std::string& l : lines)
+        errors += l.find("can't") != std::string::npos || l.find("invalid") != std::string::npos;
+    EXPECT_EQ(errors, 1) << r.output;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, RefusedInput,
+    ::testing::Values(
+        refusal_case{"FIFO", "fifo.wav", "can't read fifo.wav: not a regular file"},
+        refusal_case{"device", "/dev/zero", "can't read /dev/zero: not a regular file"},
+        refusal_case{"FIFO in a file line", "fifo-line.mrp", "can't read fifo.wav: not a regular file"},
+        refusal_case{"directory in a file line", "sub-line.mrp", "can't read sub: not a regular file"},
+        refusal_case{"FIFO as a stimulus", "steps.tsd", "can't read fifo.wav: not a regular file"},
+        refusal_case{"empty file", "empty.wav", "can't read empty.wav: empty file"},
+        refusal_case{"empty file in a file line", "empty-line.mrp", "can't read empty.wav: empty file"},
+        refusal_case{"MAT file without a recording", "none.mat",
+                     "can't read none.mat: MAT file without a vector or a matrix of up to 8 channels of real "
+                     "numbers"}),
+    [](const auto& info) { return case_name(info.param.what); });
 
 }  // namespace
