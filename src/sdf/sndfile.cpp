@@ -505,10 +505,14 @@ int read_sndfile()
                 ok = d->decode_seekable(interp.sdf_path.c_str());
         }
     }
-    if (too_long)
-        std::fprintf(run_settings.message_stream,
-                     "can't read %s: more than %lld samples to decode into memory\n", interp.sdf_path.c_str(),
-                     static_cast<long long>(sndfile_memory_bound));
+    if (too_long) {
+        // A codec that seeks cheaply is read block by block at any length.
+        char why[160];
+        std::snprintf(why, sizeof why,
+                      "more than %lld samples to decode into memory; convert it to FLAC or WAV to plot it",
+                      static_cast<long long>(sndfile_memory_bound));
+        return refuse_recording(why);
+    }
     if (!ok)
         return 0;
     sdf_state_t& s = sdf_state;

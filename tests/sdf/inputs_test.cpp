@@ -57,7 +57,8 @@ class RefusedInput : public SdfTest, public ::testing::WithParamInterface<refusa
   protected:
     // The files the cases name: a FIFO, an empty file, a directory, a
     // parameter file for each in a file line, a time-step file whose
-    // stimulus is the FIFO, and a MAT file without a recording.
+    // stimulus is the FIFO, a MAT file without a recording and an MP3 file
+    // too long to decode into memory.
     void SetUp() override
     {
         SdfTest::SetUp();
@@ -72,6 +73,14 @@ class RefusedInput : public SdfTest, public ::testing::WithParamInterface<refusa
                                  " --stimulus=fifo.wav speech.wav steps.tsd";
         ASSERT_EQ(std::system(tool.c_str()), 0);
         write("none.mat", fixture_bytes("mat-none.mat"));
+        // 1200 copies of 56448 samples: past the 2^26 samples that an MP3
+        // file may decode into memory.
+        const bytes second = fixture_bytes("mp3-silence.mp3");
+        ASSERT_EQ(second.size(), 4704u);
+        bytes long_mp3;
+        for (int i = 0; i < 1200; ++i)
+            long_mp3.insert(long_mp3.end(), second.begin(), second.end());
+        write("long.mp3", long_mp3);
     }
 };
 
@@ -99,6 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
         refusal_case{"FIFO as a stimulus", "steps.tsd", "can't read fifo.wav: not a regular file"},
         refusal_case{"empty file", "empty.wav", "can't read empty.wav: empty file"},
         refusal_case{"empty file in a file line", "empty-line.mrp", "can't read empty.wav: empty file"},
+        refusal_case{
+            "MP3 past the memory bound", "long.mp3",
+            "can't read long.mp3: more than 67108864 samples to decode into memory; convert it to FLAC or "
+            "WAV to plot it"},
         refusal_case{"MAT file without a recording", "none.mat",
                      "can't read none.mat: MAT file without a vector or a matrix of up to 8 channels of real "
                      "numbers"}),

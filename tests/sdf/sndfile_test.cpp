@@ -273,8 +273,11 @@ TEST_F(SdfTest, ACodecThatCannotSeekIsRefusedBeyondTheMemoryBound)
         const std::string before = messages();
         EXPECT_EQ(open(p), 0) << f;
         EXPECT_EQ(interp.file_kind, kind_sndfile);
-        EXPECT_EQ(messages().substr(before.size()),
-                  "can't read " + p + ": more than 5000 samples to decode into memory\n");
+        EXPECT_EQ(
+            messages().substr(before.size()),
+            "can't read " + p +
+                ": more than 5000 samples to decode into memory; convert it to FLAC or WAV to plot it\n");
+        EXPECT_TRUE(sdf_refused());
         EXPECT_FALSE(sdf_state.decoder);
         EXPECT_EQ(sdf_state.sample_count, 0);
     }
