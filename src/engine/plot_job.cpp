@@ -172,6 +172,7 @@ bool open_inputs(int type)
             close_tsd();
             return false;
         }
+        note_channel_read();
         return true;
     }
     // A recording that cannot be opened still gets its empty page, of no
@@ -186,6 +187,8 @@ bool open_inputs(int type)
         engine_note_unreadable();
         sdf_state.sample_count = 0;
         sdf_state.sample_rate = 2.0f * fpar[fp::fmax];
+    } else {
+        note_channel_read();
     }
     return true;
 }

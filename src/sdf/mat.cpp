@@ -98,6 +98,7 @@ int take_recording(file_handle& f, std::int64_t p, const mat_header& h, std::int
     const std::int64_t n = static_cast<std::int64_t>(h.rows) * h.columns;
     const bool vector = h.rows == 1 || h.columns == 1;
     s.channels = !vector && h.rows <= h.columns ? h.rows : 1;
+    s.recorded_channels = vector ? 1 : std::min(h.rows, h.columns);
     set_block_geometry();
     const std::int64_t frames = vector ? n : std::max(h.rows, h.columns);
     s.sample_rate = choose_sample_rate(found_rate);

@@ -95,6 +95,7 @@ struct sdf_state_t {
     int bytes_per_sample = 0;                      // from sample_type
     int block_length = 0;                          // samples per block, from sample_type
     int channels = 1;                              // interleaved channels; the first is read
+    int recorded_channels = 0;                     // channels of the recording, when not channels
     int frame_bytes = 0;                           // bytes from one sample to the next
     int byte_swap = 0;                             // the file holds multi-byte values big-endian
     std::int64_t data_offset = 0;                  // byte offset of sample 0
@@ -168,6 +169,9 @@ bool sdf_refused();
 // a pipe, a device): opening or reading it could block or mislead, so the
 // type tests never open it.
 bool special_file(const char* path);
+
+// Writes "channel 1 of C" for a recording of C > 1 channels on a verbose run.
+void note_channel_read();
 
 // Why path cannot be a recording, a stimulus or a time-step file, or
 // nullptr when it may be one (a missing file is left to the open): it is

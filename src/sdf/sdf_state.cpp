@@ -334,6 +334,14 @@ int refuse_recording(const char* why)
     return 0;
 }
 
+void note_channel_read()
+{
+    const sdf_state_t& s = sdf_state;
+    const int channels = s.recorded_channels > 0 ? s.recorded_channels : s.channels;
+    if (run_settings.verbose != 0 && channels > 1)
+        std::fprintf(run_settings.message_stream, "channel 1 of %d\n", channels);
+}
+
 bool special_file(const char* path)
 {
     struct stat st;

@@ -518,6 +518,7 @@ int read_sndfile()
     sdf_state_t& s = sdf_state;
     s.sample_type = sample_int16;
     s.channels = 1;
+    s.recorded_channels = d->info.channels;
     s.byte_swap = 0;
     s.float_scale = 1.0;
     s.clip_values = 0;

@@ -117,4 +117,28 @@ INSTANTIATE_TEST_SUITE_P(
                      "numbers"}),
     [](const auto& info) { return case_name(info.param.what); });
 
+TEST_F(SdfTest, AVerboseRunSaysWhichChannelOfARecordingItReads)
+{
+    const struct {
+        const char* file;
+        int channels;
+    } cases[] = {{"wav-s16-stereo.wav", 2}, {"au-s16-stereo.au", 2},    {"flac-s16-stereo.flac", 2},
+                 {"mat-s16-stereo.mat", 2}, {"mat-s16-columns.mat", 2}, {"aiff-s24-stereo.aiff", 2},
+                 {"wav-s16.wav", 1},        {"flac-s16.flac", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const run_result verbose = run_mirano(path(""), "-o page.png " + fixture(c.file));
+        EXPECT_EQ(verbose.status, 0) << verbose.output;
+        const std::size_t at = verbose.output.find("channel 1 of ");
+        if (c.channels == 1) {
+            EXPECT_EQ(at, std::string::npos) << verbose.output;
+        } else {
+            EXPECT_NE(verbose.output.find("\nchannel 1 of 2\n"), std::string::npos) << verbose.output;
+            EXPECT_EQ(verbose.output.find("channel 1 of ", at + 1), std::string::npos) << verbose.output;
+        }
+        const run_result quiet = run_mirano(path(""), "-q -o page.png " + fixture(c.file));
+        EXPECT_EQ(quiet.output.find("channel 1 of "), std::string::npos) << quiet.output;
+    }
+}
+
 }  // namespace
