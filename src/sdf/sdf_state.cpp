@@ -309,8 +309,8 @@ int open_sdf()
         sdf_state.read_sample = f->fetch;
         sdf_state.read_run = f->run;
     }
-    // A special file is never typed by its content, so its kind says
-    // nothing: it is refused whatever the kind.
+    // A special or empty file is refused whatever its kind: a special file
+    // is never typed by its content, so its kind says nothing.
     if (const char* why = unreadable_input(interp.sdf_path.c_str()))
         return refuse_recording(why);
     if (!f || !f->reader)

@@ -219,7 +219,8 @@ struct sdf_decoder {
         position = 0;
         if (!usable(sf, info))
             return false;
-        // Float data beyond full scale clips instead of wrapping round.
+        // Conversions to 16 bits left to the library clip beyond full
+        // scale instead of wrapping round.
         codec_library()->command(sf, SFC_SET_CLIPPING, nullptr, SF_TRUE);
         return true;
     }
