@@ -296,22 +296,24 @@ FORMATS = [
          how="its first 512 bytes are all ASCII text; only for the word on the command line, and not under `-a`"),
     dict(kind="TSD", what="time-step data: the output of a cochlear model, naming its stimulus recording",
          how="the magic number 0x74736400, in either byte order, and a header it can read"),
-    dict(kind="ILS", what="ILS sampled data", how="header word 62 is -32000 in either byte order"),
+    dict(kind="ILS", what="ILS sampled data",
+         how="header word 62 is -32000 in either byte order, in a file without a WAV header"),
     dict(kind="TOK", what="ILS file with a token directory (`token` chooses the token)",
          how="an ILS header whose word 63 is 11111"),
     dict(kind="CSRE", what="CSRE sampled data", how="the text CSRE40 ending in a zero byte, in a 516-byte header"),
-    dict(kind="MAT", what="level-4 MAT file: the first matrix is the recording",
-         how="the header of a real vector as the first matrix"),
+    dict(kind="MAT", what="level-4 MAT file: the first real vector, or first channel of a matrix of up to 8 "
+         "channels, is the recording, at the rate of a scalar `rate`, `samplerate`, `fs`, `Fs` or `srate` before it",
+         how="a level-4 header and its name as the first matrix"),
     dict(kind="WAV", what="WAV, RIFX, RF64 and BW64: integer PCM of 1 to 64 bits, IEEE float, A-law and mu-law; "
          "ADPCM, GSM and other compressed WAV through libsndfile",
          how="RIFF, RIFX, RF64 or BW64 and then WAVE"),
     dict(kind="SND", what="SND/AU audio: mu-law, 8- to 32-bit integers, float",
-         how="starts with .snd (big-endian) or dns. and has an encoding it reads"),
+         how="starts with .snd (big-endian) or dns., or the DEC words .sd\\0 and \\0ds., and has an encoding it reads"),
     dict(kind="LST", what="ASCII list of sample values",
          how="a text file named on a `file` line, or on the command line with `-a`"),
     dict(kind="SNDFILE", what="FLAC, Ogg Vorbis and Opus, MP3, AIFF and AIFC, CAF, W64 and every other format "
          "libsndfile knows; up to 2^26 samples are decoded into memory, a longer FLAC or PCM file block by "
-         "block, and a longer Ogg or MP3 file is refused with a message",
+         "block, and a longer Ogg or MP3 file is refused with one line that asks for it as FLAC or WAV",
          how="libsndfile opens it, looking at the content only"),
     dict(kind="NOH", what="headerless 16-bit samples (`head`, `tail`, `swap`, `rate`); "
          "without `rate` the sample rate is asked for on standard input",

@@ -13,8 +13,10 @@ printf 'aronum=2\nplot 1 1 5 1 5 3\nmsgang=90\nmxtnt=1\n2.5 7.5 "Speech %%1 %%0 
 cp "$fx"/wav-*.wav "$seeds/fuzz_wav/"
 cp "$fx"/au-*.au "$seeds/fuzz_snd/"
 cp "$fx"/mat-*.mat "$seeds/fuzz_mat/"
-cp "$fx"/flac-*.flac "$fx"/aif*-*.aif* "$fx/ogg-tones.ogg" "$fx/mp3-tones.mp3" "$fx/caf-s16.caf" "$fx/w64-s16.w64" "$seeds/fuzz_sndfile/"
-cp "$fx/wav-s16-list.wav" "$fx/au-mulaw.au" "$fx/mat-s16.mat" "$fx/flac-s16.flac" "$fx/wav-s16-rf64.wav" "$seeds/fuzz_detect/"
+cp "$fx"/flac-*.flac "$fx"/aif*-*.aif* "$fx"/ogg-*.ogg "$fx/opus-overs.opus" "$fx"/mp3-*.mp3 "$fx"/caf-*.caf "$fx"/w64-*.w64 \
+    "$fx/paf-s24.paf" "$fx/sds-s16.sds" "$seeds/fuzz_sndfile/"
+cp "$fx/wav-s16-list.wav" "$fx/au-mulaw.au" "$fx/mat-s16.mat" "$fx/flac-s16.flac" "$fx/wav-s16-rf64.wav" \
+    "$fx/wav-s16-ils-word.wav" "$fx/mat-none.mat" "$seeds/fuzz_detect/"
 /usr/bin/python3 - "$seeds" <<'PY'
 import struct, sys
 seeds = sys.argv[1]

@@ -109,6 +109,13 @@ void run_parameter_file(const std::string& path)
         }
     }
 
+    // A pipe or a device would block the reading, and an empty file is
+    // nothing to plot.
+    if (const char* why = unreadable_input(interp.work_path.c_str())) {
+        std::fprintf(run_settings.message_stream, "can't read %s: %s\n", interp.work_path.c_str(), why);
+        engine_note_unreadable();
+        return;
+    }
     interp.file_type = guess_file_type(interp.work_path.c_str(), run_settings.ascii_input);
     interp.word0_type = interp.file_type;
     inform("%s file: %s\n", file_kind_name(interp.file_kind), interp.work_path.c_str());

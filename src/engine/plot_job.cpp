@@ -165,21 +165,30 @@ bool open_inputs(int type)
         interp.sdf_path = tsd_state.header.stimulus_path;
         probe_sampled_data(interp.sdf_path.c_str());
         if (open_sdf_input() == 0) {
-            std::fprintf(run_settings.message_stream, "ERROR : can't open stimulus file %s\n",
-                         interp.sdf_path.c_str());
+            if (!sdf_refused())
+                std::fprintf(run_settings.message_stream, "ERROR : can't open stimulus file %s\n",
+                             interp.sdf_path.c_str());
             engine_note_unreadable();
             close_tsd();
             return false;
         }
+        note_channel_read();
         return true;
     }
     // A recording that cannot be opened still gets its empty page, of no
-    // length: nothing of the recording opened before it is kept.
+    // length: nothing of the recording opened before it is kept. A reader
+    // that refused the file with its own line has said everything.
     if (open_sdf_input() == 0) {
+        if (sdf_refused()) {
+            engine_note_unreadable();
+            return false;
+        }
         std::fprintf(run_settings.message_stream, "can't open file %s\n", interp.sdf_path.c_str());
         engine_note_unreadable();
         sdf_state.sample_count = 0;
         sdf_state.sample_rate = 2.0f * fpar[fp::fmax];
+    } else {
+        note_channel_read();
     }
     return true;
 }

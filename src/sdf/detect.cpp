@@ -47,7 +47,7 @@ int probe_head(const probe_input& in)
 
 bool is_text_file(const char* path)
 {
-    file_handle f(std::fopen(path, "rb"));
+    file_handle f(special_file(path) ? nullptr : std::fopen(path, "rb"));
     if (!f)
         return false;
     std::uint8_t buf[block_bytes];
@@ -57,7 +57,7 @@ bool is_text_file(const char* path)
 
 void probe_sampled_data(const char* path)
 {
-    file_handle f(std::fopen(path, "rb"));
+    file_handle f(special_file(path) ? nullptr : std::fopen(path, "rb"));
     std::uint8_t buf[probe_head_bytes];
     probe_input in;
     if (!f || !read_probe_input(f.get(), buf, in))
@@ -74,7 +74,7 @@ int guess_file_type(const char* path, int data_only)
         interp.file_kind = kind_noh;
         type = type_headerless;
     } else {
-        file_handle f(std::fopen(path, "rb"));
+        file_handle f(special_file(path) ? nullptr : std::fopen(path, "rb"));
         std::uint8_t buf[probe_head_bytes];
         probe_input in;
         const bool readable = f && read_probe_input(f.get(), buf, in);

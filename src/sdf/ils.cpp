@@ -77,6 +77,10 @@ int ils_probe(const probe_input& in)
     // 64 words at least: words 62 and 63 are in the header.
     if (in.size < 128)
         return -1;
+    // A WAV file holds samples at bytes 124..127 that may look like the
+    // ILS words: its own header decides.
+    if (wav_probe(in) >= 0)
+        return -1;
     const std::uint16_t w62 = le16(in.head, in.size, 124);
     const std::uint16_t w63 = le16(in.head, in.size, 126);
     if (w62 != ils_magic && w62 != ils_magic_reversed)

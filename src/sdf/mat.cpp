@@ -1,6 +1,9 @@
 // MAT level-4 files: a sequence of matrices, each a 20-byte header, a name
-// and the data. The first real vector of more than one element is the
-// recording; the scalars "rate" and "fmax" before it give its sample rate.
+// and the data. The first real numeric vector of more than one element, or
+// matrix of up to 8 channels (C by N or N by C, as sox and libsndfile write
+// stereo), is the recording: its first channel is read. The scalars named
+// for a rate ("rate", "samplerate", "fs", "Fs", "srate") or "fmax" before it
+// give its sample rate.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -57,10 +60,20 @@ int precision_type(int p)
     }
 }
 
+// Bytes of an element of precision p: 8-byte doubles to 1-byte uint8 (a
+// precision with no sample type, skipped by the search).
 int element_bytes(int p)
 {
-    static const int bytes[] = {8, 4, 4, 2, 2};
-    return p >= 0 && p <= 4 ? bytes[p] : 0;
+    static const int bytes[] = {8, 4, 4, 2, 2, 1};
+    return p >= 0 && p <= 5 ? bytes[p] : 0;
+}
+
+// The most channels a matrix read as a recording may have.
+constexpr std::int32_t most_matrix_channels = 8;
+
+bool rate_name(const std::string& name)
+{
+    return name == "rate" || name == "samplerate" || name == "fs" || name == "Fs" || name == "srate";
 }
 
 // The name of up to 255 characters, up to its terminating zero; moves to the
@@ -75,18 +88,37 @@ std::string read_name(std::FILE* f, std::int64_t start, std::int32_t length)
     return std::string(buf, std::strlen(buf));
 }
 
-// Takes the matrix as the recording.
-int take_recording(file_handle& f, std::int64_t p, std::int64_t n, std::int64_t size, double found_rate)
+// Takes the matrix at p as the recording: a vector, or the first channel
+// of a C by N matrix (interleaved, stored by columns) or of an N by C one
+// (its first column). Float and wide integer data are scaled by the peak of
+// the whole matrix.
+int take_recording(file_handle& f, std::int64_t p, const mat_header& h, std::int64_t size, double found_rate)
 {
     sdf_state_t& s = sdf_state;
+    const std::int64_t n = static_cast<std::int64_t>(h.rows) * h.columns;
+    const bool vector = h.rows == 1 || h.columns == 1;
+    s.channels = !vector && h.rows <= h.columns ? h.rows : 1;
+    s.recorded_channels = vector ? 1 : std::min(h.rows, h.columns);
+    set_block_geometry();
+    const std::int64_t frames = vector ? n : std::max(h.rows, h.columns);
     s.sample_rate = choose_sample_rate(found_rate);
-    const std::int64_t present = (size - p) / s.bytes_per_sample;
-    s.sample_count = static_cast<int>(std::min({n, present, std::int64_t{INT32_MAX}}));
+    const std::int64_t present = (size - p) / s.frame_bytes;
+    s.sample_count = static_cast<int>(std::min({frames, present, std::int64_t{INT32_MAX}}));
     s.data_offset = p;
-    s.float_scale = peak_scale(f.get(), s.sample_type, p, s.sample_count, s.byte_swap);
+    const std::int64_t values = std::min<std::int64_t>(n, (size - p) / s.bytes_per_sample);
+    s.float_scale = peak_scale(f.get(), s.sample_type, p, values, s.byte_swap);
     s.cached_block = -1;
     s.descriptor = std::move(f);
     return 1;
+}
+
+// A matrix that holds a recording: real numbers, more than one, in at most
+// most_matrix_channels rows or columns.
+bool usable(const mat_header& h)
+{
+    const std::int64_t n = static_cast<std::int64_t>(h.rows) * h.columns;
+    return h.t() == 0 && h.imaginary == 0 && precision_type(h.p()) != sample_none && n > 1 &&
+           std::min(h.rows, h.columns) <= most_matrix_channels;
 }
 
 }  // namespace
@@ -123,8 +155,19 @@ bool mat_header_test(const std::uint8_t* head, std::size_t size)
         return false;
     std::memcpy(raw, head, sizeof raw);
     const mat_header h = order_header(raw);
-    return h.t() == 0 && (h.m() == 0 || h.m() == 1) && (h.o() == 0 || h.o() == 1) && h.p() >= 0 &&
-           h.p() <= 4 && h.imaginary == 0 && (h.rows == 1 || h.columns == 1) && h.name_length > 0;
+    // Any matrix of the level-4 layout in IEEE numbers: numeric, text or
+    // sparse, real or complex, of every precision.
+    if (h.t() > 2 || (h.m() != 0 && h.m() != 1) || (h.o() != 0 && h.o() != 1) || h.p() < 0 || h.p() > 5 ||
+        (h.imaginary != 0 && h.imaginary != 1) || h.rows < 0 || h.columns < 0 || h.name_length < 1)
+        return false;
+    // Its name follows in the head: printable, ended by a zero byte.
+    if (static_cast<std::size_t>(h.name_length) > size - sizeof raw)
+        return false;
+    const std::uint8_t* name = head + sizeof raw;
+    for (std::int32_t i = 0; i + 1 < h.name_length; ++i)
+        if (name[i] < 0x21 || name[i] > 0x7E)
+            return false;
+    return name[h.name_length - 1] == 0;
 }
 
 int mat_probe(const probe_input& in)
@@ -146,44 +189,39 @@ int read_mat()
     s.clip_values = 0;
     s.header_bytes = 0;
     s.trailer_bytes = 0;
+    const char* no_recording = "MAT file without a vector or a matrix of up to 8 channels of real numbers";
     double found_rate = 0.0;
     std::int64_t p = 0;
     for (;;) {
         std::uint8_t raw[20];
         if (read_at(f.get(), p, raw, sizeof raw) != sizeof raw)
-            return 0;
+            return refuse_recording(no_recording);
         const mat_header h = order_header(raw);
         s.byte_swap = h.reversed ? 1 : 0;
-        s.sample_type = precision_type(h.p());
-        if (s.sample_type == sample_none || h.rows < 0 || h.columns < 0)
-            return 0;
-        set_block_geometry();
+        const int bytes = element_bytes(h.p());
+        if (bytes == 0 || h.rows < 0 || h.columns < 0)
+            return refuse_recording(no_recording);
         // The name and the data must lie inside the file.
         if (h.name_length < 1 || h.name_length > size - p - 20)
-            return 0;
+            return refuse_recording(no_recording);
         const std::string name = read_name(f.get(), p + 20, h.name_length);
         p += 20 + h.name_length;
-        if (name == "fmax" || name == "rate") {
+        if (name == "fmax" || rate_name(name)) {
             const double v = read_mat_value(f.get(), h.p(), s.byte_swap);
             found_rate = name == "fmax" ? 2.0 * v : v;
             inform("    %s = %.0f\n", name.c_str(), v);
         } else {
             inform("    %s%s\n", name.c_str(), h.imaginary ? "*" : "");
         }
-        const std::int64_t n = static_cast<std::int64_t>(h.rows) * h.columns;
-        if (n > 1 && h.t() == 0 && h.imaginary == 0)
-            return take_recording(f, p, n, size, found_rate);
-        // Skip the real and the imaginary part; past the end, the search fails.
-        if (n > size - p)
-            return 0;
-        const std::int64_t part = n * s.bytes_per_sample;
-        if (part > size - p)
-            return 0;
-        p += part;
-        if (h.imaginary) {
-            if (part > size - p)
-                return 0;
-            p += part;
+        if (usable(h)) {
+            s.sample_type = precision_type(h.p());
+            return take_recording(f, p, h, size, found_rate);
         }
+        // Skip the real and the imaginary part; past the end, the search fails.
+        const std::int64_t n = static_cast<std::int64_t>(h.rows) * h.columns;
+        const std::int64_t parts = h.imaginary ? 2 : 1;
+        if (n > (size - p) / bytes / parts)
+            return refuse_recording(no_recording);
+        p += n * bytes * parts;
     }
 }

@@ -95,6 +95,7 @@ struct sdf_state_t {
     int bytes_per_sample = 0;                      // from sample_type
     int block_length = 0;                          // samples per block, from sample_type
     int channels = 1;                              // interleaved channels; the first is read
+    int recorded_channels = 0;                     // channels of the recording, when not channels
     int frame_bytes = 0;                           // bytes from one sample to the next
     int byte_swap = 0;                             // the file holds multi-byte values big-endian
     std::int64_t data_offset = 0;                  // byte offset of sample 0
@@ -160,6 +161,24 @@ int memory_fetch_run(int first, int n, std::int16_t* out);
 // fetch operation, also on failure, for every kind that has a reader.
 int open_sdf();
 
+// True when the last open_sdf failed with a reader's own line that says all
+// there is to say (refuse_recording): the caller adds nothing, and no page.
+bool sdf_refused();
+
+// True when path names something other than a regular file (a directory,
+// a pipe, a device): opening or reading it could block or mislead, so the
+// type tests never open it.
+bool special_file(const char* path);
+
+// Writes "channel 1 of C" for a recording of C > 1 channels on a verbose run.
+void note_channel_read();
+
+// Why path cannot be a recording, a stimulus or a time-step file, or
+// nullptr when it may be one (a missing file is left to the open): it is
+// a special file, or an empty one, which holds nothing to read. Looks at
+// the file's type and size only.
+const char* unreadable_input(const char* path);
+
 // Ends the use of the recording: frees memory_samples, closes descriptor,
 // and puts the description back to no recording (sample_count 0 ...), so
 // that nothing of this file reaches the next. Leaves interp.file_kind and
@@ -172,6 +191,10 @@ void close_sdf();
 void reset_sdf_state();
 
 // ------------------------------------------------------------ helpers for the readers
+
+// Writes "can't read PATH: why" for the file being opened, makes open_sdf's
+// failure final (sdf_refused) and returns 0.
+int refuse_recording(const char* why);
 
 // Sets bytes_per_sample, frame_bytes and block_length from sample_type and
 // channels (none leaves them). A block holds at most 512 bytes of file data.

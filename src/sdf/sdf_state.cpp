@@ -1,5 +1,7 @@
 // The one open recording: open and close by kind, the block cache and the two
 // fetch operations.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -18,6 +20,9 @@ using namespace sdf_bytes;
 sdf_state_t sdf_state;
 
 namespace {
+
+// The last open_sdf ended with a reader's own refusal.
+bool refused = false;
 
 struct geometry {
     int bytes;
@@ -298,16 +303,59 @@ void set_int16_layout(std::int64_t offset, int swap)
 int open_sdf()
 {
     close_sdf();
+    refused = false;
     const sdf_format* f = find_format(interp.file_kind);
+    if (f && f->reader) {
+        sdf_state.read_sample = f->fetch;
+        sdf_state.read_run = f->run;
+    }
+    // A special or empty file is refused whatever its kind: a special file
+    // is never typed by its content, so its kind says nothing.
+    if (const char* why = unreadable_input(interp.sdf_path.c_str()))
+        return refuse_recording(why);
     if (!f || !f->reader)
         return 0;
-    sdf_state.read_sample = f->fetch;
-    sdf_state.read_run = f->run;
     const int ok = f->reader();
     // A failed open leaves no file and no recording behind.
     if (!ok)
         close_sdf();
     return ok;
+}
+
+bool sdf_refused()
+{
+    return refused;
+}
+
+int refuse_recording(const char* why)
+{
+    std::fprintf(run_settings.message_stream, "can't read %s: %s\n", interp.sdf_path.c_str(), why);
+    refused = true;
+    return 0;
+}
+
+void note_channel_read()
+{
+    const sdf_state_t& s = sdf_state;
+    const int channels = s.recorded_channels > 0 ? s.recorded_channels : s.channels;
+    if (run_settings.verbose != 0 && channels > 1)
+        std::fprintf(run_settings.message_stream, "channel 1 of %d\n", channels);
+}
+
+bool special_file(const char* path)
+{
+    struct stat st;
+    return ::stat(path, &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+const char* unreadable_input(const char* path)
+{
+    struct stat st;
+    if (::stat(path, &st) != 0)
+        return nullptr;
+    if (!S_ISREG(st.st_mode))
+        return "not a regular file";
+    return st.st_size == 0 ? "empty file" : nullptr;
 }
 
 void close_sdf()

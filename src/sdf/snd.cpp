@@ -1,5 +1,6 @@
 // SND (AU) files: a header of six 32-bit words, big-endian (".snd") or
-// little-endian ("dns."), then the samples. The probe and the reader parse
+// little-endian ("dns."), then the samples. The DEC magic word (".sd\0",
+// "\0ds." in a little-endian file, as sox writes with -L) is read the same. The probe and the reader parse
 // the same header; the reader also checks it against the file.
 #include <algorithm>
 #include <cstring>
@@ -37,9 +38,9 @@ bool snd_header_test(const std::uint8_t* head, std::size_t size, snd_header& out
     std::uint8_t h[24];
     std::memcpy(h, head, sizeof h);
     int swap;
-    if (same(h, "dns.", 4)) {
+    if (same(h, "dns.", 4) || same(h, "\0ds.", 4)) {
         swap = 0;
-    } else if (same(h, ".snd", 4)) {
+    } else if (same(h, ".snd", 4) || same(h, ".sd\0", 4)) {
         reverse_words32(h, 6);
         swap = 1;
     } else {

@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -158,6 +160,29 @@ bool seeks_cheaply(const SF_INFO& info)
            sub != SF_FORMAT_MPEG_LAYER_II && sub != SF_FORMAT_MPEG_LAYER_III;
 }
 
+// Codecs whose samples are floating point, full scale at 1.0: the library's
+// own conversion to 16 bits rounds them to -1, 0 and 1 (float and double
+// data) or wraps values past full scale round (Vorbis, Opus), so they are
+// read as floats and converted here.
+bool float_samples(const SF_INFO& info)
+{
+    const int sub = info.format & SF_FORMAT_SUBMASK;
+    return sub == SF_FORMAT_FLOAT || sub == SF_FORMAT_DOUBLE || sub == SF_FORMAT_VORBIS ||
+           sub == SF_FORMAT_OPUS;
+}
+
+// A float sample as a working value: scaled by 32767 and rounded as the
+// library rounds its own 16-bit values, clipped at full scale (NaN gives 0).
+std::int16_t float_to_working(float f)
+{
+    const float x = f * 32767.0f;
+    if (!(x > -32768.0f))
+        return x != x ? 0 : -32768;
+    if (x >= 32767.0f)
+        return 32767;
+    return static_cast<std::int16_t>(std::lrintf(x));
+}
+
 }  // namespace
 
 // The open library file and what has been decoded of its first channel.
@@ -172,6 +197,7 @@ struct sdf_decoder {
     std::int64_t window_first = -1;         // frame of samples[0] when windowed
     std::int64_t position = -1;             // the library's read position, -1 unknown
     std::vector<std::int16_t> interleaved;  // scratch of whole frames
+    std::vector<float> interleaved_float;   // the same for float samples
 
     ~sdf_decoder()
     {
@@ -193,7 +219,8 @@ struct sdf_decoder {
         position = 0;
         if (!usable(sf, info))
             return false;
-        // Float data beyond full scale clips instead of wrapping round.
+        // Conversions to 16 bits left to the library clip beyond full
+        // scale instead of wrapping round.
         codec_library()->command(sf, SFC_SET_CLIPPING, nullptr, SF_TRUE);
         return true;
     }
@@ -222,8 +249,10 @@ struct sdf_decoder {
         if (claimed <= 0 || !readable(0))
             return false;
         std::int64_t good = 0, bad = claimed;  // frame good reads, frame bad does not
-        if (readable(claimed - 1))
-            good = claimed - 1;
+        if (readable(claimed - 1)) {
+            frames = claimed;
+            return true;
+        }
         while (bad - good > 1) {
             const std::int64_t mid = good + (bad - good) / 2;
             if (readable(mid))
@@ -232,6 +261,23 @@ struct sdf_decoder {
                 bad = mid;
         }
         frames = good + 1;
+        // Some codecs (PAF, SDS) cannot seek into their last, partly filled
+        // block, although reading on into it works: read on from there.
+        if (codec_library()->seek(sf, good, SEEK_SET) != good) {
+            open();
+            return true;
+        }
+        position = good;
+        std::int16_t scratch[4096];
+        std::int64_t at = good;
+        while (at < claimed) {
+            const std::int64_t want = std::min<std::int64_t>(claimed - at, std::size(scratch));
+            const std::int64_t got = read_frames(scratch, want);
+            at += got;
+            if (got < want)
+                break;
+        }
+        frames = std::max(frames, at);
         return true;
     }
 
@@ -328,15 +374,24 @@ struct sdf_decoder {
     std::int64_t read_frames(std::int16_t* out, std::int64_t count)
     {
         const int ch = info.channels;
+        const bool floats = float_samples(info);
         std::int64_t done = 0;
         while (done < count) {
             const std::int64_t want = std::min<std::int64_t>(count - done, 4096);
-            interleaved.resize(static_cast<std::size_t>(want * ch));
-            const sf_count_t got = codec_library()->readf_short(sf, interleaved.data(), want);
+            sf_count_t got;
+            if (floats) {
+                interleaved_float.resize(static_cast<std::size_t>(want * ch));
+                got = codec_library()->readf_float(sf, interleaved_float.data(), want);
+                for (sf_count_t i = 0; i < got; ++i)
+                    out[done + i] = float_to_working(interleaved_float[static_cast<std::size_t>(i * ch)]);
+            } else {
+                interleaved.resize(static_cast<std::size_t>(want * ch));
+                got = codec_library()->readf_short(sf, interleaved.data(), want);
+                for (sf_count_t i = 0; i < got; ++i)
+                    out[done + i] = interleaved[static_cast<std::size_t>(i * ch)];
+            }
             if (got <= 0)
                 break;
-            for (sf_count_t i = 0; i < got; ++i)
-                out[done + i] = interleaved[static_cast<std::size_t>(i * ch)];
             done += got;
             if (got < want)
                 break;
@@ -451,15 +506,20 @@ int read_sndfile()
                 ok = d->decode_seekable(interp.sdf_path.c_str());
         }
     }
-    if (too_long)
-        std::fprintf(run_settings.message_stream,
-                     "can't read %s: more than %lld samples to decode into memory\n", interp.sdf_path.c_str(),
-                     static_cast<long long>(sndfile_memory_bound));
+    if (too_long) {
+        // A codec that seeks cheaply is read block by block at any length.
+        char why[160];
+        std::snprintf(why, sizeof why,
+                      "more than %lld samples to decode into memory; convert it to FLAC or WAV to plot it",
+                      static_cast<long long>(sndfile_memory_bound));
+        return refuse_recording(why);
+    }
     if (!ok)
         return 0;
     sdf_state_t& s = sdf_state;
     s.sample_type = sample_int16;
     s.channels = 1;
+    s.recorded_channels = d->info.channels;
     s.byte_swap = 0;
     s.float_scale = 1.0;
     s.clip_values = 0;

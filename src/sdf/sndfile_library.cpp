@@ -20,7 +20,7 @@ const sndfile_library* load()
     // The library stays loaded for the rest of the process.
     if (find(handle, "sf_open_virtual", library.open_virtual) && find(handle, "sf_close", library.close) &&
         find(handle, "sf_command", library.command) && find(handle, "sf_readf_short", library.readf_short) &&
-        find(handle, "sf_seek", library.seek))
+        find(handle, "sf_readf_float", library.readf_float) && find(handle, "sf_seek", library.seek))
         return &library;
     dlclose(handle);
     return nullptr;

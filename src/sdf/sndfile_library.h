@@ -12,6 +12,7 @@ struct sndfile_library {
     int (*close)(SNDFILE* sf);
     int (*command)(SNDFILE* sf, int command, void* data, int size);
     sf_count_t (*readf_short)(SNDFILE* sf, short* ptr, sf_count_t frames);
+    sf_count_t (*readf_float)(SNDFILE* sf, float* ptr, sf_count_t frames);
     sf_count_t (*seek)(SNDFILE* sf, sf_count_t frames, int whence);
 };
 

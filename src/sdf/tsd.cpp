@@ -105,7 +105,7 @@ bool tsd_header_test(const std::uint8_t* head, std::size_t size)
 
 bool is_tsd_file(const char* path)
 {
-    file_handle f(std::fopen(path, "rb"));
+    file_handle f(special_file(path) ? nullptr : std::fopen(path, "rb"));
     if (!f)
         return false;
     tsd_header_t scratch;

@@ -221,7 +221,10 @@ int read_wav()
         const int tag = l.format.tag;
         const bool ours = tag == tag_pcm || tag == tag_float || tag == tag_alaw || tag == tag_mulaw;
         f.reset();
-        return !ours && read_sndfile() ? 1 : refuse(why);
+        if (!ours && read_sndfile())
+            return 1;
+        // The codec library's reader may have refused the file itself.
+        return sdf_refused() ? 0 : refuse(why);
     }
 
     sdf_state_t& s = sdf_state;

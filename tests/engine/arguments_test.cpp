@@ -198,7 +198,7 @@ TEST_F(EngineRuns, UnwritableOutputFileIsFatal)
 
 TEST_F(EngineRuns, EnvironmentOptionsLeadTheCommandLine)
 {
-    dir.write("p.mrp", "");
+    dir.write("p.mrp", "; no plot\n");
     setenv("MIRANO", "  -q\t-Pps  forgotten.mrp fmax=4000", 1);
     const EngineRun run = run_words({"p.mrp"});
     EXPECT_EQ(run.status, 0);
@@ -212,7 +212,7 @@ TEST_F(EngineRuns, EnvironmentOptionsLeadTheCommandLine)
 
 TEST_F(EngineRuns, EnvironmentValueIsSplitWhole)
 {
-    dir.write("p.mrp", "");
+    dir.write("p.mrp", "; no plot\n");
     std::string value;
     for (int i = 0; i < 40; ++i)
         value += "-d ";
@@ -327,7 +327,7 @@ TEST_F(EngineRuns, LongOptionsThatStopTheRun)
 
 TEST_F(EngineRuns, SingleLetterAndBareDashOptionsAreStillIgnored)
 {
-    dir.write("p.mrp", "");
+    dir.write("p.mrp", "; no plot\n");
     const EngineRun run = run_words({"-", "--", "-x", "-Z", "p.mrp"});
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.messages.find("MRP file: p.mrp\n"), std::string::npos) << run.messages;

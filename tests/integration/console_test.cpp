@@ -147,7 +147,7 @@ TEST(Console, HelpListsTheExtensionsAfterTheUsageText)
 TEST(Console, HelpAndVersionStopTheRun)
 {
     ScratchDir dir;
-    dir.write("p.mrp", "");
+    dir.write("p.mrp", "; no plot\n");
     for (const char* option : {"--help", "--version"}) {
         const Outcome outcome = run_mirano(std::string("p.mrp ") + option);
         EXPECT_EQ(outcome.status, 0) << option;
@@ -246,7 +246,7 @@ TEST(Console, OutputNameChoosesTheFormat)
 TEST(Console, EnvironmentIsEchoed)
 {
     ScratchDir dir;
-    dir.write("p.mrp", "");
+    dir.write("p.mrp", "; no plot\n");
     const Outcome outcome = run_mirano("p.mrp", "MIRANO='-q -Pps'");
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.messages.rfind("MIRANO=-q -Pps\n", 0), 0u) << outcome.messages;
@@ -255,7 +255,7 @@ TEST(Console, EnvironmentIsEchoed)
 TEST(Console, UnknownLongOptionInTheEnvironment)
 {
     ScratchDir dir;
-    dir.write("p.mrp", "");
+    dir.write("p.mrp", "; no plot\n");
     const Outcome outcome = run_mirano("p.mrp", "MIRANO='-q --colour'");
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.messages, "MIRANO=-q --colour\nunknown option --colour; see --help\n");

@@ -91,7 +91,7 @@ std::vector<detect_case> detect_cases()
         {"token file", ils_file(300, true), nullptr, 1, 0, 1, kind_tok},
         {"CSRE", csre_file(), nullptr, 1, 0, 1, kind_csre},
         {"MAT vector", mat_file(1, 5), nullptr, 1, 0, 1, kind_mat},
-        {"MAT 2 by 2 first", mat_file(2, 2), nullptr, 1, 0, 1, kind_noh},
+        {"MAT 2 by 2 first", mat_file(2, 2), nullptr, 1, 0, 1, kind_mat},
         {"reversed WAV words", reversed_wav, nullptr, 1, 0, 1, kind_wav},
         {"sox WAV", {}, "wav-s16.wav", 0, 0, 1, kind_wav},
         {"libsndfile WAV", {}, "wav-s16-list.wav", 0, 0, 1, kind_wav},

@@ -26,7 +26,7 @@ TEST_F(SdfTest, AsciiLists)
         {"slash starts a number line", "/5\n", {0}, 4000},
         {"long lines read whole", very_long.c_str(), {7, 0}, 4000},
         {"no line end at the end", "1\n2", {1, 2}, 4000},
-        {"empty file", "", {}, 4000},
+        {"no numbers", "; nothing here\n", {}, 4000},
     };
     for (const lst_case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -94,6 +94,97 @@ bytes int32s(std::initializer_list<int> v)
     return b;
 }
 
+// Recordings of more than one channel: the first channel is read.
+struct channels_case {
+    const char* file;
+    const char* producer;
+    int channels;  // interleaved in the file
+    const char* listing;
+    double scale;  // the values are the signal times this
+};
+
+class MatChannels : public SdfTest, public ::testing::WithParamInterface<channels_case> {};
+
+TEST_P(MatChannels, ReadsTheFirstChannel)
+{
+    const channels_case& c = GetParam();
+    SCOPED_TRACE(c.producer);
+    ASSERT_EQ(open(fixture(c.file)), 1);
+    EXPECT_EQ(interp.file_kind, kind_mat);
+    EXPECT_EQ(messages(), c.listing);
+    EXPECT_EQ(sdf_state.channels, c.channels);
+    EXPECT_EQ(sdf_state.sample_count, fixture_samples);
+    EXPECT_EQ(sdf_state.sample_rate, 8000.0f);
+    for (int i = fixture_samples - 1; i >= 0; --i)
+        ASSERT_EQ(read_sample(i), static_cast<int>(std::trunc(fixture_signal(i) * c.scale))) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MatChannels,
+                         ::testing::Values(channels_case{"mat-s16-stereo.mat", "sox, 2 by N", 2,
+                                                         "    samplerate = 8000\n    wavedata\n", 1.0},
+                                           // The peak of both channels, 0.78125, becomes 32767.
+                                           channels_case{"mat-f64-stereo.mat", "libsndfile, 2 by N doubles",
+                                                         2, "    samplerate = 8000\n    wavedata\n",
+                                                         32767.0 / 25600.0},
+                                           channels_case{"mat-s16-columns.mat", "SciPy, N by 2", 1,
+                                                         "    fs = 8000\n    x\n", 1.0}),
+                         [](const auto& info) { return case_name(info.param.file); });
+
+TEST_F(SdfTest, MatMatricesOfUpToEightChannelsAndEveryRateName)
+{
+    // Element (r, c) of a rows x columns matrix is value c * rows + r.
+    auto ramp = [](int n) {
+        bytes b;
+        for (int i = 0; i < n; ++i)
+            put16(b, static_cast<unsigned>(i));
+        return b;
+    };
+    struct {
+        const char* rate_name;
+        int rows, columns;
+        int first, step;  // the first channel: first, first + step, ...
+    } cases[] = {
+        {"srate", 8, 50, 0, 8},  // C by N: interleaved
+        {"Fs", 50, 8, 0, 1},     // N by C: the first column
+        {"rate", 3, 3, 0, 3},    // square: rows are channels
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate_name);
+        const bytes f = cat(matrix(0, 1, 1, 0, c.rate_name, doubles({11025})),
+                            matrix(30, c.rows, c.columns, 0, "x", ramp(c.rows * c.columns)));
+        ASSERT_EQ(open(write("m.mat", f)), 1);
+        EXPECT_EQ(sdf_state.sample_rate, 11025);
+        ASSERT_EQ(sdf_state.sample_count, std::max(c.rows, c.columns));
+        for (int i = 0; i < sdf_state.sample_count; ++i)
+            ASSERT_EQ(read_sample(i), c.first + i * c.step) << i;
+        close_sdf();
+    }
+    // Nine channels are no recording: the search goes on to the vector.
+    const bytes nine = cat(matrix(30, 9, 20, 0, "wide", ramp(180)), matrix(30, 1, 4, 0, "v", ramp(4)));
+    fpar[fp::rate] = 8000;
+    ASSERT_EQ(open(write("nine.mat", nine)), 1);
+    EXPECT_EQ(sdf_state.sample_count, 4);
+    EXPECT_EQ(read_sample(3), 3);
+}
+
+TEST_F(SdfTest, MatFileWithoutARecordingSaysSoInOneLine)
+{
+    // SciPy's text, complex, sparse, uint8 and 20 by 20 matrices.
+    const std::string p = fixture("mat-none.mat");
+    EXPECT_EQ(detect(p), 1);
+    EXPECT_EQ(interp.file_kind, kind_mat);
+    fpar[fp::rate] = 8000;
+    EXPECT_EQ(open_sdf(), 0);
+    EXPECT_TRUE(sdf_refused());
+    EXPECT_FALSE(sdf_state.descriptor);
+    EXPECT_EQ(messages(),
+              "    note\n    z*\n    sp\n    b\n    m\ncan't read " + p +
+                  ": MAT file without a vector or a matrix of up to 8 channels of real numbers\n");
+    // The next open starts afresh.
+    ASSERT_EQ(open(fixture("mat-s16.mat")), 1);
+    EXPECT_FALSE(sdf_refused());
+}
+
 TEST_F(SdfTest, MatBigEndianFile)
 {
     const bytes f = cat(matrix(1000, 1, 1, 0, "rate", doubles({11025}, true), true),
@@ -137,6 +228,10 @@ TEST_F(SdfTest, MatRateAfterTheRecordingDoesNotCount)
 
 TEST_F(SdfTest, MatHeaderTest)
 {
+    bytes unterminated = matrix(0, 1, 2, 0, "x", doubles({1, 2}));
+    unterminated[21] = 'y';
+    bytes long_name = matrix(0, 1, 2, 0, "x", doubles({1, 2}));
+    set32(long_name, 16, 5000);
     struct {
         const char* what;
         bytes file;
@@ -144,11 +239,21 @@ TEST_F(SdfTest, MatHeaderTest)
     } cases[] = {
         {"scalar", matrix(0, 1, 1, 0, "rate", doubles({1})), true},
         {"column", matrix(10, 3, 1, 0, "x", bytes(12, 0)), true},
-        {"2 by 2", matrix(0, 2, 2, 0, "x", doubles({1, 2, 3, 4})), false},
-        {"imaginary", matrix(0, 1, 2, 1, "x", doubles({1, 2, 3, 4})), false},
-        {"text matrix", matrix(1, 1, 2, 0, "x", doubles({1, 2})), false},
-        {"precision 5", matrix(50, 1, 2, 0, "x", bytes(2, 0)), false},
+        // Every matrix of the layout: found as MAT whether it holds a
+        // recording or not.
+        {"2 by 2", matrix(0, 2, 2, 0, "x", doubles({1, 2, 3, 4})), true},
+        {"imaginary", matrix(0, 1, 2, 1, "x", doubles({1, 2, 3, 4})), true},
+        {"text matrix", matrix(1, 1, 2, 0, "x", doubles({1, 2})), true},
+        {"sparse", matrix(2, 1, 3, 0, "x", doubles({1, 1, 1})), true},
+        {"uint8", matrix(50, 1, 2, 0, "x", bytes(2, 0)), true},
+        {"big-endian", matrix(1000, 1, 2, 0, "x", doubles({1, 2}, true), true), true},
+        {"precision 6", matrix(60, 1, 2, 0, "x", bytes(2, 0)), false},
+        {"type digit 3", matrix(3, 1, 2, 0, "x", doubles({1, 2})), false},
+        {"imaginary flag 2", matrix(0, 1, 2, 2, "x", doubles({1, 2})), false},
         {"VAX format", matrix(2000, 1, 2, 0, "x", doubles({1, 2})), false},
+        {"name without its zero", unterminated, false},
+        {"name of control bytes", matrix(0, 1, 2, 0, "\x01\x02", doubles({1, 2})), false},
+        {"name past the head", long_name, false},
     };
     for (const auto& c : cases) {
         detect(write("h.mat", c.file));

@@ -12,6 +12,7 @@ struct au_case {
     int sample_type;
     int tolerance;  // mu-law is lossy
     int (*value)(int);
+    int byte_swap = 1;  // 0: little-endian
 };
 
 int s16(int i)
@@ -25,12 +26,12 @@ int s8(int i)
 
 class AuProducer : public SdfTest, public ::testing::WithParamInterface<au_case> {};
 
-TEST_P(AuProducer, ReadsTheSignalBigEndian)
+TEST_P(AuProducer, ReadsTheSignalInItsByteOrder)
 {
     const au_case& c = GetParam();
     ASSERT_EQ(open(fixture(c.file)), 1);
     EXPECT_EQ(interp.file_kind, kind_snd);
-    EXPECT_EQ(sdf_state.byte_swap, 1);
+    EXPECT_EQ(sdf_state.byte_swap, c.byte_swap);
     EXPECT_EQ(sdf_state.sample_type, c.sample_type);
     EXPECT_EQ(sdf_state.sample_count, fixture_samples);
     EXPECT_EQ(sdf_state.sample_rate, 8000.0f);
@@ -45,7 +46,10 @@ INSTANTIATE_TEST_SUITE_P(Files, AuProducer,
                                            // Full scale at 1.0: 32767 / 32768 of the 16-bit value.
                                            au_case{"au-f32.au", sample_float32, 1, s16},
                                            au_case{"au-f64.au", sample_float64, 1, s16},
-                                           au_case{"au-s16-stereo.au", sample_int16, 0, s16}));
+                                           au_case{"au-s16-stereo.au", sample_int16, 0, s16},
+                                           // sox -L: the DEC magic word, little-endian.
+                                           au_case{"au-s16-dec.au", sample_int16, 0, s16, 0},
+                                           au_case{"au-s16-stereo-dec.au", sample_int16, 0, s16, 0}));
 
 // An SND file: header words in the chosen byte order, then the data.
 bytes snd_file(bool big, std::uint32_t offset, std::uint32_t size, std::uint32_t encoding, std::uint32_t rate,

@@ -78,8 +78,62 @@ INSTANTIATE_TEST_SUITE_P(Files, Lossless,
                                            lossless_case{"aifc-s16.aifc", "sox AIFC"},
                                            lossless_case{"aiff-s24-stereo.aiff", "sox AIFF, 24-bit stereo"},
                                            lossless_case{"w64-s16.w64", "sox W64"},
-                                           lossless_case{"caf-s16.caf", "sox CAF"}),
+                                           lossless_case{"caf-s16.caf", "sox CAF"},
+                                           lossless_case{"paf-s24.paf", "libsndfile PAF, 24-bit"},
+                                           lossless_case{"sds-s16.sds", "libsndfile SDS"}),
                          [](const auto& info) { return case_name(info.param.file); });
+
+// Floating-point data, full scale at 1.0, read as 16-bit values whole and
+// window by window.
+class FloatData : public SdfTest, public ::testing::WithParamInterface<lossless_case> {};
+
+TEST_P(FloatData, IsScaledToSixteenBits)
+{
+    const lossless_case& c = GetParam();
+    SCOPED_TRACE(c.producer);
+    for (std::int64_t bound : {sndfile_memory_bound, std::int64_t{100}}) {
+        memory_bound_of limit(bound);
+        ASSERT_EQ(open(fixture(c.file)), 1);
+        EXPECT_EQ(interp.file_kind, kind_sndfile);
+        ASSERT_EQ(sdf_state.sample_count, fixture_samples);
+        for (int i = 0; i < fixture_samples; ++i)
+            ASSERT_EQ(read_sample(i), std::lrint(fixture_signal(i) * 32767.0 / 32768.0)) << i;
+        close_sdf();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FloatData,
+                         ::testing::Values(lossless_case{"aiff-f32.aiff", "libsndfile AIFF"},
+                                           lossless_case{"aifc-f32.aifc", "sox AIFC"},
+                                           lossless_case{"caf-f32.caf", "sox CAF"},
+                                           lossless_case{"w64-f32.w64", "sox W64"}),
+                         [](const auto& info) { return case_name(info.param.file); });
+
+// Lossy codecs decode to floats that may lie past full scale: those samples
+// clip at the end of their own sign.
+TEST_F(SdfTest, LossyOversClipInsteadOfWrapping)
+{
+    for (const char* name : {"ogg-overs.ogg", "opus-overs.opus"}) {
+        SCOPED_TRACE(name);
+        SF_INFO info = {};
+        SNDFILE* in = sf_open(fixture(name).c_str(), SFM_READ, &info);
+        ASSERT_NE(in, nullptr);
+        std::vector<float> decoded(static_cast<std::size_t>(info.frames));
+        ASSERT_EQ(sf_readf_float(in, decoded.data(), info.frames), info.frames);
+        sf_close(in);
+        ASSERT_EQ(open(fixture(name)), 1);
+        ASSERT_EQ(sdf_state.sample_count, info.frames);
+        int overs = 0;
+        for (int i = 0; i < sdf_state.sample_count; ++i) {
+            const float x = decoded[static_cast<std::size_t>(i)];
+            const long full_scale = std::lrint(x * 32767.0f);
+            ASSERT_EQ(read_sample(i), std::clamp(full_scale, -32768L, 32767L)) << i << " " << x;
+            overs += std::fabs(x) > 1.0f;
+        }
+        EXPECT_GT(overs, 1000);
+        close_sdf();
+    }
+}
 
 // The two tones the lossy fixtures hold.
 double tones(int i)
@@ -219,8 +273,11 @@ TEST_F(SdfTest, ACodecThatCannotSeekIsRefusedBeyondTheMemoryBound)
         const std::string before = messages();
         EXPECT_EQ(open(p), 0) << f;
         EXPECT_EQ(interp.file_kind, kind_sndfile);
-        EXPECT_EQ(messages().substr(before.size()),
-                  "can't read " + p + ": more than 5000 samples to decode into memory\n");
+        EXPECT_EQ(
+            messages().substr(before.size()),
+            "can't read " + p +
+                ": more than 5000 samples to decode into memory; convert it to FLAC or WAV to plot it\n");
+        EXPECT_TRUE(sdf_refused());
         EXPECT_FALSE(sdf_state.decoder);
         EXPECT_EQ(sdf_state.sample_count, 0);
     }

@@ -12,6 +12,11 @@ int s16(int i)
 {
     return fixture_signal(i);
 }
+// The signal with -32000 at byte 124, where an ILS header has its magic word.
+int ils_word(int i)
+{
+    return i == 40 ? -32000 : fixture_signal(i);
+}
 int u8(int i)
 {
     return fixture_signal(i) / 256 + 128;
@@ -73,6 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Files, WavProducer,
                                            producer_case{"wav-f64.wav", sample_float64, f64},
                                            producer_case{"wav-s16-stereo.wav", sample_int16, s16},
                                            producer_case{"wav-s16-list.wav", sample_int16, s16},
+                                           producer_case{"wav-s16-ils-word.wav", sample_int16, ils_word},
                                            producer_case{"wav-ulaw.wav", sample_mulaw8, s16, g711_tolerance},
                                            producer_case{"wav-alaw.wav", sample_alaw8, s16, g711_tolerance},
                                            producer_case{"wav-s16-rifx.wav", sample_int16, s16, exact, 1},
