@@ -105,6 +105,7 @@ std::string postscript_samples(int level, int use_color)
     plot_open();
     const std::vector<unsigned char> levels(3, static_cast<unsigned char>(level));
     plot_device.dev_image(0, 0, 1, 10, 2, levels.data(), nullptr);
+    plot_device.dev_close(1);
     const std::string out = streams.output();
     const std::size_t image = out.find(use_color ? " CS\n" : " GS\n");
     return image == std::string::npos ? std::string() : out.substr(image + 4, use_color ? 6 : 2);
