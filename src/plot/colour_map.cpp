@@ -49,8 +49,13 @@ int colour_map()
     return map >= 0 && map < colour_map_count ? map : 0;
 }
 
-rgb_colour colour_of(int level)
+rgb_colour colour_on_map(int map, int level)
 {
     const int v = level < 0 ? 0 : level > 255 ? 255 : level;
-    return colour_maps[colour_map()](v);
+    return colour_maps[map >= 0 && map < colour_map_count ? map : 0](v);
+}
+
+rgb_colour colour_of(int level)
+{
+    return colour_on_map(colour_map(), level);
 }
