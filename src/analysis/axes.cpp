@@ -40,6 +40,7 @@ struct axis_state_t {
     double title_column = 0;
     double number_row = 0;
     double widest_number = 0;
+    double number_right = 0;  // where the last time number drawn ends, in inches
 };
 axis_state_t axis;
 
@@ -296,6 +297,7 @@ void draw_axes(int mode)
                     interp.file_type == type_time_step ? "wnr" : "energy");
     if (bpar[bp::wlabel])
         panel_title(fpar[fp::wllc] + 0.5 * fpar[fp::wlen], "waveform");
+    axis.number_right = -HUGE_VAL;  // the panel's first number always stands
     time_number(0);
     energy_scale();
     frequency_scale();
@@ -320,6 +322,13 @@ void time_number(double t)
     char text[64];
     std::snprintf(text, sizeof text, axis.one_decimal ? "%.1f" : "%.0f",
                   t * unit_table[axis.unit_index].factor);
+    // A number that would come nearer than a space to the one before it is
+    // left out, so that those drawn stay readable.
+    text_size(size);
+    const double half = 0.5 * text_width(text);
+    if (x - half < axis.number_right)
+        return;
+    axis.number_right = x + half + text_width(" ");
     draw_label(x, axis.number_row, text, false, 2, 1, size, fpar[fp::annlwt]);
 }
 

@@ -3,7 +3,7 @@
 #include "colour_map.h"
 
 #include "parameters.h"
-#include "plot.h"
+#include "plot_core.h"
 
 namespace {
 
@@ -45,12 +45,17 @@ constexpr int colour_map_count = sizeof colour_maps / sizeof colour_maps[0];
 
 int colour_map()
 {
-    const int map = bpar[bp::cmap];
+    const int map = sweep.strip_map >= 0 ? sweep.strip_map : bpar[bp::cmap];
     return map >= 0 && map < colour_map_count ? map : 0;
+}
+
+rgb_colour colour_on_map(int map, int level)
+{
+    const int v = level < 0 ? 0 : level > 255 ? 255 : level;
+    return colour_maps[map >= 0 && map < colour_map_count ? map : 0](v);
 }
 
 rgb_colour colour_of(int level)
 {
-    const int v = level < 0 ? 0 : level > 255 ? 255 : level;
-    return colour_maps[colour_map()](v);
+    return colour_on_map(colour_map(), level);
 }

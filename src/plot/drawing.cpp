@@ -45,6 +45,7 @@ void plot_image(const unsigned char* levels, int n, int y, int height, int width
     }
     std::memcpy(o->bytes.get(), levels, static_cast<std::size_t>(n) + 1);
     o->kind = overlay_image;
+    o->map = colour_map();
     o->phase = sweep.band_column;
     o->count = n;
     o->x = sweep.column;

@@ -150,7 +150,10 @@ struct rgb_colour {
 // any other value gives the blue-green-red scale. Devices colour an image
 // with it wherever use_color asks for colour.
 rgb_colour colour_of(int level);
-// The map colour_of follows: cmap when it names a map (0 .. 4), else 0.
+// The colour of a level on the given map (as cmap chooses it).
+rgb_colour colour_on_map(int map, int level);
+// The map colour_of follows: cmap when it names a map (0 .. 4), else 0;
+// while a device draws an image strip, the map of the plot that drew it.
 int colour_map();
 
 // ---------------------------------------------------------------- output

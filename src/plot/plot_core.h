@@ -26,6 +26,7 @@ struct overlay_t {
     int y = 0;                               // lowest row; polyline: number of points
     int width = 0;                           // columns covered
     int height = 0;                          // rows covered; polyline: line width in 1/1000 inch
+    int map = 0;                             // image: the colour map in force when it was drawn
     std::unique_ptr<unsigned char[]> bytes;  // image levels or bit block bits
     std::unique_ptr<int[]> points;           // polyline: n x values, then n y values
     std::unique_ptr<short[]> rows;           // image on a raster device: its level at each row
@@ -50,6 +51,7 @@ struct sweep_state_t {
     std::unique_ptr<unsigned char[]> dither;  // ydots bytes
     unsigned char masks[band_columns] = {};
     const float* image_positions = nullptr;
+    int strip_map = -1;  // the map of the image strip in the device's hands; -1 between strips
 };
 extern sweep_state_t sweep;
 

@@ -66,9 +66,14 @@ void process_overlays()
     if (plot_device.dev_image != nullptr) {
         for (int i = 0; i < sweep.live; ++i) {
             const overlay_t* o = sweep.slots[i].get();
-            if (o != nullptr && o->kind == overlay_image && !o->done && band_end - o->x > o->width)
-                plot_device.dev_image(o->x, o->y, o->width, o->height, o->count, o->bytes.get(),
-                                      sweep.image_positions);
+            if (o == nullptr || o->kind != overlay_image || o->done || band_end - o->x <= o->width)
+                continue;
+            // The strip keeps the map of its plot, though a later plot may
+            // have chosen another by now.
+            sweep.strip_map = o->map;
+            plot_device.dev_image(o->x, o->y, o->width, o->height, o->count, o->bytes.get(),
+                                  sweep.image_positions);
+            sweep.strip_map = -1;
         }
     }
     int i = 0;

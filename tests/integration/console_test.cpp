@@ -88,7 +88,8 @@ TEST(Console, ExitStatuses)
         {"p.mrp", 0, "guess_file_type: fn=p.mrp ft=0", -1},
         {"-q -Pps -o out.eps good.mrp", 0, "MRP file: good.mrp", 1},
         {"-q -Pps -o out.eps tone.wav", 0, "WAV file: tone.wav", 1},
-        {"-q -Pps -o out.eps warn.mrp", 0, "WARNING: don't have arg #4", 1},
+        {"-q -Pps -o out.eps warn.mrp", 0, "WARNING: don't have arg #4",
+         2},                                                             // the text takes a page of its own
         {"-z -Pps -o out.eps -- good.mrp", 0, "MRP file: good.mrp", 1},  // "-" and "--" are ignored
         {"missing.mrp", 2, "can't open file missing.mrp", -1},
         {"-Pps -o out.eps missing.wav", 2, "can't open file missing.wav", 0},

@@ -102,7 +102,7 @@ const std::vector<page_case>& cases()
         {"eps_colour", {"-Pps", "-c"}, "examples/speech.wav", 1463112, 0x220bc2821a48fc28ull},
         {"png_colour", {"-Pco", "-c"}, "examples/speech.wav", 132242, 0xee27cfd6106cbec0ull},
         {"emf_colour", {"-Pemf", "-c"}, "examples/speech.wav", 14408756, 0xade37975f87c1b4eull},
-        {"eps_pages", {"-Pps", "tpage=2"}, "examples/speech.wav", 1878604, 0x1d7a1a0189ec981bull},
+        {"eps_pages", {"-Pps", "tpage=2"}, "examples/speech.wav", 1878701, 0x0a94af0ec49e883full},
         {"eps_range",
          {"-Pps", "tmin=1.23", "tmax=3.1", "aswv=0"},
          "examples/speech.wav",

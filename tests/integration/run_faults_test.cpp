@@ -132,8 +132,8 @@ TEST_F(RunFaults, ThePeakPowerBelongsToEachPlot)
 namespace {
 
 // The drawing of each page of an EPS file, without what belongs to the file
-// rather than the page: the placement lines that pages after the first
-// repeat, and the sample string, declared once per file for each size.
+// rather than the page: the page comments, the placement lines and the
+// sample string, which a file of several pages writes again on every page.
 std::vector<std::string> page_bodies(const std::string& eps)
 {
     std::vector<std::string> pages;
@@ -150,9 +150,10 @@ std::vector<std::string> page_bodies(const std::string& eps)
             std::size_t stop = page.find('\n', from);
             stop = stop == std::string::npos ? page.size() : stop + 1;
             const std::string line = page.substr(from, stop - from);
-            const bool placement =
-                line.rfind("18 774 translate", 0) == 0 || line.find(" scale\n") != std::string::npos ||
-                line == "0 setgray 1 setlinejoin 1 setlinecap\n" || line.rfind("/gs_str ", 0) == 0;
+            const bool placement = line.rfind("18 774 translate", 0) == 0 ||
+                                   line.find(" scale\n") != std::string::npos ||
+                                   line == "0 setgray 1 setlinejoin 1 setlinecap\n" ||
+                                   line.rfind("/gs_str ", 0) == 0 || line.rfind("%%Page: ", 0) == 0;
             if (!placement)
                 body += line;
             from = stop;

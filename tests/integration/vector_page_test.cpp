@@ -230,6 +230,61 @@ TEST_F(VectorPage, ColourMapsFromTheCommandLineReachBothPages)
     }
 }
 
+// Two plots side by side on one page, viridis then inverted grey: each panel
+// shows its own map on every device, its last strip included, though the
+// second plot has chosen its map before the sweep passes the first's end.
+TEST_F(VectorPage, EachPlotOnAPageKeepsItsColourMap)
+{
+    write_wav(path("a.wav"), sweep_signal(1.0, rate, [](double) { return 1000.0; }), rate);
+    write_file(path("two.mrp"), "newpage=0\ngrid=0\nxlen=4\ncmap=1\nxllc=1\nfile a.wav\n"
+                                "cmap=4\nxllc=5.5\nfile a.wav\n");
+    const rgb_colour viridis_low = {68, 1, 84}, grey_low = {0, 0, 0};
+    // Landscape inches: the 5.5 kHz row; the middle and the last strip of the
+    // first panel, the first strips and the middle of the second.
+    const double row = 1.0 + 4.5 * 11 / 16;
+    const struct {
+        double x;
+        rgb_colour silence;
+    } points[] = {{3.0, viridis_low}, {4.985, viridis_low}, {5.52, grey_low}, {7.5, grey_low}};
+    const struct {
+        const char* device;
+        const char* file;
+    } devices[] = {{"", "page.png"}, {"-Ppdf", "page.pdf"}, {"-Psvg", "page.svg"}, {"-Pps", "page.eps"}};
+    for (const auto& d : devices) {
+        SCOPED_TRACE(d.file);
+        ASSERT_EQ(mirano(std::string("-q -c ") + d.device + " -o " + d.file + " two.mrp"), 0) << messages;
+        // At 100 dpi; the EPS page stands upright, landscape inches (x, y)
+        // at column y and row x from its crop box.
+        rgb_image image;
+        const std::string name = d.file;
+        if (name == "page.png") {
+            ASSERT_TRUE(read_png(path(d.file), image));
+        } else if (name == "page.pdf") {
+            ASSERT_TRUE(render_pdf(path(d.file), 1, 100, image));
+        } else if (name == "page.svg") {
+            ASSERT_TRUE(render_svg(path(d.file), 100, image));
+        } else {
+            std::string log;
+            ASSERT_EQ(run_command("gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=png16m -r100 -o " +
+                                      path("eps.png") + " " + path(d.file),
+                                  &log),
+                      0)
+                << log;
+            ASSERT_TRUE(read_png(path("eps.png"), image));
+        }
+        for (const auto& p : points) {
+            const bool upright = name == "page.eps";
+            const int column = static_cast<int>(100 * (upright ? row : p.x));
+            const int pixel_row =
+                upright ? static_cast<int>(100 * p.x) : image.height - 1 - static_cast<int>(100 * row);
+            const rgb_colour shown = image.at(column, pixel_row);
+            EXPECT_NEAR(shown.r, p.silence.r, 3) << "at " << p.x << " in";
+            EXPECT_NEAR(shown.g, p.silence.g, 3) << "at " << p.x << " in";
+            EXPECT_NEAR(shown.b, p.silence.b, 3) << "at " << p.x << " in";
+        }
+    }
+}
+
 // The same plot run twice gives the same SVG bytes, and the same PDF apart
 // from its creation date, which is the run's.
 TEST_F(VectorPage, SameRunSameBytes)

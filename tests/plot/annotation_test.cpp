@@ -186,7 +186,12 @@ class AnnotationPageTest : public ::testing::Test {
     void TearDown() override { run_settings.device_kind = device_screen; }
     grey_image render()
     {
-        close_plot(false);  // the page end and finish that a run ends with
+        // The page end and finish that a run ends with, the file still open.
+        if (bpar[bp::newpage] != 0)
+            plot_end_page();
+        plot_finish();
+        plot_is_open = false;
+        eps = streams.output();
         grey_image image;
         std::string log;
         EXPECT_TRUE(render_eps(eps, image, &log)) << log;
@@ -202,7 +207,6 @@ TEST_F(AnnotationPageTest, HorizontalLineWithArrowhead)
     set("aronum=1");
     draw_polyline_command("plot 1 1 5 1");
     plot_end_page();
-    eps = streams.output();
     const grey_image image = render();
     // Pixel column Y, row X. The line is 0.02 inch (6 dots) wide on row Y 300.
     for (int x : {400, 900, 1400}) {
@@ -221,7 +225,6 @@ TEST_F(AnnotationPageTest, TextBoxAndFirstStrokeOfTheLetterA)
     set("mxtnt=1");
     draw_text_command("1 1 \"A\"");
     plot_end_page();
-    eps = streams.output();
     const grey_image image = render();
     // First stroke of A from dot (325, 360) to (302, 300).
     EXPECT_TRUE(image.inked(360, 325));
@@ -241,7 +244,6 @@ TEST_F(AnnotationPageTest, MessageAtNinetyDegreesRunsUpward)
     set("msgsiz=0.3");
     draw_text_command("5 2 \"Upward\"");
     plot_end_page();
-    eps = streams.output();
     const grey_image image = render();
     int first_col = image.width, last_col = -1, first_row = image.height, last_row = -1;
     for (int r = 0; r < image.height; ++r)

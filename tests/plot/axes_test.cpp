@@ -2,8 +2,12 @@
 // recording device as rectangles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "analysis.h"
@@ -160,6 +164,108 @@ TEST_F(Axes, TimeTicksMinorMediumAndMajor)
         const int length = k % 2 == 0 ? 24 : 18;
         EXPECT_TRUE(has(r, {375 - 1 + column, 300 - length, 3, length})) << k;
         EXPECT_TRUE(has(r, {375 - 1 + column, 300 + 1350, 3, length})) << k;
+    }
+}
+
+// The time numbers as the device received them: the columns that the ink of
+// each stands on, from the strokes in the number row, taken apart where the
+// ink leaves a gap wider than gap dots.
+struct ink_span {
+    int left, right;
+};
+std::vector<ink_span> number_spans(int row_bottom, int row_top, int gap)
+{
+    std::vector<ink_span> strokes;
+    for (const std::string& line : device_log) {
+        if (line.rfind("polyline ", 0) != 0)
+            continue;
+        const char* p = line.c_str() + 9;
+        const int n = std::atoi(p);
+        int left = 1 << 30, right = -(1 << 30), low = left, high = right;
+        for (int i = 0; i < n; ++i) {
+            p = std::strchr(p + 1, ' ');
+            int x = 0, y = 0;
+            std::sscanf(p, " %d,%d", &x, &y);
+            left = std::min(left, x), right = std::max(right, x);
+            low = std::min(low, y), high = std::max(high, y);
+        }
+        if (low >= row_bottom && high <= row_top)
+            strokes.push_back({left, right});
+    }
+    std::sort(strokes.begin(), strokes.end(),
+              [](const ink_span& a, const ink_span& b) { return a.left < b.left; });
+    std::vector<ink_span> spans;
+    for (const ink_span& s : strokes) {
+        if (!spans.empty() && s.left - spans.back().right <= gap)
+            spans.back().right = std::max(spans.back().right, s.right);
+        else
+            spans.push_back(s);
+    }
+    return spans;
+}
+
+// The time ticks drawn, below and above the panel.
+std::vector<rect> time_ticks_drawn()
+{
+    std::vector<rect> ticks;
+    for (const rect& r : rects())
+        if (r.w == 3 && r.x > 375 && r.h <= 24 && (r.y + r.h == 300 || r.y == 1650))
+            ticks.push_back(r);
+    // The sweep hands objects over in the order of their overlay slots.
+    std::sort(ticks.begin(), ticks.end(),
+              [](const rect& a, const rect& b) { return std::tie(a.x, a.y, a.h) < std::tie(b.x, b.y, b.h); });
+    return ticks;
+}
+
+// Sweeps the page's columns with its ticks and numbers.
+void sweep_time_axis(int columns)
+{
+    for (int c = 0; c <= columns; ++c) {
+        time_ticks(c);
+        plot_advance(1);
+    }
+    plot_end_page();
+}
+
+TEST_F(Axes, TimeNumbersThatWouldRunTogetherAreLeftOut)
+{
+    // The numbers hang from their row, ticsiz and half a number below the
+    // panel; the axis title lies a number lower.
+    const double row = 300 * (fpar[fp::yllc] - (0.5 * fpar[fp::annsiz] + fpar[fp::ticsiz]));
+    const int bottom = static_cast<int>(row - 1.5 * 300 * fpar[fp::annsiz]);
+    const int top = static_cast<int>(row + 0.5 * 300 * fpar[fp::annsiz]);
+    // The strokes of one number come closer than this; numbers kept a space
+    // apart (20 font units) leave more between their ink.
+    const int gap = static_cast<int>(16.0 / 21 * fpar[fp::annsiz] * 300);
+    struct page_case {
+        double seconds;
+        std::size_t numbers;
+    };
+    // 3 s: a number every 0.2 s, all of them; 33 s: one every second would
+    // run together, and every other one stays.
+    const page_case pages[] = {{3, 16}, {33, 17}};
+    for (const page_case& c : pages) {
+        SCOPED_TRACE(c.seconds);
+        device_log.clear();
+        setup.t_stop = static_cast<float>(c.seconds);
+        setup.print_rate = static_cast<float>(8.5 / c.seconds);
+        setup.column_seconds = static_cast<float>(c.seconds / 2550);
+        draw_axes(1);
+        reset_axis_state();
+        sweep_time_axis(2550);
+        const std::vector<ink_span> spans = number_spans(bottom, top, gap);
+        EXPECT_EQ(spans.size(), c.numbers);
+        // The ticks all stay: the same as on the page without numbers.
+        const std::vector<rect> with_numbers = time_ticks_drawn();
+        device_log.clear();
+        bpar[bp::tannot] = 0;
+        draw_axes(1);
+        reset_axis_state();
+        sweep_time_axis(2550);
+        bpar[bp::tannot] = 1;
+        const std::vector<rect> ticks = time_ticks_drawn();
+        EXPECT_GT(ticks.size(), static_cast<std::size_t>(10 * c.seconds));
+        EXPECT_EQ(with_numbers, ticks);
     }
 }
 

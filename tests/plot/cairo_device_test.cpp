@@ -329,6 +329,51 @@ TEST_F(CairoDevice, PdfSameDrawingSameBytes)
     EXPECT_NE(files[0].find("/Title (notes.mrp)"), std::string::npos);
 }
 
+// The title pdfinfo reads from the file (as UTF-8); empty when it fails.
+std::string pdf_title(const std::string& file)
+{
+    std::string log;
+    if (run_command("pdfinfo '" + file + "'", &log) != 0)
+        return std::string();
+    const std::size_t at = log.find("Title:");
+    if (at == std::string::npos)
+        return std::string();
+    const std::size_t start = log.find_first_not_of(' ', at + 6);
+    return log.substr(start, log.find('\n', start) - start);
+}
+
+// Names that are not UTF-8, or hold control characters, still give the page,
+// with a title that says as much of the name as it can.
+TEST_F(CairoDevice, PdfTitleOfAnyNameKeepsThePage)
+{
+    const std::string replaced = "\xEF\xBF\xBD";
+    struct name_case {
+        const char* what;
+        std::string title, shown;
+    };
+    const name_case cases[] = {
+        {"Latin-1", "b\xE9t.mrp", "b" + replaced + "t.mrp"},
+        {"UTF-8", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5.mrp",
+         "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5.mrp"},
+        {"controls", "a\tb\x7F\xC2\x85.mrp", "a?b??.mrp"},
+        {"overlong", "\xC0\xAFx", replaced + replaced + "x"},
+        {"surrogate", "\xED\xA0\x80", replaced + replaced + replaced},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", replaced + replaced + replaced + replaced},
+        {"cut short", "x\xE2\x82", "x" + replaced + replaced},
+    };
+    for (const name_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(devices[0]);
+        interp.title = c.title;
+        plot_device.dev_fill_rect(100, 100, 50, 50);
+        close();
+        EXPECT_EQ(pdf_page_count(path("page.pdf")), 1);
+        EXPECT_GT(ink(render(devices[0]), 100, 100, 149, 149), 2400);
+        EXPECT_EQ(pdf_title(path("page.pdf")), c.shown);
+        EXPECT_EQ(message_text(), "");
+    }
+}
+
 TEST_F(CairoDevice, CropTrimsThePageToTheDrawnAreaAndItsMargin)
 {
     run_settings.crop = true;

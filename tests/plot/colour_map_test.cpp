@@ -105,6 +105,7 @@ std::string postscript_samples(int level, int use_color)
     plot_open();
     const std::vector<unsigned char> levels(3, static_cast<unsigned char>(level));
     plot_device.dev_image(0, 0, 1, 10, 2, levels.data(), nullptr);
+    plot_device.dev_close(1);
     const std::string out = streams.output();
     const std::size_t image = out.find(use_color ? " CS\n" : " GS\n");
     return image == std::string::npos ? std::string() : out.substr(image + 4, use_color ? 6 : 2);
@@ -132,18 +133,9 @@ TEST_F(ColourMaps, PostScriptColoursEveryLevelOnTheChosenMap)
     EXPECT_EQ(postscript_samples(200, 0), "37");
 }
 
-// The brush colours (0x00BBGGRR) of a uniform strip of one level in an EMF.
-std::vector<std::uint32_t> emf_brush_colours(int level)
+// The brush colours (0x00BBGGRR) that an EMF creates, in order.
+std::vector<std::uint32_t> emf_brush_colours_of(const std::string& out)
 {
-    captured_streams streams;
-    run_settings.use_color = 1;
-    run_settings.device_kind = device_emf;
-    run_settings.device_variant = 0;
-    plot_open();
-    const std::vector<unsigned char> levels(3, static_cast<unsigned char>(level));
-    plot_device.dev_image(10, 10, 2, 100, 2, levels.data(), nullptr);
-    plot_device.dev_close(1);
-    const std::string out = streams.output();
     auto u32 = [&out](std::size_t at) {
         return static_cast<std::uint32_t>(static_cast<unsigned char>(out[at])) |
                static_cast<std::uint32_t>(static_cast<unsigned char>(out[at + 1])) << 8 |
@@ -162,6 +154,20 @@ std::vector<std::uint32_t> emf_brush_colours(int level)
     return colours;
 }
 
+// The brush colours of a uniform strip of one level in an EMF.
+std::vector<std::uint32_t> emf_brush_colours(int level)
+{
+    captured_streams streams;
+    run_settings.use_color = 1;
+    run_settings.device_kind = device_emf;
+    run_settings.device_variant = 0;
+    plot_open();
+    const std::vector<unsigned char> levels(3, static_cast<unsigned char>(level));
+    plot_device.dev_image(10, 10, 2, 100, 2, levels.data(), nullptr);
+    plot_device.dev_close(1);
+    return emf_brush_colours_of(streams.output());
+}
+
 TEST_F(ColourMaps, EmfBrushesTakeTheChosenMap)
 {
     for (int map = 0; map <= 4; ++map) {
@@ -171,6 +177,43 @@ TEST_F(ColourMaps, EmfBrushesTakeTheChosenMap)
         EXPECT_EQ(emf_brush_colours(200),
                   (std::vector<std::uint32_t>{static_cast<std::uint32_t>(c.r | c.g << 8 | c.b << 16)}));
     }
+}
+
+// Two plots on one page: a strip of level 200 drawn under cmap=2, then one
+// under cmap=4 chosen before the sweep has passed the first. Each keeps its
+// plot's map on the page.
+std::string strips_of_two_plots(int device_kind)
+{
+    captured_streams streams;
+    interp.given_path = "maps.mrp";
+    interp.date_text = "Tue Dec 15 06:29:18 2026\n";
+    run_settings.use_color = 1;
+    run_settings.device_kind = device_kind;
+    run_settings.device_variant = 0;
+    plot_open();
+    const std::vector<unsigned char> levels(3, 200);
+    bpar[bp::cmap] = 2;
+    plot_image(levels.data(), 2, 10, 100, 2);
+    bpar[bp::cmap] = 4;
+    plot_advance(2);
+    plot_image(levels.data(), 2, 10, 100, 2);
+    plot_advance(100);
+    plot_finish();
+    return streams.output();
+}
+
+TEST_F(ColourMaps, EachStripKeepsTheMapOfItsPlot)
+{
+    const rgb_colour magma = on_map(2, 200), grey = on_map(4, 200);
+    const std::string eps = strips_of_two_plots(device_postscript);
+    const std::size_t first = eps.find(" CS\n"), second = eps.find(" CS\n", first + 1);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_EQ(eps.substr(first + 4, 6), hex_of(magma));
+    EXPECT_EQ(eps.substr(second + 4, 6), hex_of(grey));
+
+    auto brush = [](const rgb_colour& c) { return static_cast<std::uint32_t>(c.r | c.g << 8 | c.b << 16); };
+    EXPECT_EQ(emf_brush_colours_of(strips_of_two_plots(device_emf)),
+              (std::vector<std::uint32_t>{brush(magma), brush(grey)}));
 }
 
 }  // namespace

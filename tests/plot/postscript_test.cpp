@@ -1,6 +1,7 @@
 // The EPS device: the exact text it writes, and Ghostscript's rendering of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -60,6 +61,18 @@ std::string body_of(const std::string& output)
     return output.substr(std::string(header_text).size());
 }
 
+// The drawing of a one-page file that has been closed: its body without the
+// closing showpage and end comment.
+std::string page_body(const std::string& output)
+{
+    const std::string end = "showpage\n%%EOF\n";
+    std::string body = body_of(output);
+    EXPECT_GE(body.size(), end.size());
+    EXPECT_EQ(body.substr(body.size() - std::min(body.size(), end.size())), end);
+    body.resize(body.size() - std::min(body.size(), end.size()));
+    return body;
+}
+
 class PostScriptTest : public ::testing::Test {
   protected:
     void SetUp() override { open_postscript(0); }
@@ -93,8 +106,8 @@ class PostScriptTest : public ::testing::Test {
 TEST_F(PostScriptTest, RectangleLineAndItsInk)
 {
     plot_device.dev_fill_rect(100, 200, 12, 5);
-    EXPECT_EQ(body_of(streams.output()), "-12 0 0 5 12 0 100 200 R\n");
     const grey_image image = finish_and_render();
+    EXPECT_EQ(page_body(streams.output()), "-12 0 0 5 12 0 100 200 R\n");
     ASSERT_EQ(image.width, 2400);
     ASSERT_EQ(image.height, 3150);
     // Landscape dot (X, Y) is the pixel at column Y, row X.
@@ -108,8 +121,8 @@ TEST_F(PostScriptTest, PolylineStepsAndWidth)
     const int ys[3] = {10, 10, 30};
     plot_device.dev_polyline(3, xs, ys, 0.01);
     plot_device.dev_polyline(1, xs, ys, 0.01);
-    EXPECT_EQ(body_of(streams.output()), "10 10 M 10 0 L 0 20 L 3 S\n");
     finish_and_render();
+    EXPECT_EQ(page_body(streams.output()), "10 10 M 10 0 L 0 20 L 3 S\n");
 }
 
 TEST_F(PostScriptTest, LongPolylineBreaksLinesAtSixtyFourCharacters)
@@ -120,7 +133,8 @@ TEST_F(PostScriptTest, LongPolylineBreaksLinesAtSixtyFourCharacters)
         ys.push_back(i % 2 == 0 ? 100 : 1234);
     }
     plot_device.dev_polyline(60, xs.data(), ys.data(), 0.02);
-    const std::vector<std::string> lines = lines_of(body_of(streams.output()));
+    finish_and_render();
+    const std::vector<std::string> lines = lines_of(page_body(streams.output()));
     ASSERT_GT(lines.size(), 5u);
     EXPECT_EQ(lines[0].substr(0, 13), "100 100 M 37 ");
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -132,7 +146,6 @@ TEST_F(PostScriptTest, LongPolylineBreaksLinesAtSixtyFourCharacters)
         EXPECT_LE(line.size(), 64u) << line;
         EXPECT_GT(line.size() + 16, 64u) << "lines are filled before they break";
     }
-    finish_and_render();
 }
 
 TEST_F(PostScriptTest, ImageSampleCountsFollowWholeInchesOfHeight)
@@ -147,7 +160,8 @@ TEST_F(PostScriptTest, ImageSampleCountsFollowWholeInchesOfHeight)
         captured_streams local;
         open_postscript(0);
         plot_device.dev_image(10, 20, 2, r.height, r.n, levels.data(), nullptr);
-        const std::vector<std::string> lines = lines_of(body_of(local.output()));
+        plot_device.dev_close(1);
+        const std::vector<std::string> lines = lines_of(page_body(local.output()));
         ASSERT_GE(lines.size(), 3u);
         EXPECT_EQ(lines[0], "/gs_str " + std::to_string(r.samples) + " string def");
         EXPECT_EQ(lines[1].substr(0, lines[1].find('[')), "1 " + std::to_string(r.samples) + " 8 ");
@@ -167,7 +181,8 @@ TEST_F(PostScriptTest, ImageMatrixSamplesAndStringDeclaredOnce)
     const float positions[3] = {0.0f, 0.5f, 1.0f};
     plot_device.dev_image(10, 20, 2, 1500, 2, levels, positions);
     plot_device.dev_image(12, 20, 2, 1500, 2, levels, positions);
-    const std::vector<std::string> lines = lines_of(body_of(streams.output()));
+    finish_and_render();
+    const std::vector<std::string> lines = lines_of(page_body(streams.output()));
     ASSERT_EQ(lines.size(), 2u + 16u + 1u + 16u);
     EXPECT_EQ(lines[0], "/gs_str 500 string def");
     EXPECT_EQ(lines[1], "1 500 8 [0.5000 0 0 0.3333 -5.0 -6.7] GS");
@@ -176,7 +191,6 @@ TEST_F(PostScriptTest, ImageMatrixSamplesAndStringDeclaredOnce)
     // (white), and the top sample, at the last position, is the top level.
     EXPECT_EQ(lines[2].substr(0, 4), "FFFE");
     EXPECT_EQ(lines[17].substr(lines[17].size() - 4), "2B00");
-    finish_and_render();
 }
 
 TEST_F(PostScriptTest, ColourSamplesRunFromBlueThroughGreenToRed)
@@ -192,7 +206,8 @@ TEST_F(PostScriptTest, ColourSamplesRunFromBlueThroughGreenToRed)
         captured_streams local;
         open_postscript(1);
         plot_device.dev_image(0, 0, 1, 30, 15, levels.data(), nullptr);
-        const std::vector<std::string> lines = lines_of(body_of(local.output()));
+        plot_device.dev_close(1);
+        const std::vector<std::string> lines = lines_of(page_body(local.output()));
         ASSERT_EQ(lines.size(), 2u + 2u) << "15 samples, 12 to a line";
         EXPECT_EQ(lines[1].substr(lines[1].size() - 3), " CS");
         EXPECT_EQ(lines[2].size(), 72u);
@@ -226,11 +241,88 @@ TEST_F(PostScriptTest, PagesAndClose)
     plot_device.dev_new_page();
     plot_device.dev_fill_rect(1, 2, 3, 4);
     plot_device.dev_close(1);
-    // showpage resets the graphics state, so the second page sets up again.
-    EXPECT_EQ(body_of(local.output()), "-3 0 0 4 3 0 1 2 R\nshowpage\n"
-                                       "18 774 translate 270 rotate % landscape\n0.240000 0.240000 scale\n"
-                                       "0 setgray 1 setlinejoin 1 setlinecap\n"
-                                       "-3 0 0 4 3 0 1 2 R\nshowpage\n%%EOF\n");
+    // The count comes at the end, and each page sets itself up after its
+    // comment: showpage resets the graphics state.
+    const std::string setup = "18 774 translate 270 rotate % landscape\n0.240000 0.240000 scale\n"
+                              "0 setgray 1 setlinejoin 1 setlinecap\n";
+    std::string header = header_text;
+    header.replace(header.find("%%Pages: 1"), 10, "%%Pages: (atend)");
+    header.replace(header.find(setup), setup.size(), "");
+    header += setup;
+    const std::string output = local.output();
+    ASSERT_EQ(output.substr(0, header.size()), header);
+    EXPECT_EQ(output.substr(header.size()),
+              "-3 0 0 4 3 0 1 2 R\nshowpage\n%%Page: 2 2\n" + setup +
+                  "-3 0 0 4 3 0 1 2 R\nshowpage\n%%Trailer\n%%Pages: 2\n%%EOF\n");
+}
+
+// The pages of a file as a page selector finds them by their comments: the
+// text before the first page, and each page up to the next or the trailer.
+struct eps_pages {
+    std::string prologue;
+    std::vector<std::string> pages;
+    std::vector<std::string> numbers;  // each page's "%%Page:" line
+};
+
+eps_pages split_pages(const std::string& text)
+{
+    eps_pages split;
+    std::string* part = &split.prologue;
+    for (const std::string& line : lines_of(text)) {
+        if (line.rfind("%%Page: ", 0) == 0) {
+            split.numbers.push_back(line);
+            split.pages.emplace_back();
+            part = &split.pages.back();
+        } else if (line == "%%Trailer") {
+            break;
+        }
+        *part += line + "\n";
+    }
+    return split;
+}
+
+TEST_F(PostScriptTest, EveryPageIsCountedAndStandsAlone)
+{
+    // A one-page file keeps its single count and no trailer.
+    plot_device.dev_fill_rect(100, 100, 10, 10);
+    plot_device.dev_new_page();
+    plot_device.dev_close(1);
+    EXPECT_EQ(body_of(streams.output()), "-10 0 0 10 10 0 100 100 R\nshowpage\n%%EOF\n");
+
+    captured_streams local;
+    open_postscript(0);
+    const unsigned char black[2] = {255, 255};
+    for (int page = 0; page < 3; ++page) {
+        plot_device.dev_fill_rect(100 + 500 * page, 100, 40, 40);
+        plot_device.dev_image(100 + 500 * page, 1000, 40, 40, 1, black, nullptr);
+        plot_device.dev_new_page();
+    }
+    plot_device.dev_close(1);
+    const std::string output = local.output();
+    const eps_pages split = split_pages(output);
+    EXPECT_NE(split.prologue.find("%%Pages: (atend)\n"), std::string::npos);
+    EXPECT_NE(output.find("%%Trailer\n%%Pages: 3\n%%EOF\n"), std::string::npos);
+    EXPECT_EQ(split.numbers, (std::vector<std::string>{"%%Page: 1 1", "%%Page: 2 2", "%%Page: 3 3"}));
+    ASSERT_EQ(split.pages.size(), 3u);
+    // Each page alone after the prologue shows its own square.
+    for (int page = 0; page < 3; ++page) {
+        grey_image image;
+        std::string log;
+        ASSERT_TRUE(render_eps(split.prologue + split.pages[page] + "%%EOF\n", image, &log)) << log;
+        for (int other = 0; other < 3; ++other) {
+            const int on_page = other == page ? 1600 : 0;
+            const int r = 100 + 500 * other;
+            EXPECT_EQ(image.ink(100, r, 139, r + 39), on_page)
+                << "page " << page + 1 << ", square " << other + 1;
+            EXPECT_EQ(image.ink(1000, r, 1039, r + 39), on_page)
+                << "page " << page + 1 << ", image " << other + 1;
+        }
+    }
+    // Ghostscript's own page selection (which places later pages without the
+    // crop offset) finds the square and the image on page 2.
+    grey_image second;
+    ASSERT_TRUE(render_eps_page(output, 2, second));
+    EXPECT_EQ(second.ink(0, 0, second.width, second.height), 2 * 1600);
 }
 
 TEST_F(PostScriptTest, EveryOutputGetsItsOwnHeaderWhateverTheVariant)

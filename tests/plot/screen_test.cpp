@@ -3,6 +3,7 @@
 // a window and the page's life from open to close.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -309,6 +310,62 @@ TEST_F(Screen, ImageLevelsAreInterpolatedIntoEntriesOneTo254)
         EXPECT_LE(page_image.row(r)[40], 255);
     EXPECT_EQ(page_image.row(699)[41], 1);
     EXPECT_EQ(page_image.row(400)[41], 254);
+}
+
+// The colour that a page pixel shows through the palette.
+rgb_colour shown_at(int column, int row)
+{
+    const palette_colour& p = palette[page_image.row(row)[column]];
+    return {p.red, p.green, p.blue};
+}
+
+// How far from level the pixel's colour lies on the map: the distance to the
+// nearest level that shows exactly that colour, or 256 when none does.
+int level_distance(const rgb_colour& shown, int map, int level)
+{
+    int distance = 256;
+    for (int v = 0; v < 256; ++v)
+        if (colour_on_map(map, v) == shown)
+            distance = std::min(distance, std::abs(v - level));
+    return distance;
+}
+
+// Plots on one page each keep their map, and a page of one map has the
+// palette of that map alone.
+TEST_F(Screen, EachPlotsMapColoursItsStripsOnOnePage)
+{
+    run_settings.use_color = 1;
+    bpar[bp::cmap] = 2;
+    open(1050, 800);
+    const std::vector<palette_colour> magma_alone(palette, palette + palette_size);
+    struct strip_case {
+        int map, level, column;
+    };
+    const strip_case strips[] = {{1, 200, 10}, {2, 200, 20}, {4, 60, 30}, {0, 100, 40}, {3, 150, 50}};
+    for (const strip_case& c : strips) {
+        bpar[bp::cmap] = static_cast<std::int8_t>(c.map);
+        const std::vector<unsigned char> levels(3, static_cast<unsigned char>(c.level));
+        plot_device.dev_image(c.column, 100, 4, 200, 2, levels.data(), nullptr);
+    }
+    // Earlier strips keep their colours as later maps take their shares: five
+    // maps have entries some 5 levels apart.
+    for (const strip_case& c : strips)
+        EXPECT_LE(level_distance(shown_at(c.column + 1, 650), c.map, c.level), 5) << "map " << c.map;
+    plot_device.dev_fill_rect(70, 100, 2, 2);
+    EXPECT_EQ(page_image.row(699)[70], 255) << "black keeps its entry";
+
+    plot_device.dev_new_page();
+    bpar[bp::cmap] = 2;
+    const unsigned char levels[3] = {200, 200, 200};
+    plot_device.dev_image(10, 100, 4, 200, 2, levels, nullptr);
+    for (int i = 0; i < palette_size; ++i)
+        ASSERT_TRUE(palette[i].red == magma_alone[i].red && palette[i].green == magma_alone[i].green &&
+                    palette[i].blue == magma_alone[i].blue)
+            << "entry " << i;
+    EXPECT_EQ(page_image.row(650)[11], static_cast<int>(200 * 253 / 255.0 + 0.5) + 1)
+        << "the whole range again";
+    plot_device.dev_close(1);
+    bpar[bp::cmap] = 0;
 }
 
 // A band of 8 columns with the given dot values.

@@ -37,6 +37,59 @@ std::string iso_date(const std::string& date_text)
     return text;
 }
 
+// The length of the well-formed UTF-8 sequence at text[at] (no overlong
+// forms, surrogates or code points past U+10FFFF), or 0.
+std::size_t utf8_length(const std::string& text, std::size_t at, unsigned& code)
+{
+    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned lead = byte(at);
+    std::size_t length;
+    unsigned least;
+    if (lead < 0x80)
+        return code = lead, 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2, least = 0x80, code = lead & 0x1F;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3, least = 0x800, code = lead & 0x0F;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4, least = 0x10000, code = lead & 0x07;
+    else
+        return 0;
+    if (text.size() - at < length)
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80)
+            return 0;
+        code = code << 6 | (byte(at + i) & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+// A metadata string that Cairo accepts whatever the name it came from: every
+// byte that is not part of well-formed UTF-8 becomes U+FFFD, and control
+// characters become '?' as in the headers of the other devices.
+std::string metadata_text(const std::string& text)
+{
+    std::string safe;
+    for (std::size_t at = 0; at < text.size();) {
+        unsigned code = 0;
+        const std::size_t length = utf8_length(text, at, code);
+        if (length == 0) {
+            safe += "\xEF\xBF\xBD";
+            ++at;
+            continue;
+        }
+        if (code < 0x20 || (code >= 0x7F && code <= 0x9F))
+            safe += '?';
+        else
+            safe.append(text, at, length);
+        at += length;
+    }
+    return safe;
+}
+
 // The document, with its title, creator and date, of the first page's size.
 bool begin_document(const page_frame& frame)
 {
@@ -46,7 +99,8 @@ bool begin_document(const page_frame& frame)
         pdf.document = nullptr;
         return false;
     }
-    cairo_pdf_surface_set_metadata(pdf.document, CAIRO_PDF_METADATA_TITLE, interp.title.c_str());
+    cairo_pdf_surface_set_metadata(pdf.document, CAIRO_PDF_METADATA_TITLE,
+                                   metadata_text(interp.title).c_str());
     cairo_pdf_surface_set_metadata(pdf.document, CAIRO_PDF_METADATA_CREATOR, creator);
     const std::string date = iso_date(interp.date_text);
     if (!date.empty())

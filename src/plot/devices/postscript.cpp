@@ -29,7 +29,14 @@ struct postscript_state_t {
     bool page_drawn = false;
     int string_size = 0;
     bool colour = false;
-    int pages_shown = 0;             // showpage written for earlier pages of this file
+    int pages_shown = 0;  // showpage written for earlier pages of this file
+    int pages_begun = 0;  // pages drawn on, the one in progress included
+    // The first page is held back with the header, whose page count is known
+    // only at the close or when a second page begins.
+    bool holding = true;
+    std::string header_head;         // up to the page count
+    std::string header_tail;         // after it, to the first page's comment
+    std::string held;                // the first page so far
     image_line strip_line;           // the last strip's pieces of its image line
     std::vector<int> sample_levels;  // a strip's sample levels
     std::vector<char> samples;       // a strip's hex text
@@ -50,7 +57,6 @@ constexpr int max_line = 64;
 
 // The header after the title, creator, date and bounding box.
 const char* const prologue[] = {
-    "%%Pages: 1",
     "%%EndComments",
     "/vs_str 1 string def",
     "/VS {",
@@ -72,9 +78,23 @@ const char* const prologue[] = {
     "/S {setlinewidth stroke} bind def",
 };
 
+// Everything the device writes goes through put: held with the first page,
+// straight out after it.
+void put(const char* bytes, std::size_t count)
+{
+    if (ps.holding)
+        ps.held.append(bytes, count);
+    else
+        write_bytes(bytes, count);
+}
+void put(const std::string& text)
+{
+    put(text.data(), text.size());
+}
+
 void write_line(const std::string& line)
 {
-    write_text((line + "\n").c_str());
+    put(line + "\n");
 }
 
 template <typename... Args> std::string format(const char* pattern, Args... args)
@@ -85,14 +105,32 @@ template <typename... Args> std::string format(const char* pattern, Args... args
 }
 
 // The landscape placement, the scale of one dot and the line style.
-void write_page_setup()
+std::string page_setup()
 {
-    write_line("18 774 translate 270 rotate % landscape");
     const double scale = 72.0 / ps.resolution;
-    write_text(format("%.6f %.6f scale\n", scale, scale).c_str());
-    write_text("0 setgray ");
-    write_text("1 setlinejoin ");
-    write_text("1 setlinecap\n");
+    return "18 774 translate 270 rotate % landscape\n" + format("%.6f %.6f scale\n", scale, scale) +
+           "0 setgray 1 setlinejoin 1 setlinecap\n";
+}
+
+// Writes the header with its page count and the first page held so far;
+// later output goes straight out. One page is set up in the document's setup;
+// in a file of several pages, whose count the trailer gives, every page sets
+// itself up and declares its own string, so that it stands alone.
+void release_first_page(bool several)
+{
+    ps.holding = false;
+    write_text(ps.header_head.c_str());
+    write_text(several ? "%%Pages: (atend)\n" : "%%Pages: 1\n");
+    write_text(ps.header_tail.c_str());
+    const std::string setup = page_setup();
+    if (!several)
+        write_text(setup.c_str());
+    write_text("%%EndSetup\n%%Page: 1 1\n");
+    if (several)
+        write_text(setup.c_str());
+    write_bytes(ps.held.data(), ps.held.size());
+    ps.held.clear();
+    ps.held.shrink_to_fit();
 }
 
 // The bounding box of what has been drawn, with the crop margin, in the
@@ -137,21 +175,24 @@ void begin_drawing()
             date += '\n';
         ps.header_start = "%!PS-Adobe-2.0 EPSF-2.0\n%%Title: " + header_text(interp.title) +
                           "\n%%Creator: " + std::string(version_text, version_length) + "\n" + date;
-        write_text(ps.header_start.c_str());
-        write_line(ps.crop ? cropped_box_line() : page_box);
+        ps.header_head = ps.header_start + (ps.crop ? cropped_box_line() : page_box) + "\n";
         for (const char* line : prologue)
             write_line(line);
-        write_text(date.c_str());
+        put(date);
         write_line("%%EndPrologue");
         write_line("%%BeginSetup");
-        write_page_setup();
-        write_line("%%EndSetup");
-        write_line("%%Page: 1 1");
+        ps.header_tail.swap(ps.held);
         ps.header_written = true;
+        ps.pages_begun = 1;
     } else if (!ps.page_drawn && ps.pages_shown > 0) {
+        if (ps.holding)
+            release_first_page(true);
+        ++ps.pages_begun;
+        put(format("%%%%Page: %d %d\n", ps.pages_begun, ps.pages_begun));
         // showpage resets the graphics state: a later page needs the
         // landscape placement and scale again.
-        write_page_setup();
+        put(page_setup());
+        ps.string_size = 0;
     }
     ps.page_drawn = true;
 }
@@ -188,7 +229,7 @@ void ps_fill_rect(int x, int y, int w, int h)
     line += ' ';
     append_int(line, y);
     line += " R\n";
-    write_bytes(line.data(), line.size());
+    put(line);
     ps.ink.add(x, y, x + w, y + h);
 }
 
@@ -220,7 +261,7 @@ void ps_polyline(int n, const int* xs, const int* ys, double width)
         text += piece;
     }
     text += format("%.0f S\n", ps.resolution * width);
-    write_text(text.c_str());
+    put(text);
     // A line of width 0 is one device pixel wide.
     ps.ink.add_line(n, xs, ys, std::max(ps.resolution * width, 1.0));
 }
@@ -284,7 +325,7 @@ void ps_image(int x, int y, int w, int h, int n, const unsigned char* levels, co
         return;
     begin_drawing();
     if (m != ps.string_size) {
-        write_text(format("/gs_str %d string def\n", m).c_str());
+        put(format("/gs_str %d string def\n", m));
         ps.string_size = m;
     }
     const image_line& line = image_line_for(y, w, h, m);
@@ -297,7 +338,7 @@ void ps_image(int x, int y, int w, int h, int n, const unsigned char* levels, co
         text += format("%.1f", -x / static_cast<double>(w));
     }
     text += line.tail;
-    write_text(text.c_str());
+    put(text);
     const int per_line = ps.colour ? 12 : 32;
     const std::vector<image_tap>& taps = strip_taps(m, n, positions);
     // The mean of the value at the middle and at both ends of each sample.
@@ -312,14 +353,14 @@ void ps_image(int x, int y, int w, int h, int n, const unsigned char* levels, co
         if (i == m - 1 || i % per_line == per_line - 1)
             *p++ = '\n';
     }
-    write_bytes(samples.data(), static_cast<std::size_t>(p - samples.data()));
+    put(samples.data(), static_cast<std::size_t>(p - samples.data()));
     ps.ink.add(x, y, x + w, y + h);
 }
 
 void ps_new_page()
 {
     if (ps.page_drawn) {
-        write_text("showpage\n");
+        put("showpage\n");
         ++ps.pages_shown;
     }
     ps.page_drawn = false;
@@ -328,8 +369,13 @@ void ps_new_page()
 void ps_close(int)
 {
     if (ps.page_drawn)
-        write_text("showpage\n");
+        put("showpage\n");
     ps.page_drawn = false;
+    if (ps.holding && ps.header_written)
+        release_first_page(false);
+    ps.holding = false;
+    if (ps.pages_begun > 1)
+        write_text(format("%%%%Trailer\n%%%%Pages: %d\n", ps.pages_begun).c_str());
     write_text("%%EOF\n");
     flush_output();
     rewrite_bounding_box();

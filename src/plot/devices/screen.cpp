@@ -13,9 +13,9 @@
 #include "plot_core.h"
 #include "screen.h"
 #include "screen_cells.h"
+#include "screen_palette.h"
 
 screen_front_t screen_front;
-palette_colour palette[palette_size];
 page_image_t page_image;
 
 namespace {
@@ -34,6 +34,7 @@ struct screen_state_t {
     bool drawn = false;                    // drawn on since the last page was written
     bool clean = false;                    // nothing drawn since the last clear
     std::vector<double> level_values;      // an image strip's levels, then a 0
+    image_entries entries;                 // the palette entries of the strip's map
 };
 screen_state_t screen;
 
@@ -125,10 +126,12 @@ void screen_polyline(int n, const int* xs, const int* ys, double width)
     screen.drawn = true;
 }
 
-// The palette entry of a grey level 0 .. 255: 1 .. 254.
+// The palette entry of a grey level 0 .. 255 among the entries of the
+// strip's map: 1 .. 254 when the map has the palette to itself.
 int image_entry(double g)
 {
-    return static_cast<int>(std::clamp(g, 0.0, 255.0) * 253.0 / 255.0 + 0.5) + 1;
+    const image_entries& e = screen.entries;
+    return static_cast<int>(std::clamp(g, 0.0, 255.0) * (e.span - 1) / 255.0 + 0.5) + e.base;
 }
 // The level read by a tap.
 double tap_value(const cell_tap& t, const double* values)
@@ -235,6 +238,7 @@ void screen_image(int x, int y, int width, int height, int n, const unsigned cha
     if (n < 0 || levels == nullptr || width <= 0 || height <= 0)
         return;
     screen.drawn = true;
+    screen.entries = palette_entries(colour_map(), screen.on_page_image);
     int cells = static_cast<int>(height / plot_device.ydpi * image_cell_density);
     cells = std::max(cells, n);
     if (cells > height / 2)
@@ -319,6 +323,7 @@ void finish_page()
     if (screen.drawn && screen.on_page_image)
         write_page_file();
     screen.drawn = false;
+    palette_begin_page();
 }
 
 void screen_new_page()
@@ -345,36 +350,6 @@ void screen_close(int flag)
 void screen_return() {}
 
 }  // namespace
-
-void make_palette()
-{
-    const int bits =
-        plot_device.bits_per_dot >= 1 && plot_device.bits_per_dot <= 8 ? plot_device.bits_per_dot : 8;
-    const int N = (1 << bits) - 1;
-    for (palette_colour& c : palette)
-        c = {};
-    palette[0] = {255, 255, 255};
-    palette[N] = {0, 0, 0};
-    const int h = N / 2;
-    for (int i = 1; i < N; ++i) {
-        if (run_settings.use_color == 0) {
-            const auto v = static_cast<unsigned char>(((N - i) * 255 - 255) / (N - 2));
-            palette[i] = {v, v, v};
-            continue;
-        }
-        if (colour_map() != 0) {
-            // Entry i shows the grey levels that image_entry gives it.
-            const rgb_colour c = colour_of(((i - 1) * 255 + (N - 2) / 2) / (N - 2));
-            palette[i] = {c.r, c.g, c.b};
-            continue;
-        }
-        const int blue = i < h ? N - 2 * i : 0;
-        const int red = i < h ? 0 : 2 * (i - h);
-        const int green = N - blue - red;
-        palette[i] = {static_cast<unsigned char>(red & 0xff), static_cast<unsigned char>(green & 0xff),
-                      static_cast<unsigned char>(blue & 0xff)};
-    }
-}
 
 void screen_init()
 {

@@ -1,0 +1,143 @@
+// The screen palette: white, black and the image entries between them, in
+// grey or on the colour maps of the page's plots.
+#include "screen_palette.h"
+
+#include <algorithm>
+
+#include "base.h"
+#include "plot.h"
+#include "screen.h"
+
+palette_colour palette[palette_size];
+
+namespace {
+
+constexpr int image_entry_count = palette_size - 2;
+constexpr int map_limit = 5;  // cmap 0 .. 4
+
+struct page_maps_t {
+    int alone = 0;             // the map that has the whole palette while count <= 1
+    int maps[map_limit] = {};  // the page's maps in the order of their first strip
+    int count = 0;
+};
+page_maps_t page_maps;
+
+int span_of(int count)
+{
+    return count <= 1 ? image_entry_count : image_entry_count / count;
+}
+
+// The level shown by entry j of a share of span entries: the middle of the
+// levels that image entries give it.
+int share_level(int j, int span)
+{
+    return (j * 255 + (span - 1) / 2) / (span - 1);
+}
+
+// Entries 1 .. N - 1 for one map, or in grey without colour.
+void fill_alone(int map)
+{
+    const int bits =
+        plot_device.bits_per_dot >= 1 && plot_device.bits_per_dot <= 8 ? plot_device.bits_per_dot : 8;
+    const int N = (1 << bits) - 1;
+    for (palette_colour& c : palette)
+        c = {};
+    palette[0] = {255, 255, 255};
+    palette[N] = {0, 0, 0};
+    const int h = N / 2;
+    for (int i = 1; i < N; ++i) {
+        if (run_settings.use_color == 0) {
+            const auto v = static_cast<unsigned char>(((N - i) * 255 - 255) / (N - 2));
+            palette[i] = {v, v, v};
+            continue;
+        }
+        if (map != 0) {
+            const rgb_colour c = colour_on_map(map, share_level(i - 1, N - 1));
+            palette[i] = {c.r, c.g, c.b};
+            continue;
+        }
+        const int blue = i < h ? N - 2 * i : 0;
+        const int red = i < h ? 0 : 2 * (i - h);
+        const int green = N - blue - red;
+        palette[i] = {static_cast<unsigned char>(red & 0xff), static_cast<unsigned char>(green & 0xff),
+                      static_cast<unsigned char>(blue & 0xff)};
+    }
+}
+
+// An equal share of the image entries for each of the page's maps.
+void fill_shares()
+{
+    const int span = span_of(page_maps.count);
+    for (palette_colour& c : palette)
+        c = {};
+    palette[0] = {255, 255, 255};
+    for (int s = 0; s < page_maps.count; ++s) {
+        for (int j = 0; j < span; ++j) {
+            const rgb_colour c = colour_on_map(page_maps.maps[s], share_level(j, span));
+            palette[1 + s * span + j] = {c.r, c.g, c.b};
+        }
+    }
+}
+
+// Moves every image entry on page_image from the shares of count maps to
+// the shares of count + 1, keeping its level as nearly as the share allows.
+void move_page_entries(int count)
+{
+    const int from = span_of(count), to = span_of(count + 1);
+    unsigned char moved[palette_size];
+    for (int e = 0; e < palette_size; ++e)
+        moved[e] = static_cast<unsigned char>(e);
+    for (int e = 1; e <= count * from; ++e) {
+        const int s = (e - 1) / from;
+        const int level = share_level((e - 1) % from, from);
+        moved[e] = static_cast<unsigned char>(1 + s * to + (level * (to - 1) + 127) / 255);
+    }
+    for (int r = 0; r < page_image.height; ++r) {
+        unsigned char* p = page_image.row(r);
+        for (int c = 0; c < page_image.width; ++c)
+            p[c] = moved[p[c]];
+    }
+}
+
+}  // namespace
+
+void make_palette()
+{
+    page_maps = {};
+    page_maps.alone = colour_map();
+    fill_alone(page_maps.alone);
+}
+
+void palette_begin_page()
+{
+    // Shares are given back: the next page's first map fills the palette.
+    if (page_maps.count > 1)
+        page_maps.alone = -1;
+    page_maps.count = 0;
+}
+
+image_entries palette_entries(int map, bool image_on_page)
+{
+    if (run_settings.use_color == 0 || plot_device.bits_per_dot != 8)
+        return {};
+    for (int s = 0; s < page_maps.count; ++s)
+        if (page_maps.maps[s] == map)
+            return {1 + s * span_of(page_maps.count), span_of(page_maps.count)};
+    if (page_maps.count == 0) {
+        page_maps.maps[0] = map;
+        page_maps.count = 1;
+        if (map != page_maps.alone) {
+            page_maps.alone = map;
+            fill_alone(map);
+        }
+        return {};
+    }
+    if (page_maps.count == map_limit)
+        return {};
+    if (image_on_page && page_image.pixels != nullptr)
+        move_page_entries(page_maps.count);
+    page_maps.maps[page_maps.count++] = map;
+    fill_shares();
+    const int span = span_of(page_maps.count);
+    return {1 + (page_maps.count - 1) * span, span};
+}
