@@ -118,9 +118,14 @@ TEST_F(PngOutput, AnOutputFileWithNothingDrawnStillHoldsAPage)
     const program_run missing = mirano({"miss.mrp"});
     EXPECT_EQ(missing.status, 2) << missing.err;
     EXPECT_FALSE(exists(dir + "/miss.png"));
+    // Nor does it with -o: a run that read nothing and drew nothing leaves
+    // the file of that name as it was.
     const program_run named = mirano({"-o", "miss.png", "miss.mrp"});
     EXPECT_EQ(named.status, 2) << named.err;
-    expect_png("miss.png", 1050, 800);
+    EXPECT_FALSE(exists(dir + "/miss.png"));
+    write_file(dir + "/miss.png", "an older file");
+    EXPECT_EQ(mirano({"-o", "miss.png", "miss.mrp"}).status, 2);
+    EXPECT_EQ(read_file(dir + "/miss.png"), "an older file");
 }
 
 TEST_F(PngOutput, SizeSetsThePageInPixels)

@@ -32,6 +32,7 @@ class RunFaults : public EngineTest {
     std::string run_eps(std::vector<std::string> words)
     {
         words.insert(words.begin(), {"-Pps", "-o", "page.eps"});
+        std::remove("page.eps");
         last = run_words(words);
         return read_file("page.eps");
     }
