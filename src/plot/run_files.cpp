@@ -2,11 +2,13 @@
 // whichever is opened first, and output files replaced whole: written under
 // a temporary name beside the target and renamed over it when complete.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +59,48 @@ bool is_standard_stream(const struct stat& s)
             return true;
     }
     return false;
+}
+
+// The temporaries being written, for a signal that ends the process: they
+// are removed before it ends, as a failed run would remove them.
+constexpr int temporary_slots = 4;
+char temporaries[temporary_slots][4096];
+
+extern "C" void remove_temporaries(int signal_number)
+{
+    for (char* path : temporaries)
+        if (path[0] != '\0')
+            unlink(path);
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+void hold_temporary(const std::string& path)
+{
+    static bool handled = false;
+    if (!handled) {
+        handled = true;
+        for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+            struct sigaction now {};
+            // A handler the program has set stays.
+            if (sigaction(signal_number, nullptr, &now) == 0 && now.sa_handler == SIG_DFL)
+                std::signal(signal_number, remove_temporaries);
+        }
+    }
+    for (char* slot : temporaries) {
+        if (slot[0] == '\0' && path.size() < sizeof temporaries[0]) {
+            path.copy(slot, path.size());
+            slot[path.size()] = '\0';
+            return;
+        }
+    }
+}
+
+void release_temporary(const std::string& path)
+{
+    for (char* slot : temporaries)
+        if (path == slot)
+            slot[0] = '\0';
 }
 
 mode_t new_file_mode()
@@ -148,6 +192,7 @@ bool open_replacement(const std::string& path, const char* mode, replacement_fil
     }
     out.target = path;
     out.temporary = temporary;
+    hold_temporary(temporary);
     note_written_descriptor(fd, path);
     return true;
 }
@@ -162,6 +207,7 @@ int close_replacement(replacement_file& f, bool keep)
             error = errno != 0 ? errno : EIO;
         if (!keep || error != 0)
             unlink(f.temporary.c_str());
+        release_temporary(f.temporary);
     }
     f = {};
     return error;

@@ -289,6 +289,17 @@ TEST_F(PngOutput, OutputFilesReplaceTheirTargetsWhole)
     }
     EXPECT_EQ(names_in(dir),
               (std::vector<std::string>{"out-2.png", "out.png", "rec", "sym.png", "target.txt"}));
+    // A run ended by a signal removes its temporary; the old file stays.
+    write_file(dir + "/old.eps", "an older file");
+    const std::string killed =
+        "cd " + dir + " && { " + MIRANO_BINARY +
+        " -q -Pps -o old.eps tpage=0.002 rec/tone.wav 2>/dev/null & pid=$!; "
+        "for i in $(seq 1000); do ls -a | grep -q '^[.]old[.]eps[.]' && break; sleep 0.01; "
+        "done; kill -TERM $pid; wait $pid; }";
+    EXPECT_NE(std::system(killed.c_str()), 0);
+    EXPECT_EQ(read_file(dir + "/old.eps"), "an older file");
+    EXPECT_EQ(names_in(dir),
+              (std::vector<std::string>{"old.eps", "out-2.png", "out.png", "rec", "sym.png", "target.txt"}));
     // A pipe is written as it is.
     const program_run piped = mirano({"-Pps", "-o", "/dev/stdout", "rec/tone.wav"});
     EXPECT_EQ(piped.status, 0) << piped.err;
