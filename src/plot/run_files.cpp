@@ -181,18 +181,28 @@ bool open_replacement(const std::string& path, const char* mode, replacement_fil
         return false;
     }
     std::string temporary = directory + "." + base + ".XXXXXX";
+    // A signal that ends the process while the temporary is being made waits
+    // until it is held, so that it is removed too.
+    sigset_t ending{}, before{};
+    sigemptyset(&ending);
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&ending, signal_number);
+    pthread_sigmask(SIG_BLOCK, &ending, &before);
     const int fd = mkstemp(temporary.data());
+    if (fd >= 0)
+        hold_temporary(temporary);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (fd < 0)
         return false;
     out.file = fchmod(fd, new_file_mode()) == 0 ? fdopen(fd, mode) : nullptr;
     if (out.file == nullptr) {
         close(fd);
         unlink(temporary.c_str());
+        release_temporary(temporary);
         return false;
     }
     out.target = path;
     out.temporary = temporary;
-    hold_temporary(temporary);
     note_written_descriptor(fd, path);
     return true;
 }
