@@ -271,9 +271,10 @@ const std::string& requested_band_file();
 // Sends the band lines to a CSV file of their own (created or emptied);
 // false when it cannot be created.
 bool open_band_file(const char* path);
-// Closes the band file, if open. When a write failed: "error writing band
-// file", the fatal status, and false.
-bool close_band_file();
+// Closes the band file, if open; without keep, a file written under a
+// temporary name is removed and its target stays as it was. When a write
+// failed: "error writing band file", the fatal status, and false.
+bool close_band_file(bool keep = true);
 
 // ------------------------------------------------------------ axes
 

@@ -14,7 +14,7 @@ void reset_analysis()
     stimulus = stimulus_scan_t{};
     spectrograph.sample_position = 0;
     cochlear = cochlear_state_t{};
-    close_band_file();
+    close_band_file(false);
     page_x = 0.0;
     freq_axis = freq_axis_t{};
     reset_axis_state();

@@ -12,6 +12,7 @@
 #include "analysis.h"
 #include "base.h"
 #include "parameters.h"
+#include "plot.h"
 #include "sdf.h"
 
 namespace {
@@ -41,8 +42,9 @@ double band_centre(int k)
 struct band_file_t {
     std::FILE* file = nullptr;
     std::string path;
-    int header_set = -1;  // toba of the last header row: 0 EQUAL, 1 ANSI; -1 none
-    int error = 0;        // errno of the first failed write, reported at close
+    int header_set = -1;         // toba of the last header row: 0 EQUAL, 1 ANSI; -1 none
+    int error = 0;               // errno of the first failed write, reported at close
+    replacement_file replacing;  // the file as opened, under a temporary name
 };
 band_file_t band_file;
 
@@ -164,21 +166,24 @@ const std::string& requested_band_file()
 bool open_band_file(const char* path)
 {
     close_band_file();
-    band_file.file = std::fopen(path, "w");
-    if (band_file.file == nullptr)
+    replacement_file file;
+    if (!open_replacement(path, "w", file))
         return false;
+    band_file.file = file.file;
+    band_file.replacing = file;
     band_file.path = path;
     return true;
 }
 
-bool close_band_file()
+bool close_band_file(bool keep)
 {
     band_request.clear();
     if (band_file.file == nullptr)
         return true;
     errno = 0;
-    if (std::fclose(band_file.file) != 0 && band_file.error == 0)
-        band_file.error = errno != 0 ? errno : EIO;
+    const int closed = close_replacement(band_file.replacing, keep && band_file.error == 0);
+    if (closed != 0 && band_file.error == 0)
+        band_file.error = closed;
     const int error = band_file.error;
     const std::string path = band_file.path;
     band_file = band_file_t{};

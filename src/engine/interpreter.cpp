@@ -138,6 +138,8 @@ void run_parameter_file(const std::string& path)
     if (interp.work_path.find('.') == std::string::npos && !file_exists(interp.work_path))
         interp.work_path += ".mrp";
 
+    if (!note_input_file(interp.work_path))
+        return;
     std::ifstream file(interp.work_path, std::ios::binary);
     if (!file) {
         std::fprintf(run_settings.message_stream, "can't open parameter file %s\n", interp.work_path.c_str());

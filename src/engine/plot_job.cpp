@@ -139,16 +139,16 @@ void sampled_data_axis()
 }
 
 // Opens the inputs; false, after its message, when the job cannot go on.
-// The open calls, with the output file refused as an input: it is being
-// written, so reading it would plot the page itself.
+// The open calls, with a file the run writes refused as an input: the run
+// would replace it.
 int open_tsd_input()
 {
-    return is_output_file(interp.sdf_path.c_str()) ? 0 : open_tsd();
+    return note_input_file(interp.sdf_path) ? open_tsd() : 0;
 }
 
 int open_sdf_input()
 {
-    if (!is_output_file(interp.sdf_path.c_str()))
+    if (note_input_file(interp.sdf_path))
         return open_sdf();
     close_sdf();
     return 0;
@@ -158,6 +158,8 @@ bool open_inputs(int type)
 {
     if (type == type_time_step) {
         if (open_tsd_input() == 0) {
+            if (engine_status() != 0)
+                return false;
             std::fprintf(run_settings.message_stream, "ERROR :  can't open %s\n", interp.sdf_path.c_str());
             engine_note_unreadable();
             return false;
@@ -165,10 +167,13 @@ bool open_inputs(int type)
         interp.sdf_path = tsd_state.header.stimulus_path;
         probe_sampled_data(interp.sdf_path.c_str());
         if (open_sdf_input() == 0) {
-            if (!sdf_refused())
-                std::fprintf(run_settings.message_stream, "ERROR : can't open stimulus file %s\n",
-                             interp.sdf_path.c_str());
-            engine_note_unreadable();
+            // A stimulus that is an output of the run has stopped it.
+            if (engine_status() == 0) {
+                if (!sdf_refused())
+                    std::fprintf(run_settings.message_stream, "ERROR : can't open stimulus file %s\n",
+                                 interp.sdf_path.c_str());
+                engine_note_unreadable();
+            }
             close_tsd();
             return false;
         }
@@ -179,6 +184,8 @@ bool open_inputs(int type)
     // length: nothing of the recording opened before it is kept. A reader
     // that refused the file with its own line has said everything.
     if (open_sdf_input() == 0) {
+        if (engine_status() != 0)
+            return false;
         if (sdf_refused()) {
             engine_note_unreadable();
             return false;

@@ -114,14 +114,15 @@ bool open_outputs()
         return false;
     // --bands=FILE: a file that cannot be created is fatal, as an output is;
     // so is the page's own output file, which the two would share.
-    if (!bands.empty() && !output_path().empty() && same_file(bands, output_path())) {
+    if (!bands.empty() && !output_path().empty() && same_target(bands, output_path())) {
         std::fprintf(run_settings.message_stream, "band file %s is the output file %s\n", bands.c_str(),
                      output_path().c_str());
         engine_fail(exit_fatal);
         return false;
     }
     if (!bands.empty() && !open_band_file(bands.c_str())) {
-        std::fprintf(run_settings.message_stream, "can't open output file %s\n", bands.c_str());
+        if (engine_status() == 0)
+            std::fprintf(run_settings.message_stream, "can't open output file %s\n", bands.c_str());
         engine_fail(exit_fatal);
         return false;
     }
@@ -157,9 +158,22 @@ void print_usage()
     write_usage(run_settings.message_stream);
 }
 
+namespace {
+
+// A run whose page is not worth keeping: a fatal status, or an unreadable
+// input or a refused plot when nothing was drawn. Output files written under
+// a temporary name then leave their targets as they were.
+bool run_failed()
+{
+    return engine_status() != 0 || (engine_exit_status() != exit_ok && !plot_drew());
+}
+
+}  // namespace
+
 void close_plot(bool interrupted)
 {
     std::fflush(run_settings.message_stream);
+    const bool failed = interrupted || run_failed();
     if (plot_is_open) {
         if (interrupted) {
             std::signal(SIGINT, SIG_IGN);
@@ -167,11 +181,18 @@ void close_plot(bool interrupted)
         } else {
             if (bpar[bp::newpage] != 0)
                 plot_end_page();
-            plot_finish();
+            // A failed run's files are removed: nothing more goes into them.
+            if (failed && run_writes_files())
+                plot_abort();
+            else
+                plot_finish();
         }
         plot_is_open = false;
     }
-    close_output();
+    if (failed)
+        abandon_output();
+    else
+        close_output();
 }
 
 void engine_reset()
@@ -183,6 +204,7 @@ void engine_reset()
     reset_sdf_state();
     reset_analysis();
     reset_plot();
+    reset_run_files();
 }
 
 namespace {
@@ -212,6 +234,7 @@ int run_vector(int argc, const char* const* argv, int area_width, int area_heigh
     }
     if (!open_outputs() || !route_output()) {
         close_plot(false);
+        close_band_file(false);
         return engine_exit_status();
     }
     if (page_shown_in_window()) {
@@ -219,8 +242,9 @@ int run_vector(int argc, const char* const* argv, int area_width, int area_heigh
         plot_height = area_height;
     }
     run_parameter_file(arg_words[0]);
+    const bool keep_bands = !run_failed();
     close_plot(engine_status() != 0);
-    close_band_file();
+    close_band_file(keep_bands && engine_status() == 0);
     return engine_exit_status();
 }
 

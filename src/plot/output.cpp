@@ -27,9 +27,10 @@ struct pending_output {
 pending_output pending;
 
 struct output_state_t {
-    std::string path;    // as named with -o; empty for a file opened elsewhere
-    int error = 0;       // errno of the first failure, 0 while all is well
-    bool named = false;  // opened by its path, not adopted (standard output)
+    std::string path;            // as named with -o; empty for a file opened elsewhere
+    int error = 0;               // errno of the first failure, 0 while all is well
+    bool named = false;          // opened by its path, not adopted (standard output)
+    replacement_file replacing;  // the file opened by its path
 };
 output_state_t output_state;
 
@@ -120,13 +121,16 @@ std::string header_text(const std::string& text)
 bool open_output(const char* path)
 {
     close_output();
-    run_settings.output_file = std::fopen(path, "wb");
-    if (run_settings.output_file == nullptr) {
-        std::fprintf(run_settings.message_stream, "can't open output file %s\n", path);
-        engine_fail(exit_fatal);
+    replacement_file file;
+    if (!open_replacement(path, "wb", file)) {
+        if (engine_status() == 0) {
+            std::fprintf(run_settings.message_stream, "can't open output file %s\n", path);
+            engine_fail(exit_fatal);
+        }
         return false;
     }
-    output_state = {path, 0, true};
+    run_settings.output_file = file.file;
+    output_state = {path, 0, true, file};
     return true;
 }
 
@@ -134,7 +138,7 @@ void adopt_output(std::FILE* file, const char* name)
 {
     close_output();
     run_settings.output_file = file;
-    output_state = {name, 0};
+    output_state = {name, 0, false, {}};
 }
 
 const std::string& output_path()
@@ -177,21 +181,27 @@ bool output_is_seekable()
     return run_settings.output_file != nullptr && ::lseek(fileno(run_settings.output_file), 0, SEEK_CUR) >= 0;
 }
 
-bool is_output_file(const char* path)
+bool output_can_number_pages()
 {
-    struct stat out {
-    }, in{};
-    return run_settings.output_file != nullptr && fstat(fileno(run_settings.output_file), &out) == 0 &&
-           stat(path, &in) == 0 && out.st_dev == in.st_dev && out.st_ino == in.st_ino;
+    return output_is_named() && !output_state.replacing.temporary.empty();
 }
 
-void close_output()
+namespace {
+
+void close_output_file(bool keep)
 {
     flush_output();
     pending.file = nullptr;
     if (run_settings.output_file != nullptr) {
-        if (std::fclose(run_settings.output_file) != 0)
-            remember_error(errno);
+        int error = 0;
+        if (output_state.named) {
+            output_state.replacing.file = run_settings.output_file;
+            error = close_replacement(output_state.replacing, keep && output_state.error == 0);
+        } else if (std::fclose(run_settings.output_file) != 0) {
+            error = errno;
+        }
+        if (error != 0)
+            remember_error(error);
         run_settings.output_file = nullptr;
         if (output_state.error != 0) {
             std::fprintf(run_settings.message_stream, "error writing output file %s: %s\n",
@@ -200,4 +210,16 @@ void close_output()
         }
     }
     output_state = {};
+}
+
+}  // namespace
+
+void close_output()
+{
+    close_output_file(true);
+}
+
+void abandon_output()
+{
+    close_output_file(false);
 }

@@ -2,8 +2,6 @@
 #include <cstdio>
 #include <string>
 
-#include <sys/stat.h>
-
 #include "base.h"
 #include "plot.h"
 #include "screen.h"
@@ -18,19 +16,17 @@ struct page_files_t {
 };
 page_files_t files;
 
-// A device or a pipe named with -o (/dev/null) has no neighbours to create.
-bool open_output_is_regular()
-{
-    struct stat file {};
-    return run_settings.output_file != nullptr && fstat(fileno(run_settings.output_file), &file) == 0 &&
-           S_ISREG(file.st_mode);
-}
-
 }  // namespace
 
 void set_page_files(const std::string& first_path, bool first_open)
 {
-    files = {first_path, first_open, 0, !first_open || open_output_is_regular()};
+    // A device or a pipe named with -o (/dev/null) has no neighbours to create.
+    files = {first_path, first_open, 0, !first_open || output_can_number_pages()};
+}
+
+bool run_writes_files()
+{
+    return output_can_number_pages() || (!files.first_path.empty() && !files.first_open);
 }
 
 int page_files_written()
@@ -66,8 +62,9 @@ bool write_page_file()
         std::fprintf(run_settings.message_stream,
                      "page %d not written: %s is not a file to number pages after\n", page,
                      files.first_path.c_str());
-        ++files.written;
-        return true;
+        engine_fail(exit_fatal);
+        files.first_path.clear();
+        return false;
     }
     if (page > 1 || !files.first_open) {
         if (!open_output(path.c_str())) {

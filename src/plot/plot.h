@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,8 @@ void plot_finish();
 void plot_abort();
 // The number of the page being drawn, counted from 1.
 int page_number();
+// True when anything was drawn since the last reset_plot.
+bool plot_drew();
 
 // Conversions of inches to dots along x and y, truncating.
 int x_to_dots(double inches);
@@ -189,8 +192,6 @@ const std::vector<std::string>& requested_outputs();
 bool open_requested_outputs();
 // Forgets the requested paths without opening them.
 void forget_requested_outputs();
-// True when path names the same file as the open output file.
-bool is_output_file(const char* path);
 // True when the open output file was opened by its path (-o), not adopted.
 bool output_is_named();
 // True when the open output file can seek (a file, not a pipe).
@@ -199,7 +200,43 @@ bool output_is_seekable();
 // itself for page 1; for later pages -2, -3 ... before the extension of the
 // last path component (out.svg, out-2.svg).
 std::string page_file_name(const std::string& path, int page);
-// Drains and closes run_settings.output_file, if open, and forgets it. When a
-// write, flush, seek or the close itself failed, writes "error writing output
+// Drains and closes run_settings.output_file, if open, and forgets it; a file
+// written under a temporary name then replaces its target. When a write,
+// flush, seek, the close or the rename failed, writes "error writing output
 // file %s: %s" with the system's reason and records the fatal status.
 void close_output();
+// As close_output, but a file written under a temporary name is removed and
+// its target stays as it was: the end of a run that failed.
+void abandon_output();
+// True when the open output file was opened by its path and is written under
+// a temporary name: a regular file, beside which page files can be created.
+bool output_can_number_pages();
+// True when the run's page goes to files written under a temporary name: an
+// output file so opened, or the screen's page files.
+bool run_writes_files();
+
+// ---------------------------------------------------------------- run files
+
+// Records a file that the run reads. False, after "output file %s is the
+// input file %s" and the fatal status, when the run writes that file.
+bool note_input_file(const std::string& path);
+// True when the two paths name one file, or would create one file.
+bool same_target(const std::string& a, const std::string& b);
+// Forgets the files of the run: the start of every run.
+void reset_run_files();
+// An output file being written: under a temporary name in the target's
+// directory when the target is a regular file or does not exist (a symbolic
+// link is then replaced, not written through), else (a device, a pipe, the
+// standard output) the target itself.
+struct replacement_file {
+    std::FILE* file = nullptr;
+    std::string target;     // set while a temporary stands for it
+    std::string temporary;  // empty when the target is written directly
+};
+// Opens path for writing with the fopen mode. False when the run has read
+// that file (after the message and the fatal status) or when it cannot be
+// created (errno tells why, no message).
+bool open_replacement(const std::string& path, const char* mode, replacement_file& file);
+// Closes the file; with keep, a temporary is renamed over its target, else
+// removed. Returns 0 or the errno of the failed close or rename.
+int close_replacement(replacement_file& file, bool keep);

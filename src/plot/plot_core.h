@@ -38,6 +38,7 @@ constexpr int band_columns = 8;
 struct sweep_state_t {
     bool ready = false;        // a device is open and usable
     bool masks_set = false;    // set by the first successful open
+    bool drawn = false;        // a drawing was accepted since the reset
     int column = 0;            // X, the current column
     int band_column = 0;       // B, columns already advanced in this band
     bool final_sweep = false;  // F, set by plot_finish

@@ -185,8 +185,10 @@ void start_sweep()
 
 bool drawing_accepted()
 {
-    if (sweep.ready)
+    if (sweep.ready) {
+        sweep.drawn = true;
         return true;
+    }
     // After a failed open, drawing is silently dropped until the next one.
     if (!sweep.masks_set)
         std::fprintf(run_settings.message_stream, "Bit mask initialization error\n");
@@ -243,6 +245,7 @@ void reset_plot()
 {
     clear_overlays();
     sweep.ready = false;
+    sweep.drawn = false;
     sweep.column = sweep.band_column = 0;
     sweep.final_sweep = false;
     sweep.page = 1;
@@ -296,6 +299,11 @@ int plot_column()
 int overlay_count()
 {
     return sweep.live;
+}
+
+bool plot_drew()
+{
+    return sweep.drawn;
 }
 
 int page_number()

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,33 @@ TEST_F(FrontState, ExportPassesEveryWordOfTheRunVector)
     front.run_words.clear();
     interp.work_path = "page.mrp";
     EXPECT_EQ(export_vector(export_emf, "out.emf"), (words{"wmirano", "-Pemf", "-o", "out.emf", "page.mrp"}));
+}
+
+TEST_F(FrontState, ExportOntoTheOpenRecordingLeavesItWhole)
+{
+    // The recording opened through the template, then exported over itself
+    // under each filter, after the window's "replace?".
+    dir.write("template.mrp", "file %1\n");
+    front.run_words = open_vector(at("s.wav"));
+    std::ifstream in(at("s.wav"), std::ios::binary);
+    const std::string wav((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (int filter : {export_postscript, export_emf, export_all_files}) {
+        SCOPED_TRACE(filter);
+        const words vector = export_vector(filter, at("s.wav"));
+        std::vector<const char*> argv;
+        for (const std::string& w : vector)
+            argv.push_back(w.c_str());
+        testing::internal::CaptureStderr();
+        const int status = run_engine(static_cast<int>(argv.size()), argv.data());
+        const std::string messages = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(messages.find("output file " + at("s.wav") + " is the input file " + at("s.wav")),
+                  std::string::npos)
+            << messages;
+        std::ifstream after(at("s.wav"), std::ios::binary);
+        EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()) ==
+                    wav);
+    }
 }
 
 TEST_F(FrontState, EditChoosesTheEditorByTheTypeOfWordZero)

@@ -317,3 +317,35 @@ TEST_F(CochlearPage, SummaryAndRefusedPanels)
 }
 
 }  // namespace
+
+namespace {
+
+// The time-step file and its stimulus are files the run reads: neither is
+// ever an output's file, whichever way the output is named.
+TEST_F(CochlearPage, NoOutputReplacesTheTimeStepFileOrItsStimulus)
+{
+    model(sweep_signal(0.2, rate, [](double) { return 1000.0; }), "");
+    const std::string tsd = read_file(dir + "/model.tsd"), wav = read_file(dir + "/stim.wav");
+    write_file(dir + "/one.mrp", "file %1\n");
+    const struct {
+        const char* arguments;
+        const char* message;
+    } cases[] = {
+        {"-Pps -o stim.wav model.tsd", "output file stim.wav is the input file stim.wav\n"},
+        {"-Pps -o ./model.tsd one.mrp model.tsd", "output file ./model.tsd is the input file model.tsd\n"},
+        {"--bands=stim.wav -Pps -o page.eps model.tsd", "output file stim.wav is the input file stim.wav\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const std::string command = "cd " + dir + " && env -u MIRANO " + MIRANO_BINARY + " -q " +
+                                    c.arguments + " > messages.txt 2>&1";
+        const int result = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(result) && WEXITSTATUS(result) == 1) << command;
+        const std::string messages = read_file(dir + "/messages.txt");
+        EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
+        EXPECT_TRUE(read_file(dir + "/model.tsd") == tsd);
+        EXPECT_TRUE(read_file(dir + "/stim.wav") == wav);
+    }
+}
+
+}  // namespace

@@ -2,8 +2,12 @@
 // --size, and the file devices on standard output or refused on a terminal.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -118,9 +122,14 @@ TEST_F(PngOutput, AnOutputFileWithNothingDrawnStillHoldsAPage)
     const program_run missing = mirano({"miss.mrp"});
     EXPECT_EQ(missing.status, 2) << missing.err;
     EXPECT_FALSE(exists(dir + "/miss.png"));
+    // Nor does it with -o: a run that read nothing and drew nothing leaves
+    // the file of that name as it was.
     const program_run named = mirano({"-o", "miss.png", "miss.mrp"});
     EXPECT_EQ(named.status, 2) << named.err;
-    expect_png("miss.png", 1050, 800);
+    EXPECT_FALSE(exists(dir + "/miss.png"));
+    write_file(dir + "/miss.png", "an older file");
+    EXPECT_EQ(mirano({"-o", "miss.png", "miss.mrp"}).status, 2);
+    EXPECT_EQ(read_file(dir + "/miss.png"), "an older file");
 }
 
 TEST_F(PngOutput, SizeSetsThePageInPixels)
@@ -205,6 +214,96 @@ TEST_F(PngOutput, FileDevicesRefuseATerminalAndEmfNeedsAFile)
     }
     const program_run emf = mirano({"-Pemf", "-o", "page.emf", "rec/tone.wav"});
     EXPECT_EQ(emf.status, 0) << emf.err;
+}
+
+}  // namespace
+
+namespace {
+
+// The names in a directory, hidden ones included.
+std::vector<std::string> names_in(const std::string& dir)
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (const dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(PngOutput, AFailedRunLeavesTheFileItWouldHaveReplaced)
+{
+    write_file(dir + "/refused.mrp", "tmin=100\nfile rec/tone.wav\n");
+    const struct {
+        std::vector<std::string> args;
+        const char* file;
+    } cases[] = {
+        {{"-Pps", "-o", "old.eps", "rec/missing.wav"}, "old.eps"},
+        {{"-Pps", "-o", "old.eps", "refused.mrp"}, "old.eps"},
+        {{"-Ppdf", "-o", "old.pdf", "refused.mrp"}, "old.pdf"},
+        {{"-Psvg", "-o", "old.svg", "rec/missing.wav"}, "old.svg"},
+        {{"-Pemf", "-o", "old.emf", "refused.mrp"}, "old.emf"},
+        {{"-o", "old.png", "rec/missing.wav"}, "old.png"},
+        {{"--bands=old.csv", "wrfile=1", "refused.mrp"}, "old.csv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back() + " " + c.file);
+        const std::string path = dir + "/" + c.file;
+        std::remove(path.c_str());
+        const std::vector<std::string> before = names_in(dir);
+        EXPECT_NE(mirano(c.args).status, 0);
+        EXPECT_EQ(names_in(dir), before) << "no file of 0 or 6 bytes, and no temporary one";
+        write_file(path, "an older file");
+        EXPECT_NE(mirano(c.args).status, 0);
+        EXPECT_EQ(read_file(path), "an older file");
+    }
+}
+
+TEST_F(PngOutput, OutputFilesReplaceTheirTargetsWhole)
+{
+    // A page name that is a symbolic link is replaced, never written through.
+    write_file(dir + "/target.txt", "the link's target");
+    ASSERT_EQ(symlink("target.txt", (dir + "/out-2.png").c_str()), 0);
+    ASSERT_EQ(symlink("target.txt", (dir + "/sym.png").c_str()), 0);
+    const program_run pages = mirano({"-o", "out.png", "tpage=1", "rec/tone.wav"});
+    EXPECT_EQ(pages.status, 0) << pages.err;
+    const program_run named = mirano({"-o", "sym.png", "rec/tone.wav"});
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(read_file(dir + "/target.txt"), "the link's target");
+    for (const char* name : {"out.png", "out-2.png", "sym.png"}) {
+        SCOPED_TRACE(name);
+        struct stat st {};
+        ASSERT_EQ(lstat((dir + "/" + name).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        // The permissions a new file gets (the test's umask is 022 or
+        // tighter), not the temporary's 0600.
+        const mode_t mask = umask(0);
+        umask(mask);
+        EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+        expect_png(name, 1050, 800);
+    }
+    EXPECT_EQ(names_in(dir),
+              (std::vector<std::string>{"out-2.png", "out.png", "rec", "sym.png", "target.txt"}));
+    // A run ended by a signal removes its temporary; the old file stays.
+    write_file(dir + "/old.eps", "an older file");
+    const std::string killed =
+        "cd " + dir + " && { " + MIRANO_BINARY +
+        " -q -Pps -o old.eps tpage=0.002 rec/tone.wav 2>/dev/null & pid=$!; "
+        "for i in $(seq 1000); do ls -a | grep -q '^[.]old[.]eps[.]' && break; sleep 0.01; "
+        "done; kill -TERM $pid; wait $pid; }";
+    EXPECT_NE(std::system(killed.c_str()), 0);
+    EXPECT_EQ(read_file(dir + "/old.eps"), "an older file");
+    EXPECT_EQ(names_in(dir),
+              (std::vector<std::string>{"old.eps", "out-2.png", "out.png", "rec", "sym.png", "target.txt"}));
+    // A pipe is written as it is.
+    const program_run piped = mirano({"-Pps", "-o", "/dev/stdout", "rec/tone.wav"});
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out.rfind("%!PS-Adobe", 0), 0u);
 }
 
 }  // namespace

@@ -2,7 +2,14 @@
 // each run in-process through run_engine as the console program runs it.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -10,6 +17,7 @@
 #include "../text_count.h"
 #include "../engine/engine_test_support.h"
 #include "../plot/plot_fixture.h"
+#include "../../src/plot/devices/devices.h"
 #include "engine.h"
 #include "recording.h"
 
@@ -32,6 +40,7 @@ class RunFaults : public EngineTest {
     std::string run_eps(std::vector<std::string> words)
     {
         words.insert(words.begin(), {"-Pps", "-o", "page.eps"});
+        std::remove("page.eps");
         last = run_words(words);
         return read_file("page.eps");
     }
@@ -286,6 +295,125 @@ TEST_F(RunFaults, TheOutputFileIsNeverAFileTheRunReads)
     EXPECT_EQ(last.status, 2);
     EXPECT_NE(last.messages.find("can't open file out.eps\n"), std::string::npos) << last.messages;
     EXPECT_EQ(count_of(read_file("out.eps"), "showpage\n"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The names in the scratch directory, hidden ones included.
+std::vector<std::string> directory_names()
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(".")) {
+        while (const dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(RunFaults, NoOutputReplacesAFileTheRunReads)
+{
+    // Two seconds: tpage=1 gives two pages.
+    write_wav("made.wav", sweep_signal(2.0, 8000, [](double) { return 1000.0; }), 8000);
+    const std::string rec = read_file("made.wav");
+    const struct {
+        std::vector<std::string> words;
+        const char* message;
+        std::vector<std::string> created;  // files the run may leave
+    } cases[] = {
+        {{"-o", "rec.wav", "one.mrp", "rec.wav"}, "output file rec.wav is the input file rec.wav\n", {}},
+        {{"--bands=rec.wav", "wrfile=1", "one.mrp", "rec.wav"},
+         "output file rec.wav is the input file rec.wav\n",
+         {}},
+        {{"-o", "victim.wav", "victim.mrp"}, "output file victim.wav is the input file victim.wav\n", {}},
+        {{"tpage=1", "rec.png"}, "output file rec.png is the input file rec.png\n", {}},
+        {{"-o", "out.png", "tpage=1", "out-2.png"},
+         "output file out-2.png is the input file out-2.png\n",
+         {"out.png"}},
+        {{"-Psvg", "-o", "out.svg", "tpage=1", "out-2.svg"},
+         "output file out-2.svg is the input file out-2.svg\n",
+         {"out.svg"}},
+        {{"-Pemf", "-o", "out.emf", "tpage=1", "out-2.emf"},
+         "output file out-2.emf is the input file out-2.emf\n",
+         {"out.emf"}},
+        {{"-o", "link.wav", "one.mrp", "rec.wav"}, "output file link.wav is the input file rec.wav\n", {}},
+        {{"-o", "rec.wav", "one.mrp", "link.wav"}, "output file rec.wav is the input file link.wav\n", {}},
+        {{"-o", "./sub/../rec.wav", "one.mrp", "rec.wav"},
+         "output file ./sub/../rec.wav is the input file rec.wav\n",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::system("rm -rf ./* ./.[!.]*");
+        const std::vector<std::string> recordings = {"rec.wav",   "victim.wav", "rec.png",
+                                                     "out-2.png", "out-2.svg",  "out-2.emf"};
+        for (const std::string& name : recordings)
+            dir.write(name, rec);
+        dir.write("one.mrp", "file %1\n");
+        dir.write("victim.mrp", "file victim.wav\n");
+        ASSERT_EQ(symlink("rec.wav", "link.wav"), 0);
+        ASSERT_EQ(mkdir("sub", 0755), 0);
+        std::vector<std::string> before = directory_names();
+        std::vector<std::string> words{"-q"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        last = run_words(words);
+        EXPECT_EQ(last.status, 1);
+        EXPECT_EQ(count_of(last.messages, c.message), 1) << last.messages;
+        EXPECT_EQ(count_of(last.messages, "can't open"), 0) << last.messages;
+        for (const std::string& name : recordings)
+            EXPECT_TRUE(read_file(name) == rec) << name << " is kept whole";
+        before.insert(before.end(), c.created.begin(), c.created.end());
+        std::sort(before.begin(), before.end());
+        EXPECT_EQ(directory_names(), before) << "no other file, and no temporary one, is left";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::uint32_t header_byte_count(const std::string& emf)
+{
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | static_cast<unsigned char>(emf.at(48 + i));
+    return v;
+}
+
+// The byte count of an EMF header is 32 bits; a limit set low stands for it
+// here, so that the page needs no gigabytes.
+TEST_F(RunFaults, AnEmfPastTheFormatsByteCountStopsTheRun)
+{
+    const std::vector<std::string> words = {"-q", "-Pemf", "-o", "page.emf", "a.wav"};
+    last = run_words(words);
+    ASSERT_EQ(last.status, 0) << last.messages;
+    const std::string whole = read_file("page.emf");
+    ASSERT_GT(whole.size(), 10000u);
+    EXPECT_EQ(header_byte_count(whole), whole.size());
+
+    const auto limit = static_cast<std::uint64_t>(whole.size());
+    const struct {
+        std::uint64_t limit;
+        int status;
+    } cases[] = {{limit, 0}, {limit - 1, 1}, {limit / 2, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        dir.write("page.emf", "an older file");
+        set_emf_byte_limit(c.limit);
+        last = run_words(words);
+        set_emf_byte_limit(0xFFFFFFFFu);
+        EXPECT_EQ(last.status, c.status) << last.messages;
+        const std::string line =
+            "EMF page 1 stopped at the format's limit of " + std::to_string(c.limit) + " bytes\n";
+        EXPECT_EQ(count_of(last.messages, line), c.status == 0 ? 0 : 1) << last.messages;
+        EXPECT_TRUE(read_file("page.emf") == (c.status == 0 ? whole : std::string("an older file")));
+    }
 }
 
 }  // namespace

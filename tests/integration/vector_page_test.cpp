@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../plot/vector_fixture.h"
+#include "../text_count.h"
 #include "recording.h"
 
 namespace {
@@ -165,32 +166,41 @@ TEST_F(VectorPage, WithoutAnOutputFileThePageGoesToStandardOutput)
     EXPECT_EQ(mirano("-q -Psvg a.wav"), 0) << messages;
     EXPECT_TRUE(svg_parses(path("stdout.txt")));
     EXPECT_EQ(messages.find("written"), std::string::npos) << messages;
-    EXPECT_EQ(mirano("-q -Psvg tpage=0.1 a.wav"), 0) << messages;
+    EXPECT_EQ(mirano("-q -Psvg tpage=0.1 a.wav"), 1) << "a page drawn and not written\n" << messages;
     EXPECT_TRUE(svg_parses(path("stdout.txt")));
     EXPECT_NE(messages.find("\nSVG page 2 not written: standard output holds one page; use -o FILE\n"),
               std::string::npos)
         << messages;
 }
 
-// A device named with -o (/dev/null, as the fuzz targets use) has no
-// neighbours to number: later SVG and PNG pages say so instead of creating
-// files beside it.
+// A device named with -o (/dev/null, as the fuzz targets use, or standard
+// output by its name) has no neighbours to number: later SVG and PNG pages
+// say so instead of creating files beside it, and the run fails.
 TEST_F(VectorPage, PagesAfterADeviceNamedWithOutputAreNotWritten)
 {
     write_wav(path("a.wav"), sweep_signal(0.2, rate, [](double) { return 1000.0; }), rate);
     const struct {
         const char* device;
+        const char* output;
         const char* message;
     } cases[] = {
-        {"-Psvg", "\nSVG page 2 not written: /dev/null is not a file to number pages after\n"},
-        {"-Pco", "\npage 2 not written: /dev/null is not a file to number pages after\n"},
+        {"-Psvg", "/dev/null", "\nSVG page 2 not written: /dev/null is not a file to number pages after\n"},
+        {"-Pco", "/dev/null", "\npage 2 not written: /dev/null is not a file to number pages after\n"},
+        {"-Psvg", "/dev/stdout",
+         "\nSVG page 2 not written: /dev/stdout is not a file to number pages after\n"},
+        {"-Pco", "/dev/stdout", "\npage 2 not written: /dev/stdout is not a file to number pages after\n"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(mirano(std::string("-q ") + c.device + " -o /dev/null tpage=0.1 a.wav"), 0) << messages;
+        SCOPED_TRACE(std::string(c.device) + " " + c.output);
+        EXPECT_EQ(mirano(std::string("-q ") + c.device + " -o " + c.output + " tpage=0.1 a.wav"), 1)
+            << messages;
         EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
-        EXPECT_FALSE(std::ifstream("/dev/null-2").good()) << c.device;
-        EXPECT_FALSE(std::ifstream("/dev/null-2.png").good()) << c.device;
+        EXPECT_EQ(count_of(messages, "not written"), 1) << "the run stops at the page it cannot write";
+        EXPECT_FALSE(std::ifstream(std::string(c.output) + "-2").good());
+        EXPECT_FALSE(std::ifstream(std::string(c.output) + "-2.png").good());
     }
+    // Standard output here is a file: it holds page 1 as it did.
+    EXPECT_GT(read_file(path("stdout.txt")).size(), 1000u);
 }
 
 TEST_F(VectorPage, ColourMapsFromTheCommandLineReachBothPages)

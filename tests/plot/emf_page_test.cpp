@@ -155,3 +155,47 @@ TEST_F(EmfPage, EmfPageShowsThePostScriptPage)
 }
 
 }  // namespace
+
+namespace {
+
+std::uint32_t le32_at(const std::string& bytes, std::size_t at)
+{
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | static_cast<unsigned char>(bytes.at(at + i));
+    return v;
+}
+
+// Four pages of a 1 kHz and then a 3 kHz tone: one file each, named as PNG
+// and SVG pages are, each a whole metafile that emf2svg-conv reads, the
+// first page's tone low in its panel and the last page's high.
+TEST_F(EmfPage, EachPageIsAFileOfItsOwn)
+{
+    write_wav(dir + "/tones.wav", sweep_signal(2.0, rate, [](double t) { return t < 1.0 ? 1000.0 : 3000.0; }),
+              rate);
+    run_mirano(dir, "-Pemf3 tpage=0.5", "page.emf");
+    const std::string messages = read_file(dir + "/messages.txt");
+    const std::vector<std::string> files = {"page.emf", "page-2.emf", "page-3.emf", "page-4.emf"};
+    double rows[4] = {};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        const std::string line = "page " + std::to_string(i + 1) + " written to " + files[i] + "\n";
+        EXPECT_NE(messages.find(line), std::string::npos) << messages;
+        const std::string emf = read_file(dir + "/" + files[i]);
+        ASSERT_GT(emf.size(), 144u);
+        EXPECT_EQ(le32_at(emf, 48), emf.size()) << "the header counts the file's own bytes";
+        EXPECT_EQ(le32_at(emf, emf.size() - 20), 14u) << "it ends with its end-of-file record";
+        const std::string svg = dir + "/page.svg", png = dir + "/page.png";
+        const std::string convert = "emf2svg-conv -i " + dir + "/" + files[i] + " -o " + svg +
+                                    " && rsvg-convert -b white -f png -o " + png + " " + svg;
+        ASSERT_EQ(std::system(convert.c_str()), 0) << convert;
+        grey_image image;
+        ASSERT_TRUE(read_png_grey(png, image));
+        rows[i] = darkest_dot(page_view{&image, false}, x0 + cols / 2);
+    }
+    EXPECT_EQ(messages.find("page 5"), std::string::npos) << messages;
+    EXPECT_NEAR(rows[0], 1000.0 / 8000.0 * h, 8.0);
+    EXPECT_NEAR(rows[3], 3000.0 / 8000.0 * h, 8.0);
+}
+
+}  // namespace

@@ -59,5 +59,7 @@ find corpus -name '*.wav' -print0 |
 [ "$status" -eq 123 ] || fail "xargs's status is $status, not 123"
 [ "$(grep '^status ' xargs.log)" = "status 2: corpus/rec0100.wav" ] ||
     fail "xargs's failures are: $(grep '^status ' xargs.log)"
-[ "$(ls pages | wc -l)" -eq 200 ] || fail "xargs wrote $(ls pages | wc -l) page files, not 200"
+# The failed run leaves no file behind.
+[ "$(ls -A pages | wc -l)" -eq 199 ] || fail "xargs wrote $(ls -A pages | wc -l) page files, not 199"
+[ ! -e pages/rec0100.eps ] || fail "the failed run left pages/rec0100.eps"
 echo "corpus_test: 199 pages, rec0100.wav reported with status 2, by parallel and by xargs"

@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <string>
 
-#include <sys/stat.h>
-
 #include "base.h"
 #include "cairo_page.h"
 #include "devices.h"
@@ -62,6 +60,7 @@ bool open_page_file(int page)
     if (svg.first_path.empty()) {
         std::fprintf(run_settings.message_stream, "SVG page %d not written: %s\n", page,
                      svg.unnumbered.c_str());
+        engine_fail(exit_fatal);
         return false;
     }
     return open_output(page_file_name(svg.first_path, page).c_str());
@@ -101,10 +100,11 @@ void svg_new_page()
         emit_page();
 }
 
-// A plot that drew nothing still gives a valid file of one blank page.
-void svg_close(int)
+// A plot that drew nothing still gives a valid file of one blank page; an
+// abandoned plot gives none.
+void svg_close(int flag)
 {
-    if (cairo_page_drawn() || svg.pages == 0)
+    if (flag == 1 && (cairo_page_drawn() || svg.pages == 0))
         emit_page();
     flush_output();
 }
@@ -126,10 +126,7 @@ void svg_init()
     svg = {};
     // Later pages are numbered after a file named with -o; a device or a
     // pipe so named (/dev/null) has no neighbours to create.
-    struct stat file {};
-    const bool regular = run_settings.output_file != nullptr &&
-                         fstat(fileno(run_settings.output_file), &file) == 0 && S_ISREG(file.st_mode);
-    if (output_is_named() && regular)
+    if (output_can_number_pages())
         svg.first_path = output_path();
     else if (output_is_named())
         svg.unnumbered = output_path() + " is not a file to number pages after";

@@ -1,6 +1,8 @@
 // The initialisations of the device kinds; each fills plot_device.
 #pragma once
 
+#include <cstdint>
+
 #include "plot.h"
 
 // The 10.5 by 8 inch page at 300 dots per inch, one bit a dot, with the
@@ -17,6 +19,9 @@ constexpr plot_device_t page_at_300_dpi(plot_device_t operations)
 
 void screen_init();
 void emf_init();
+// The most bytes an EMF file may hold: the format's 4 GiB less one unless a
+// test sets it lower.
+void set_emf_byte_limit(std::uint64_t limit);
 void laserjet_init();
 void impress_init();
 void postscript_init();

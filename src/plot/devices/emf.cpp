@@ -1,10 +1,14 @@
 // The Enhanced Metafile device: 100, 200 or 300 dpi on an 11 by 8 inch page.
 // Records go straight to the output file as the sweep hands objects over;
-// the close appends the end-of-file record and rewrites the header with the
-// final byte and record counts.
+// the end of a page appends the end-of-file record and rewrites the header
+// with the final byte and record counts. One file per page: later pages go
+// to files named with -2, -3 ... before the extension, each named in one
+// message line.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
+#include <string>
 
 #include "byte_output.h"
 #include "devices.h"
@@ -38,9 +42,20 @@ constexpr std::int32_t black = 0;
 // Geometric, solid, with round ends and joins.
 constexpr std::int32_t pen_style = 0x00010000;
 
+constexpr int eof_size = 20;
+// The header counts the file's bytes in 32 bits.
+constexpr std::uint64_t format_byte_limit = 0xFFFFFFFFu;
+std::uint64_t byte_limit = format_byte_limit;
+
 struct emf_state_t {
-    int records = 1;  // the header included
-    int bytes = header_size;
+    std::uint32_t records = 1;  // the header included
+    std::uint64_t bytes = header_size;
+    int page = 1;             // the page of the file in hand
+    bool page_drawn = false;  // records past the header in the file in hand
+    bool page_ended = false;  // the file in hand is complete; the next record starts a page
+    bool stopped = false;     // a page that cannot be written: nothing more goes out
+    std::string first_path;   // the output file's path, numbered for later pages
+    std::string unnumbered;   // why later pages have no file, when they have none
     bool pen_selected = false;
     int pen_width = -1;
     std::int32_t pen_colour = -1;
@@ -50,29 +65,48 @@ struct emf_state_t {
 };
 emf_state_t emf;
 
-// One record of 32-bit fields after its type and size.
+void write_header(std::uint64_t byte_count, std::uint32_t record_count);
+void start_page();
+
+// One record of 32-bit fields after its type and size. A record that would
+// leave no room for the end-of-file record within the format's byte count
+// stops the output.
 void record(std::int32_t type, std::initializer_list<std::int32_t> fields)
 {
+    if (type != emr_eof && emf.page_ended)
+        start_page();
+    if (emf.stopped)
+        return;
     unsigned char bytes[64];
     const int size = 8 + 4 * static_cast<int>(fields.size());
+    const std::uint64_t room = type == emr_eof ? 0 : eof_size;
+    if (emf.bytes + static_cast<std::uint64_t>(size) + room > byte_limit) {
+        std::fprintf(run_settings.message_stream, "EMF page %d stopped at the format's limit of %llu bytes\n",
+                     emf.page, static_cast<unsigned long long>(byte_limit));
+        engine_fail(exit_fatal);
+        emf.stopped = true;
+        return;
+    }
     unsigned char* p = put_le32(bytes, type);
     p = put_le32(p, size);
     for (std::int32_t field : fields)
         p = put_le32(p, field);
     write_bytes(bytes, static_cast<std::size_t>(size));
     emf.records += 1;
-    emf.bytes += size;
+    emf.bytes += static_cast<std::uint64_t>(size);
+    emf.page_drawn = true;
 }
 
 // The header record with the given counts, then its description.
-void write_header(int byte_count, int record_count)
+void write_header(std::uint64_t byte_count, std::uint32_t record_count)
 {
     const int w = 11 * emf.dpi;
     const int h = 8 * emf.dpi;
     unsigned char bytes[header_size] = {};
     unsigned char* p = put_le32(bytes, emr_header);
-    for (std::int32_t field :
-         {header_size, 0, 0, w, h, 0, 0, 27940, 20320, 0x464D4520, 0x00010000, byte_count, record_count})
+    for (std::int32_t field : {header_size, 0, 0, w, h, 0, 0, 27940, 20320, 0x464D4520, 0x00010000,
+                               static_cast<std::int32_t>(static_cast<std::uint32_t>(byte_count)),
+                               static_cast<std::int32_t>(record_count)})
         p = put_le32(p, field);
     p = put_le16(p, 8);  // nHandles
     p = put_le16(p, 0);  // sReserved
@@ -191,18 +225,72 @@ void emf_image(int x, int y, int w, int h, int n, const unsigned char* levels, c
     }
 }
 
-void emf_close(int)
+// The header goes out at once with the counts of an empty file; the end of
+// the page rewrites it with the final ones.
+void begin_file(int page)
 {
+    const int dpi = emf.dpi;
+    const std::string first_path = emf.first_path, unnumbered = emf.unnumbered;
+    emf = {};
+    emf.dpi = dpi;
+    emf.page = page;
+    emf.first_path = first_path;
+    emf.unnumbered = unnumbered;
+    write_header(header_size, 1);
+}
+
+// Opens the file of the page after the one just ended.
+void start_page()
+{
+    const int page = emf.page + 1;
+    emf.page_ended = false;
+    if (emf.first_path.empty()) {
+        std::fprintf(run_settings.message_stream, "EMF page %d not written: %s\n", page,
+                     emf.unnumbered.c_str());
+        engine_fail(exit_fatal);
+        emf.stopped = true;
+        return;
+    }
+    if (!open_output(page_file_name(emf.first_path, page).c_str())) {
+        emf.stopped = true;
+        return;
+    }
+    begin_file(page);
+}
+
+// Completes the file in hand: the end-of-file record and the final header.
+void end_file()
+{
+    if (emf.stopped)
+        return;
     record(emr_eof, {0, 16, 20});
     // A file that cannot seek keeps its first header rather than gaining a
     // second one at its end.
     if (rewind_output())
         write_header(emf.bytes, emf.records);
     flush_output();
+    if (!emf.first_path.empty())
+        std::fprintf(run_settings.message_stream, "page %d written to %s\n", emf.page,
+                     page_file_name(emf.first_path, emf.page).c_str());
+    emf.page_ended = true;
+}
+
+// A page with nothing drawn since the last one is no page.
+void emf_new_page()
+{
+    if (emf.page_drawn && !emf.page_ended)
+        end_file();
+}
+
+// A plot that drew nothing still gives a file of one blank page.
+void emf_close(int)
+{
+    if (!emf.page_ended)
+        end_file();
+    flush_output();
 }
 
 void emf_raster(const unsigned char*, int) {}
-void emf_new_page() {}
 void emf_return() {}
 
 }  // namespace
@@ -227,9 +315,20 @@ void emf_init()
         .dev_new_page = emf_new_page,
         .dev_return = emf_return,
     };
-    // The header goes out at once with the counts of an empty file; the
-    // close rewrites it with the final ones.
     emf = {};
     emf.dpi = dpi;
-    write_header(header_size, 1);
+    // Later pages are numbered after a file named with -o; a device so named
+    // (/dev/null) has no neighbours to create.
+    if (output_can_number_pages())
+        emf.first_path = output_path();
+    else if (output_is_named())
+        emf.unnumbered = output_path() + " is not a file to number pages after";
+    else
+        emf.unnumbered = "the output holds one page; use -o FILE";
+    begin_file(1);
+}
+
+void set_emf_byte_limit(std::uint64_t limit)
+{
+    byte_limit = limit;
 }
