@@ -260,9 +260,15 @@ int run_engine(int argc, const char* const* argv)
     run_settings.debug_level = 0;
     run_settings.verbose = 1;
     run_settings.quiet = false;
-    // --size holds for this run only; the front end's plot area stays.
+    // --size holds for this run only; the front end's plot area stays. An
+    // interrupted run ignores SIGINT while it closes; the caller's
+    // disposition comes back when the run ends.
     const int saved_width = plot_width, saved_height = plot_height;
+    struct sigaction interrupt_before {};
+    const bool saved_interrupt = sigaction(SIGINT, nullptr, &interrupt_before) == 0;
     const int status = run_vector(argc, argv, saved_width, saved_height);
+    if (saved_interrupt)
+        sigaction(SIGINT, &interrupt_before, nullptr);
     plot_width = saved_width;
     plot_height = saved_height;
     return status;

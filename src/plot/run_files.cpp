@@ -1,13 +1,16 @@
 // The files of a run by identity, so that no output replaces an input
 // whichever is opened first, and output files replaced whole: written under
 // a temporary name beside the target and renamed over it when complete.
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,9 +65,14 @@ bool is_standard_stream(const struct stat& s)
 }
 
 // The temporaries being written, for a signal that ends the process: they
-// are removed before it ends, as a failed run would remove them.
+// are removed before it ends, as a failed run would remove them. The
+// handlers stand only while a temporary is held; a handler the program has
+// set stays, and the dispositions before them come back afterwards.
 constexpr int temporary_slots = 4;
 char temporaries[temporary_slots][4096];
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction dispositions_before[std::size(ending_signals)];
+bool handler_installed[std::size(ending_signals)];
 
 extern "C" void remove_temporaries(int signal_number)
 {
@@ -75,16 +83,28 @@ extern "C" void remove_temporaries(int signal_number)
     std::raise(signal_number);
 }
 
+bool holds_temporaries()
+{
+    for (const char* path : temporaries)
+        if (path[0] != '\0')
+            return true;
+    return false;
+}
+
+// Both run with the ending signals blocked.
 void hold_temporary(const std::string& path)
 {
-    static bool handled = false;
-    if (!handled) {
-        handled = true;
-        for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    if (!holds_temporaries()) {
+        for (std::size_t i = 0; i < std::size(ending_signals); ++i) {
             struct sigaction now {};
-            // A handler the program has set stays.
-            if (sigaction(signal_number, nullptr, &now) == 0 && now.sa_handler == SIG_DFL)
-                std::signal(signal_number, remove_temporaries);
+            handler_installed[i] =
+                sigaction(ending_signals[i], nullptr, &now) == 0 && now.sa_handler == SIG_DFL;
+            if (handler_installed[i]) {
+                struct sigaction handler {};
+                handler.sa_handler = remove_temporaries;
+                sigemptyset(&handler.sa_mask);
+                sigaction(ending_signals[i], &handler, &dispositions_before[i]);
+            }
         }
     }
     for (char* slot : temporaries) {
@@ -101,13 +121,52 @@ void release_temporary(const std::string& path)
     for (char* slot : temporaries)
         if (path == slot)
             slot[0] = '\0';
+    if (holds_temporaries())
+        return;
+    for (std::size_t i = 0; i < std::size(ending_signals); ++i)
+        if (handler_installed[i])
+            sigaction(ending_signals[i], &dispositions_before[i], nullptr);
+    std::fill(std::begin(handler_installed), std::end(handler_installed), false);
 }
 
-mode_t new_file_mode()
+// Blocks the ending signals while a temporary is taken or let go, so that a
+// signal never finds it made but not held, nor the handlers half changed.
+class ending_signals_blocked {
+  public:
+    ending_signals_blocked()
+    {
+        sigset_t ending{};
+        sigemptyset(&ending);
+        for (int signal_number : ending_signals)
+            sigaddset(&ending, signal_number);
+        pthread_sigmask(SIG_BLOCK, &ending, &before_);
+    }
+    ~ending_signals_blocked() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    ending_signals_blocked(const ending_signals_blocked&) = delete;
+    ending_signals_blocked& operator=(const ending_signals_blocked&) = delete;
+
+  private:
+    sigset_t before_{};
+};
+
+// Creates NAME (ending in XXXXXX, which is replaced) as a new file that no
+// one else has, with the permissions a new file gets (0666 less the umask).
+int create_temporary(std::string& name)
 {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const std::size_t suffix = name.size() - 6;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[6];
+        if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+            return -1;
+        for (std::size_t i = 0; i < sizeof random; ++i)
+            name[suffix + i] = letters[random[i] % (sizeof letters - 1)];
+        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 }  // namespace
@@ -181,23 +240,20 @@ bool open_replacement(const std::string& path, const char* mode, replacement_fil
         return false;
     }
     std::string temporary = directory + "." + base + ".XXXXXX";
-    // A signal that ends the process while the temporary is being made waits
-    // until it is held, so that it is removed too.
-    sigset_t ending{}, before{};
-    sigemptyset(&ending);
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&ending, signal_number);
-    pthread_sigmask(SIG_BLOCK, &ending, &before);
-    const int fd = mkstemp(temporary.data());
-    if (fd >= 0)
-        hold_temporary(temporary);
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    int fd = -1;
+    {
+        const ending_signals_blocked blocked;
+        fd = create_temporary(temporary);
+        if (fd >= 0)
+            hold_temporary(temporary);
+    }
     if (fd < 0)
         return false;
-    out.file = fchmod(fd, new_file_mode()) == 0 ? fdopen(fd, mode) : nullptr;
+    out.file = fdopen(fd, mode);
     if (out.file == nullptr) {
         close(fd);
         unlink(temporary.c_str());
+        const ending_signals_blocked blocked;
         release_temporary(temporary);
         return false;
     }
@@ -217,6 +273,7 @@ int close_replacement(replacement_file& f, bool keep)
             error = errno != 0 ? errno : EIO;
         if (!keep || error != 0)
             unlink(f.temporary.c_str());
+        const ending_signals_blocked blocked;
         release_temporary(f.temporary);
     }
     f = {};

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -371,6 +372,46 @@ TEST_F(RunFaults, NoOutputReplacesAFileTheRunReads)
         before.insert(before.end(), c.created.begin(), c.created.end());
         std::sort(before.begin(), before.end());
         EXPECT_EQ(directory_names(), before) << "no other file, and no temporary one, is left";
+    }
+}
+
+extern "C" void caller_handler(int) {}
+
+// The handler of each ending signal, as sigaction reports it.
+std::vector<void (*)(int)> ending_handlers()
+{
+    std::vector<void (*)(int)> handlers;
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction now {};
+        sigaction(signal_number, nullptr, &now);
+        handlers.push_back(now.sa_handler);
+    }
+    return handlers;
+}
+
+// A run stopped by a fatal condition while its page is open ignores SIGINT
+// as it closes, and a run holding a temporary file handles the ending
+// signals; the caller's dispositions come back when the run ends.
+TEST_F(RunFaults, ARunLeavesTheSignalDispositionsAsItFoundThem)
+{
+    dir.write("victim.mrp", "file a.wav\nfile victim.wav\n");
+    for (void (*interrupt)(int) : {SIG_DFL, caller_handler, SIG_IGN}) {
+        struct sigaction given {
+        }, before{};
+        given.sa_handler = interrupt;
+        sigemptyset(&given.sa_mask);
+        ASSERT_EQ(sigaction(SIGINT, &given, &before), 0);
+        const std::vector<void (*)(int)> handlers = ending_handlers();
+        write_wav("victim.wav", sweep_signal(0.5, rate, [](double) { return 1000.0; }), rate);
+        for (const char* device : {"-Pps", "-Pco"}) {
+            SCOPED_TRACE(device);
+            last = run_words({"-q", device, "-o", "victim.wav", "victim.mrp"});
+            EXPECT_EQ(last.status, 1) << last.messages;
+            EXPECT_EQ(count_of(last.messages, "output file victim.wav is the input file victim.wav\n"), 1)
+                << last.messages;
+            EXPECT_EQ(ending_handlers(), handlers);
+        }
+        sigaction(SIGINT, &before, nullptr);
     }
 }
 
