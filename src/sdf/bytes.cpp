@@ -65,6 +65,18 @@ int clip_int(double x)
     return static_cast<int>(x);
 }
 
+void file_words_to_host(void* data, std::size_t count, int width, bool file_big, std::endian host)
+{
+    if (file_big == (host == std::endian::big))
+        return;
+    switch (width) {
+    case 2: swap_words16(data, count); break;
+    case 4: reverse_words32(data, count); break;
+    case 8: reverse_words64(data, count); break;
+    default: break;
+    }
+}
+
 }  // namespace sdf_bytes
 
 // Byte-order helpers of the public surface.

@@ -1,8 +1,10 @@
 // Byte-level helpers shared by the format readers: bounds-checked little- and
-// big-endian reads from a buffer, file size and positioned reads, and guarded
-// conversions of file values to 16-bit working values.
+// big-endian reads from a buffer, words read as they are put into the
+// machine's order, file size and positioned reads, and guarded conversions of
+// file values to 16-bit working values.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -51,6 +53,19 @@ inline float le_float(const std::uint8_t* b, std::size_t len, std::size_t off)
     std::memcpy(&f, &u, sizeof f);
     return f;
 }
+
+// The machine's byte order, fixed when the program is built. The readers
+// assemble header numbers byte by byte, which holds on any machine; only
+// words read straight into memory depend on it.
+static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big,
+              "words are either little- or big-endian");
+
+// Puts count words of width bytes (2, 4 or 8) at data, read as the file
+// holds them (big-endian when file_big, else little-endian), into the order
+// of a machine of byte order host: reverses the bytes of each word when the
+// two orders differ. Only tests pass a host other than this machine's.
+void file_words_to_host(void* data, std::size_t count, int width, bool file_big,
+                        std::endian host = std::endian::native);
 
 // Size of an open file in bytes, -1 when it cannot be told. Leaves the
 // position at the start.

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <bit>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -52,11 +51,6 @@ geometry type_geometry(int type)
     }
 }
 
-// The copy of mono 16-bit data below takes the file's little-endian words as
-// the machine's own.
-static_assert(std::endian::native == std::endian::little,
-              "the fast sample path copies little-endian words as they are");
-
 // Converts the n samples at raw (one every frame_bytes bytes) into working
 // values at out.
 void convert_values(const std::uint8_t* raw, int n, std::int16_t* out)
@@ -82,9 +76,10 @@ void convert_values(const std::uint8_t* raw, int n, std::int16_t* out)
             out[i] = raw[i * step];
         break;
     case sample_int16:
-        // Mono little-endian data is already in the working layout.
-        if (step == 2 && !swap) {
+        // Mono data is copied word for word and put into the machine's order.
+        if (step == 2) {
             std::memcpy(out, raw, static_cast<std::size_t>(n) * 2);
+            file_words_to_host(out, static_cast<std::size_t>(n), 2, swap);
             break;
         }
         for (int i = 0; i < n; ++i) {
@@ -241,9 +236,9 @@ int block_fetch_run(int first, int n, std::int16_t* out)
     if (!s.descriptor || s.bytes_per_sample <= 0 || s.frame_bytes < s.bytes_per_sample || n <= 0 ||
         first < 0 || first > s.sample_count - n)
         return 0;
-    // Mono 16-bit data in the machine's order is its own working value: it
-    // is read straight into out.
-    const bool direct = s.sample_type == sample_int16 && s.frame_bytes == 2 && s.byte_swap == 0;
+    // Mono 16-bit data is read straight into out and put into the machine's
+    // order there.
+    const bool direct = s.sample_type == sample_int16 && s.frame_bytes == 2;
     std::vector<std::uint8_t> buffer(direct ? 0 : run_bytes);
     const int per_read = 1 + (run_bytes - s.bytes_per_sample) / s.frame_bytes;
     std::FILE* f = s.descriptor.get();
@@ -259,7 +254,9 @@ int block_fetch_run(int first, int n, std::int16_t* out)
         const int whole = got >= static_cast<std::size_t>(s.bytes_per_sample)
                               ? 1 + static_cast<int>((got - s.bytes_per_sample) / s.frame_bytes)
                               : 0;
-        if (!direct)
+        if (direct)
+            file_words_to_host(out + done, static_cast<std::size_t>(whole), 2, s.byte_swap != 0);
+        else
             convert_values(raw, whole, out + done);
         done += whole;
         if (whole < k)

@@ -17,7 +17,8 @@ namespace {
 constexpr std::uint32_t tsd_magic = 0x74736400;
 constexpr std::uint32_t tsd_magic_reversed = 0x00647374;
 
-// Converts the header of a big-endian file to host order.
+// Puts the header of a big-endian file in little-endian order, as the fields
+// are read.
 void swap_header(std::uint8_t* h)
 {
     swap_words16(h + 4, 6);
@@ -170,8 +171,7 @@ const float* read_step(int i)
     // A record cut short reads zeros for the missing values.
     if (k < bytes)
         std::memset(reinterpret_cast<std::uint8_t*>(s.step_buffer.data()) + k, 0, bytes - k);
-    if (s.tsd_big_endian)
-        reverse_words32(s.step_buffer.data(), s.step_buffer.size());
+    file_words_to_host(s.step_buffer.data(), s.step_buffer.size(), 4, s.tsd_big_endian != 0);
     s.buffered_step = i;
     s.first_value = s.step_buffer[0];
     s.step_buffer[0] = 0.0f;

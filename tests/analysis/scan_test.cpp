@@ -1,5 +1,6 @@
 // The waveform scan (format rules, scale, offsets, AGC reference) and the
 // stimulus scan of time-step records.
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -134,7 +135,8 @@ class StimulusTest : public AnalysisFixture {
             std::fwrite(r.data(), sizeof(float), r.size(), f);
         std::fflush(f);
         tsd_state.tsd_descriptor.reset(f);
-        tsd_state.tsd_big_endian = 0;
+        // The records are written in the machine's own order.
+        tsd_state.tsd_big_endian = std::endian::native == std::endian::big ? 1 : 0;
         tsd_state.tsd_data_offset = 0;
         tsd_state.values_per_step = static_cast<int>(steps[0].size());
         tsd_state.record_bytes = 4 * tsd_state.values_per_step;

@@ -1,23 +1,28 @@
 // The block cache and fetch, silence and wrap-around outside the recording,
-// mu-law decoding and the sample-rate prompt.
+// words of either byte order, mu-law decoding and the sample-rate prompt.
 #include <algorithm>
+#include <bit>
+#include <iterator>
 #include <numeric>
 #include <random>
 
 #include <unistd.h>
 
+#include "bytes.h"
 #include "sdf_test_support.h"
 
 namespace {
 
-// Opens a headerless file of n 16-bit samples valued first, first + 1, ...
+// Opens a headerless file of n 16-bit samples valued first, first + 1, ...,
+// big-endian when big.
 class Fetch : public SdfTest {
   protected:
-    void open_ramp(int n, int first = 1000)
+    void open_ramp(int n, int first = 1000, bool big = false)
     {
         fpar[fp::rate] = 8000;
+        bpar[bp::swap] = big ? 1 : 0;
         run_settings.no_header = 1;
-        ASSERT_EQ(open(write("ramp.raw", ramp16(n, first))), 1);
+        ASSERT_EQ(open(write("ramp.raw", ramp16(n, first, big))), 1);
         run_settings.no_header = 0;
     }
 };
@@ -38,6 +43,43 @@ TEST(MuLaw, KnownBytesAndSymmetry)
             EXPECT_GT(mulaw_decode(static_cast<std::uint8_t>(b | 0x80)),
                       mulaw_decode(static_cast<std::uint8_t>((b | 0x80) + 1)));
         }
+    }
+}
+
+// Words read straight from a file reach the order of the machine they are
+// read on: for this machine and for one of the other order, 16-, 32- and
+// 64-bit words of either file order end up as that machine holds the same
+// values. The fetch and the time-step reader take this machine's side of it.
+TEST(ByteOrder, FileWordsReachTheOrderOfEitherMachine)
+{
+    // The low `width` bytes of v, most significant first when big.
+    const auto encode = [](std::uint64_t v, int width, bool big) {
+        bytes b;
+        for (int i = 0; i < width; ++i)
+            b.push_back(static_cast<std::uint8_t>(v >> 8 * (big ? width - 1 - i : i)));
+        return b;
+    };
+    const std::uint64_t values[] = {0x0102030405060708, 0xF0E1D2C3B4A59687, 0x00FF7F8081FE0110};
+    for (int width : {2, 4, 8}) {
+        for (bool file_big : {false, true}) {
+            for (std::endian host : {std::endian::little, std::endian::big}) {
+                bytes words, want;
+                for (std::uint64_t v : values) {
+                    words = cat(words, encode(v, width, file_big));
+                    want = cat(want, encode(v, width, host == std::endian::big));
+                }
+                sdf_bytes::file_words_to_host(words.data(), std::size(values), width, file_big, host);
+                EXPECT_EQ(words, want) << width << " " << file_big << " " << (host == std::endian::big);
+            }
+        }
+    }
+    // On this machine that is the value itself.
+    for (bool file_big : {false, true}) {
+        bytes words = encode(0x8001, 2, file_big);
+        sdf_bytes::file_words_to_host(words.data(), 1, 2, file_big);
+        std::int16_t w;
+        std::memcpy(&w, words.data(), 2);
+        EXPECT_EQ(w, -32767) << file_big;
     }
 }
 
@@ -190,9 +232,10 @@ TEST_F(SdfTest, CloseReleasesTheFileAndTheMemorySamples)
 
 }  // namespace
 
-// The stretch read against read_sample, value by value, over windows that
-// start and end inside blocks, span reads of more than one buffer, and run
-// past the end of a file shorter than its header says.
+// The stretch read against read_sample and the values written, in either
+// byte order, over windows that start and end inside blocks, span reads of
+// more than one buffer, and run past the end of a file shorter than its
+// header says.
 TEST_F(Fetch, StretchReadGivesWhatReadSampleGives)
 {
     struct window {
@@ -200,20 +243,25 @@ TEST_F(Fetch, StretchReadGivesWhatReadSampleGives)
     };
     const window windows[] = {{0, 1},       {0, 256},       {1, 255},    {255, 2},
                               {100, 40000}, {39999, 60001}, {0, 100010}, {99990, 20}};
-    open_ramp(100010, -20000);
-    // The file loses its last ten samples after the open.
-    ASSERT_EQ(::truncate(interp.sdf_path.c_str(), 2 * 100000), 0);
-    sdf_state.descriptor.reset(std::fopen(interp.sdf_path.c_str(), "rb"));
-    ASSERT_EQ(sdf_state.sample_count, 100010);
-    dc_nominal = 77;
     std::vector<std::int16_t> out(100010);
-    for (const window& w : windows) {
-        const int got = read_sample_run(w.first, w.n, out.data());
-        EXPECT_EQ(got, std::clamp(100000 - w.first, 0, w.n)) << w.first << " " << w.n;
-        for (int i = 0; i < got; ++i)
-            ASSERT_EQ(out[i], read_sample(w.first + i)) << w.first << " " << i;
-        for (int i = got; i < w.n; ++i)
-            ASSERT_EQ(read_sample(w.first + i), 77) << w.first << " " << i;
+    for (bool big : {true, false}) {
+        close_sdf();
+        open_ramp(100010, -20000, big);
+        // The file loses its last ten samples after the open.
+        ASSERT_EQ(::truncate(interp.sdf_path.c_str(), 2 * 100000), 0);
+        sdf_state.descriptor.reset(std::fopen(interp.sdf_path.c_str(), "rb"));
+        ASSERT_EQ(sdf_state.sample_count, 100010);
+        dc_nominal = 77;
+        for (const window& w : windows) {
+            const int got = read_sample_run(w.first, w.n, out.data());
+            EXPECT_EQ(got, std::clamp(100000 - w.first, 0, w.n)) << big << " " << w.first << " " << w.n;
+            for (int i = 0; i < got; ++i) {
+                ASSERT_EQ(out[i], static_cast<std::int16_t>(-20000 + w.first + i)) << big << " " << w.first;
+                ASSERT_EQ(out[i], read_sample(w.first + i)) << big << " " << w.first << " " << i;
+            }
+            for (int i = got; i < w.n; ++i)
+                ASSERT_EQ(read_sample(w.first + i), 77) << big << " " << w.first << " " << i;
+        }
     }
     // Requests that leave the recording give nothing; the cache stays.
     EXPECT_EQ(read_sample(5), -19995);
