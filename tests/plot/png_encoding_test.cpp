@@ -58,14 +58,15 @@ std::size_t first_difference(const std::string& a, const std::string& b)
     return at;
 }
 
-// Writes the region through the page writer and holds the file against
-// libpng's of the same rows: sound chunk by chunk; read back by libpng to
-// the region's pixels and the palette; its stream inflates to libpng's rows
-// byte for byte (the filter of each row with its differences), declares
-// libpng's window, and is no larger than libpng's. The streams are compared
-// without their chunks' framing, which differs (libpng cuts its IDAT chunks
-// smaller); both have zlib's two header bytes and four check bytes.
-void expect_sound_encoding(const page_image_t& image, const image_region& g, const std::string& name)
+// Holds the page writer's file of the region against libpng's of the same
+// rows: sound chunk by chunk; read back by libpng to the region's pixels
+// and the palette; its stream inflates to libpng's rows byte for byte (the
+// filter of each row with its differences), declares libpng's window, and is
+// no larger than libpng's. The streams are compared without their chunks'
+// framing, which differs (libpng cuts its IDAT chunks smaller); both have
+// zlib's two header bytes and four check bytes.
+void expect_sound_png(const std::string& bytes, const page_image_t& image, const image_region& g,
+                      const std::string& name)
 {
     const auto palette = grey_palette();
     std::vector<unsigned char> rows;
@@ -73,10 +74,6 @@ void expect_sound_encoding(const page_image_t& image, const image_region& g, con
         rows.insert(rows.end(), image.row(y) + g.x, image.row(y) + g.x + g.width);
     const std::string reference = libpng_encoding(g.width, g.height, rows.data(), palette);
     ASSERT_FALSE(reference.empty()) << name;
-    const auto colours = colours_of(palette);
-    captured_streams streams;
-    ASSERT_TRUE(write_png(image, g, colours.data(), palette_size)) << name;
-    const std::string bytes = streams.output();
     ASSERT_EQ(png_chunk_problem(bytes), "") << name;
 
     png_picture picture;
@@ -100,9 +97,22 @@ void expect_sound_encoding(const page_image_t& image, const image_region& g, con
     EXPECT_LE(ours.size(), theirs.size()) << name << ": larger than zlib's stream";
 }
 
+// The image, or a region of it, through the page writer and held against
+// libpng.
 void expect_sound_encoding(const page_image_t& image, const std::string& name)
 {
-    expect_sound_encoding(image, {0, 0, image.width, image.height}, name);
+    const auto colours = colours_of(grey_palette());
+    captured_streams streams;
+    ASSERT_TRUE(write_png(image, colours.data(), palette_size)) << name;
+    expect_sound_png(streams.output(), image, {0, 0, image.width, image.height}, name);
+}
+
+void expect_sound_encoding(const page_image_t& image, const image_region& g, const std::string& name)
+{
+    const auto colours = colours_of(grey_palette());
+    captured_streams streams;
+    ASSERT_TRUE(write_png(image, g, colours.data(), palette_size)) << name;
+    expect_sound_png(streams.output(), image, g, name);
 }
 
 using painter = std::function<void(page_image_t&, random_bits&)>;
