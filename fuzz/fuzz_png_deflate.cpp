@@ -2,8 +2,10 @@
 // chooses the row length, the window size, the size of the batches the rows
 // are made in and how often its body repeats (with a small change each
 // time, so that long streams slide the window, fill many blocks and span
-// many batches); both compress the rows one call a row, and the streams
-// must be the same bytes.
+// many batches); both compress the rows one call a row. Our stream must
+// inflate (by zlib) to the rows, have the header of the window asked for,
+// and be no larger than zlib's; zlib's exact bytes are not asked for, since
+// another zlib writes other bytes.
 //
 // The input: row length - 1 (2 bytes, little-endian), window bits - 9 (low
 // 3 bits, modulo 7) with bit 7 set when the body is runs, batch size in
@@ -63,6 +65,24 @@ std::vector<unsigned char> zlib_stream(const std::vector<unsigned char>& bytes, 
     return out;
 }
 
+// Inflates the stream; it must end exactly where the input does.
+std::vector<unsigned char> inflated(const std::vector<unsigned char>& stream, std::size_t expected)
+{
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        __builtin_trap();
+    std::vector<unsigned char> out(expected + 1);
+    z.next_in = const_cast<unsigned char*>(stream.data());
+    z.avail_in = static_cast<uInt>(stream.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    if (inflate(&z, Z_FINISH) != Z_STREAM_END || z.avail_in != 0)
+        __builtin_trap();
+    out.resize(out.size() - z.avail_out);
+    inflateEnd(&z);
+    return out;
+}
+
 // The body's bytes: as they are, or expanded from (value, length - 1) pairs;
 // never more than most bytes.
 std::vector<unsigned char> body_of(const std::uint8_t* data, std::size_t size, bool runs)
@@ -110,7 +130,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<unsigned char> ours;
     if (!write_run_deflate(input, collect, &ours))
         __builtin_trap();
-    if (ours != zlib_stream(bytes, row_bytes, window_bits))
+    // The header declares deflate with the window asked for.
+    if (ours.size() < 6 || ours[0] != (0x08 | (window_bits - 8) << 4))
+        __builtin_trap();
+    if (inflated(ours, bytes.size()) != bytes)
+        __builtin_trap();
+    if (ours.size() > zlib_stream(bytes, row_bytes, window_bits).size())
         __builtin_trap();
     return 0;
 }

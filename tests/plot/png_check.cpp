@@ -16,8 +16,9 @@ std::uint32_t be32(const std::string& b, std::size_t at)
            (std::uint32_t(std::uint8_t(b[at + 2])) << 8) | std::uint32_t(std::uint8_t(b[at + 3]));
 }
 
-// Inflates data; false when zlib finds it broken or unfinished.
-bool inflate_all(const std::string& data, std::string& out)
+}  // namespace
+
+bool inflate_stream(const std::string& data, std::string& out)
 {
     z_stream z{};
     if (inflateInit(&z) != Z_OK)
@@ -37,6 +38,8 @@ bool inflate_all(const std::string& data, std::string& out)
     inflateEnd(&z);
     return status == Z_STREAM_END && z.avail_in == 0;
 }
+
+namespace {
 
 struct read_source {
     const std::string* bytes;
@@ -129,7 +132,7 @@ std::string png_chunk_problem(const std::string& b)
     if (!seen_iend)
         return "no IEND";
     std::string rows;
-    if (!inflate_all(idat, rows))
+    if (!inflate_stream(idat, rows))
         return "IDAT does not inflate";
     if (rows.size() != std::size_t(height) * (width + 1))
         return "IDAT inflates to " + std::to_string(rows.size()) + " bytes, not " +
@@ -138,6 +141,20 @@ std::string png_chunk_problem(const std::string& b)
         if (std::uint8_t(rows[std::size_t(r) * (width + 1)]) > 4)
             return "bad filter byte in row " + std::to_string(r);
     return "";
+}
+
+std::string idat_stream(const std::string& b)
+{
+    std::string stream;
+    for (std::size_t at = 8; at + 12 <= b.size();) {
+        const std::uint32_t length = be32(b, at);
+        if (length > b.size() - at - 12)
+            break;
+        if (b.compare(at + 4, 4, "IDAT") == 0)
+            stream.append(b, at + 8, length);
+        at += 12 + length;
+    }
+    return stream;
 }
 
 bool decode_png(const std::string& bytes, png_picture& picture)

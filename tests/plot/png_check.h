@@ -1,5 +1,6 @@
-// Test support for PNG files: a chunk-by-chunk check with every CRC, and a
-// decoder (libpng's reader) for the pixels and the palette.
+// Test support for PNG files: a chunk-by-chunk check with every CRC, a
+// decoder (libpng's reader) for the pixels and the palette, the zlib stream
+// inflated, and libpng's own encoding to hold ours against.
 #pragma once
 
 #include <array>
@@ -23,6 +24,13 @@ struct png_picture {
     int grey(int column, int row) const { return palette[entry(column, row)][0]; }
 };
 
+// The zlib stream of a PNG file: the data of its IDAT chunks joined.
+std::string idat_stream(const std::string& bytes);
+
+// Inflates a zlib stream; false when zlib finds it broken, unfinished or
+// followed by more bytes.
+bool inflate_stream(const std::string& stream, std::string& out);
+
 // Decodes a palette PNG with libpng; false when libpng rejects it.
 bool decode_png(const std::string& bytes, png_picture& picture);
 
@@ -31,7 +39,8 @@ std::string pngcheck_problem(const std::string& path);
 
 // The rows (width bytes each, row 0 at the top) with the palette as libpng
 // writes them: 8-bit indexed colour, the Up filter on every row, zlib's
-// run-length strategy at its default level. The bytes the page writer must
-// reproduce; "" when libpng fails.
+// run-length strategy at its default level, libpng's window for the image's
+// size; "" when libpng fails. The measure of the page writer's stream: its
+// rows and window, and the size it must not exceed.
 std::string libpng_encoding(int width, int height, const unsigned char* rows,
                             const std::vector<std::array<unsigned char, 3>>& palette);

@@ -1,9 +1,12 @@
-// The page writer's PNG bytes against libpng's with the same settings, over
+// The page writer's PNG held against libpng's with the same settings, over
 // images that reach each of the compressor's decisions: window sizes, block
 // types, over-long codes, runs across rows and at the end, large and
-// incompressible images.
+// incompressible images. Ours must be a sound file of the same pixels and
+// rows, no larger than zlib's run-length strategy makes it; zlib's exact
+// bytes are not asked for, since another zlib writes other bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -37,23 +40,79 @@ std::vector<std::array<unsigned char, 3>> grey_palette()
     return p;
 }
 
-// Writes the image through the page writer and compares with libpng.
-void expect_libpng_bytes(const page_image_t& image, const std::string& name)
+std::vector<palette_colour> colours_of(const std::vector<std::array<unsigned char, 3>>& palette)
+{
+    std::vector<palette_colour> colours;
+    for (const auto& c : palette)
+        colours.push_back({c[0], c[1], c[2]});
+    return colours;
+}
+
+// Where two strings first differ; their shorter length when one begins the
+// other.
+std::size_t first_difference(const std::string& a, const std::string& b)
+{
+    std::size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        ++at;
+    return at;
+}
+
+// Holds the page writer's file of the region against libpng's of the same
+// rows: sound chunk by chunk; read back by libpng to the region's pixels
+// and the palette; its stream inflates to libpng's rows byte for byte (the
+// filter of each row with its differences), declares libpng's window, and is
+// no larger than libpng's. The streams are compared without their chunks'
+// framing, which differs (libpng cuts its IDAT chunks smaller); both have
+// zlib's two header bytes and four check bytes.
+void expect_sound_png(const std::string& bytes, const page_image_t& image, const image_region& g,
+                      const std::string& name)
 {
     const auto palette = grey_palette();
-    const std::string expected = libpng_encoding(image.width, image.height, image.pixels.get(), palette);
-    ASSERT_FALSE(expected.empty()) << name;
-    palette_colour colours[palette_size];
-    for (int i = 0; i < palette_size; ++i)
-        colours[i] = {palette[i][0], palette[i][1], palette[i][2]};
+    std::vector<unsigned char> rows;
+    for (int y = g.y; y < g.y + g.height; ++y)
+        rows.insert(rows.end(), image.row(y) + g.x, image.row(y) + g.x + g.width);
+    const std::string reference = libpng_encoding(g.width, g.height, rows.data(), palette);
+    ASSERT_FALSE(reference.empty()) << name;
+    ASSERT_EQ(png_chunk_problem(bytes), "") << name;
+
+    png_picture picture;
+    ASSERT_TRUE(decode_png(bytes, picture)) << name;
+    ASSERT_EQ(picture.width, g.width) << name;
+    ASSERT_EQ(picture.height, g.height) << name;
+    EXPECT_EQ(picture.palette, palette) << name;
+    EXPECT_TRUE(std::equal(rows.begin(), rows.end(), picture.entries.begin()))
+        << name << ": the pixels differ";
+
+    const std::string ours = idat_stream(bytes), theirs = idat_stream(reference);
+    std::string our_rows, their_rows;
+    ASSERT_TRUE(inflate_stream(ours, our_rows)) << name;
+    ASSERT_TRUE(inflate_stream(theirs, their_rows)) << name;
+    const std::size_t at = first_difference(our_rows, their_rows);
+    EXPECT_EQ(at, their_rows.size()) << name << ": the rows differ from row "
+                                     << at / (static_cast<std::size_t>(g.width) + 1) << ", column "
+                                     << at % (static_cast<std::size_t>(g.width) + 1);
+    EXPECT_EQ(our_rows.size(), their_rows.size()) << name;
+    EXPECT_EQ(ours[0] >> 4, theirs[0] >> 4) << name << ": another window";
+    EXPECT_LE(ours.size(), theirs.size()) << name << ": larger than zlib's stream";
+}
+
+// The image, or a region of it, through the page writer and held against
+// libpng.
+void expect_sound_encoding(const page_image_t& image, const std::string& name)
+{
+    const auto colours = colours_of(grey_palette());
     captured_streams streams;
-    ASSERT_TRUE(write_png(image, colours, palette_size)) << name;
-    const std::string bytes = streams.output();
-    ASSERT_EQ(bytes.size(), expected.size()) << name;
-    std::size_t first = 0;
-    while (first < bytes.size() && bytes[first] == expected[first])
-        ++first;
-    EXPECT_EQ(first, bytes.size()) << name << ": the bytes differ from offset " << first;
+    ASSERT_TRUE(write_png(image, colours.data(), palette_size)) << name;
+    expect_sound_png(streams.output(), image, {0, 0, image.width, image.height}, name);
+}
+
+void expect_sound_encoding(const page_image_t& image, const image_region& g, const std::string& name)
+{
+    const auto colours = colours_of(grey_palette());
+    captured_streams streams;
+    ASSERT_TRUE(write_png(image, g, colours.data(), palette_size)) << name;
+    expect_sound_png(streams.output(), image, g, name);
 }
 
 using painter = std::function<void(page_image_t&, random_bits&)>;
@@ -100,7 +159,7 @@ void noise(page_image_t& image, random_bits& r)
             image.row(y)[x] = static_cast<unsigned char>(r.next() >> 24);
 }
 
-TEST(PngEncoding, TheBytesAreLibpngsForEveryKindOfImage)
+TEST(PngEncoding, EveryKindOfImageIsSoundAndNoLargerThanZlibs)
 {
     const struct {
         const char* name;
@@ -165,13 +224,13 @@ TEST(PngEncoding, TheBytesAreLibpngsForEveryKindOfImage)
         ASSERT_TRUE(resize_page_image(image, c.width, c.height));
         fill(image, 0);
         c.paint(image, bits);
-        expect_libpng_bytes(image, c.name);
+        expect_sound_encoding(image, c.name);
     }
 }
 
 // Images of random sizes made of runs of random lengths and values, with
 // rows repeated or changed a little, like the pages the device paints.
-TEST(PngEncoding, RandomImagesOfRunsGiveLibpngsBytes)
+TEST(PngEncoding, RandomImagesOfRunsAreSoundAndNoLargerThanZlibs)
 {
     random_bits r{987654321};
     for (int k = 0; k < 40; ++k) {
@@ -195,8 +254,8 @@ TEST(PngEncoding, RandomImagesOfRunsGiveLibpngsBytes)
                     row[x] = v;
             }
         }
-        expect_libpng_bytes(image, "random image " + std::to_string(k) + " (" + std::to_string(width) +
-                                       " by " + std::to_string(height) + ")");
+        expect_sound_encoding(image, "random image " + std::to_string(k) + " (" + std::to_string(width) +
+                                         " by " + std::to_string(height) + ")");
     }
 }
 
@@ -251,16 +310,13 @@ TEST(PngEncoding, ABlockEndingWithABatchOfRowsSeesTheByteBeforeIt)
         page_image_t image;
         ASSERT_TRUE(resize_page_image(image, c.width, static_cast<int>(height)));
         integrate_rows(image, filtered);
-        palette_colour colours[palette_size] = {};
-        captured_streams streams;
-        ASSERT_TRUE(write_png(image, colours, palette_size)) << name;
-        EXPECT_EQ(png_chunk_problem(streams.output()), "") << name;
-        expect_libpng_bytes(image, name);
+        expect_sound_encoding(image, name);
     }
 }
 
-// A region of the image (as --crop writes it) gives libpng's bytes for the
-// region's own rows, whichever rows and columns it starts at.
+// A region of the image (as --crop writes it) is written as libpng writes
+// the region's own rows, whichever rows and columns it starts at: its first
+// row is filtered against zeros, a single row is not filtered.
 TEST(PngEncoding, ARegionIsWrittenAsAnImageOfItsOwn)
 {
     page_image_t image;
@@ -269,21 +325,12 @@ TEST(PngEncoding, ARegionIsWrittenAsAnImageOfItsOwn)
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x)
             image.row(y)[x] = static_cast<unsigned char>(x / 7 % 3 == 0 ? r.below(256) : y % 5);
-    const auto palette = grey_palette();
-    palette_colour colours[palette_size];
-    for (int i = 0; i < palette_size; ++i)
-        colours[i] = {palette[i][0], palette[i][1], palette[i][2]};
-    const image_region regions[] = {{0, 0, 300, 120}, {13, 7, 101, 60}, {299, 119, 1, 1}, {5, 0, 290, 1}};
-    for (const image_region& g : regions) {
-        std::vector<unsigned char> rows;
-        for (int y = g.y; y < g.y + g.height; ++y)
-            rows.insert(rows.end(), image.row(y) + g.x, image.row(y) + g.x + g.width);
-        const std::string expected = libpng_encoding(g.width, g.height, rows.data(), palette);
-        captured_streams streams;
-        ASSERT_TRUE(write_png(image, g, colours, palette_size));
-        EXPECT_TRUE(streams.output() == expected)
-            << g.x << "," << g.y << " " << g.width << " by " << g.height;
-    }
+    const image_region regions[] = {
+        {0, 0, 300, 120}, {13, 7, 101, 60}, {299, 119, 1, 1}, {5, 0, 290, 1}, {5, 50, 290, 1}};
+    for (const image_region& g : regions)
+        expect_sound_encoding(image, g,
+                              std::to_string(g.x) + "," + std::to_string(g.y) + " " +
+                                  std::to_string(g.width) + " by " + std::to_string(g.height));
 }
 
 }  // namespace
