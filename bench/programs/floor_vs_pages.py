@@ -3,7 +3,7 @@
 against sox's spectrogram, run alternately in one session, and the one-hour
 recording as one page and as 120 pages.
 
-Usage: floor_vs_pages.py MIRANO_BINARY READ_FLOOR_BINARY [ROUNDS [HOUR_ROUNDS]]
+Usage: floor_vs_pages.py [--against=MIRANO_BINARY] MIRANO_BINARY READ_FLOOR_BINARY [ROUNDS [HOUR_ROUNDS]]
 
 Needs sox and GNU time (Debian packages sox, time). For a 30-second and a
 10-minute 16 kHz 16-bit recording, each round runs, one after the other:
@@ -15,7 +15,9 @@ the floor (goal: the 10-minute EPS page within 1.5 times) and sox against
 mirano (goal: at least 8 times), and the fastest round of each beside the
 median. Then a one-hour recording (57.6 M samples)
 as one EPS page and as 120 pages of 30 s (tpage=30): time and peak memory,
-against the 30-second page's memory.
+against the 30-second page's memory. --against adds another build's EPS
+and PNG pages and one-hour page to every round (rows "other ..."), so that two
+builds are compared under the same load.
 """
 import os
 import statistics
@@ -28,13 +30,17 @@ PAGE_SIZE = "3150x912"
 PANEL = ("2550", "513")
 
 
-def programs(mirano, floor, wav):
-    return {
+def programs(mirano, floor, wav, other):
+    progs = {
         "floor": [floor, wav],
         "mirano EPS": [mirano, "-q", "-Pps", "-o", "page.eps", wav],
         "sox PNG": ["sox", wav, "-n", "spectrogram", "-x", PANEL[0], "-y", PANEL[1], "-o", "sox.png"],
         "mirano PNG": [mirano, "-q", f"--size={PAGE_SIZE}", "-o", "page.png", wav],
     }
+    if other:
+        progs["other EPS"] = [other, "-q", "-Pps", "-o", "other.eps", wav]
+        progs["other PNG"] = [other, "-q", f"--size={PAGE_SIZE}", "-o", "other.png", wav]
+    return progs
 
 
 # The fastest run of each program in the last paired(), beside the median: on
@@ -55,12 +61,16 @@ def paired(progs, rounds, cwd):
 
 
 def main():
-    if len(sys.argv) < 3:
+    args = sys.argv[1:]
+    other = None
+    if args and args[0].startswith("--against="):
+        other = os.path.abspath(args.pop(0)[len("--against="):])
+    if len(args) < 2:
         sys.exit(__doc__)
-    mirano = os.path.abspath(sys.argv[1])
-    floor = os.path.abspath(sys.argv[2])
-    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 11
-    hour_rounds = int(sys.argv[4]) if len(sys.argv) > 4 else max(3, rounds // 3)
+    mirano = os.path.abspath(args[0])
+    floor = os.path.abspath(args[1])
+    rounds = int(args[2]) if len(args) > 2 else 11
+    hour_rounds = int(args[3]) if len(args) > 3 else max(3, rounds // 3)
     with tempfile.TemporaryDirectory() as work:
         print(f"median of {rounds} paired rounds; seconds and peak kB")
         print(f"{'recording':<9} {'program':<11} {'s':>8} {'kB':>8} {'/ floor':>8} {'sox /':>7} {'min s':>8}"
@@ -68,11 +78,11 @@ def main():
         base_memory = 0
         for label, wav, seconds in (("30 s", "s30.wav", 30), ("10 min", "m10.wav", 600)):
             make_recording(wav, seconds, work)
-            res = paired(programs(mirano, floor, wav), rounds, work)
+            res = paired(programs(mirano, floor, wav, other), rounds, work)
             floor_t = res["floor"][0]
             sox_t = res["sox PNG"][0]
             for name, (t, m) in res.items():
-                mirano_row = name.startswith("mirano")
+                mirano_row = name.startswith(("mirano", "other"))
                 against_sox = f"{sox_t / t:6.1f}x" if mirano_row else ""
                 against_sox_min = f"{fastest['sox PNG'] / fastest[name]:10.1f}x" if mirano_row else ""
                 print(f"{label:<9} {name:<11} {t:8.4f} {m:8d} {t / floor_t:8.2f} {against_sox:>7}"
@@ -80,10 +90,12 @@ def main():
             if label == "30 s":
                 base_memory = res["mirano EPS"][1]
         make_recording("h1.wav", 3600, work)
-        hour = paired({"floor": [floor, "h1.wav"],
-                       "one page": [mirano, "-q", "-Pps", "-o", "hour.eps", "h1.wav"],
-                       "120 pages": [mirano, "-q", "-Pps", "-o", "pages.eps", "tpage=30", "h1.wav"]},
-                      hour_rounds, work)
+        hour_progs = {"floor": [floor, "h1.wav"],
+                      "one page": [mirano, "-q", "-Pps", "-o", "hour.eps", "h1.wav"],
+                      "120 pages": [mirano, "-q", "-Pps", "-o", "pages.eps", "tpage=30", "h1.wav"]}
+        if other:
+            hour_progs["other page"] = [other, "-q", "-Pps", "-o", "other-hour.eps", "h1.wav"]
+        hour = paired(hour_progs, hour_rounds, work)
         for name, (t, m) in hour.items():
             memory = "" if name == "floor" else \
                 f"   memory {100.0 * (m - base_memory) / base_memory:+.1f}% against the 30 s EPS page"

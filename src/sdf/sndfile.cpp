@@ -9,6 +9,7 @@
 // few parts at once, one thread each, the others (Ogg, MP3) from start to
 // end. A longer recording is decoded window by window around the block
 // asked for when its codec seeks cheaply, and refused otherwise.
+#include <sndfile.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,7 +26,6 @@
 #include "base.h"
 #include "formats.h"
 #include "sdf.h"
-#include "sndfile_library.h"
 
 using namespace sdf_bytes;
 
@@ -202,26 +202,24 @@ struct sdf_decoder {
     ~sdf_decoder()
     {
         if (sf)
-            codec_library()->close(sf);
+            sf_close(sf);
     }
 
     // Opens the library on the source from its start; false when it fails.
     bool open()
     {
         if (sf)
-            codec_library()->close(sf);
+            sf_close(sf);
         source.pos = 0;
         source.file_pos = -1;
         info = {};
-        if (codec_library() == nullptr)
-            return false;
-        sf = codec_library()->open_virtual(&source_io, SFM_READ, &info, &source);
+        sf = sf_open_virtual(&source_io, SFM_READ, &info, &source);
         position = 0;
         if (!usable(sf, info))
             return false;
         // Conversions to 16 bits left to the library clip beyond full
         // scale instead of wrapping round.
-        codec_library()->command(sf, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+        sf_command(sf, SFC_SET_CLIPPING, nullptr, SF_TRUE);
         return true;
     }
 
@@ -232,7 +230,7 @@ struct sdf_decoder {
     {
         std::int16_t one[1];
         position = -1;
-        if (codec_library()->seek(sf, i, SEEK_SET) == i) {
+        if (sf_seek(sf, i, SEEK_SET) == i) {
             position = i;
             if (read_frames(one, 1) == 1)
                 return true;
@@ -263,7 +261,7 @@ struct sdf_decoder {
         frames = good + 1;
         // Some codecs (PAF, SDS) cannot seek into their last, partly filled
         // block, although reading on into it works: read on from there.
-        if (codec_library()->seek(sf, good, SEEK_SET) != good) {
+        if (sf_seek(sf, good, SEEK_SET) != good) {
             open();
             return true;
         }
@@ -321,7 +319,7 @@ struct sdf_decoder {
     // them could be read.
     bool decode_part(std::int64_t first, std::int64_t count, std::int16_t* out)
     {
-        if (codec_library()->seek(sf, first, SEEK_SET) != first)
+        if (sf_seek(sf, first, SEEK_SET) != first)
             return false;
         position = first;
         return read_frames(out, count) == count;
@@ -381,12 +379,12 @@ struct sdf_decoder {
             sf_count_t got;
             if (floats) {
                 interleaved_float.resize(static_cast<std::size_t>(want * ch));
-                got = codec_library()->readf_float(sf, interleaved_float.data(), want);
+                got = sf_readf_float(sf, interleaved_float.data(), want);
                 for (sf_count_t i = 0; i < got; ++i)
                     out[done + i] = float_to_working(interleaved_float[static_cast<std::size_t>(i * ch)]);
             } else {
                 interleaved.resize(static_cast<std::size_t>(want * ch));
-                got = codec_library()->readf_short(sf, interleaved.data(), want);
+                got = sf_readf_short(sf, interleaved.data(), want);
                 for (sf_count_t i = 0; i < got; ++i)
                     out[done + i] = interleaved[static_cast<std::size_t>(i * ch)];
             }
@@ -430,7 +428,7 @@ int decode_block(sdf_decoder& d, int n, std::int16_t* out, int length)
             // one when reading on, so that sequential reading never seeks.
             const std::int64_t start = first;
             if (d.position != start) {
-                if (codec_library()->seek(d.sf, start, SEEK_SET) != start) {
+                if (sf_seek(d.sf, start, SEEK_SET) != start) {
                     // Start afresh for the next block: a failed seek may
                     // leave the decoder refusing every later one.
                     d.open();
@@ -460,9 +458,6 @@ int decode_block(sdf_decoder& d, int n, std::int16_t* out, int length)
 
 int sndfile_probe(const probe_input& in)
 {
-    // Without the codec library no file is of this kind.
-    if (codec_library() == nullptr)
-        return -1;
     byte_source src;
     src.head = in.head;
     src.head_size = in.size;
@@ -472,11 +467,11 @@ int sndfile_probe(const probe_input& in)
     SNDFILE* sf;
     {
         quiet_stderr quiet;
-        sf = codec_library()->open_virtual(&source_io, SFM_READ, &info, &src);
+        sf = sf_open_virtual(&source_io, SFM_READ, &info, &src);
     }
     const bool ok = usable(sf, info);
     if (sf)
-        codec_library()->close(sf);
+        sf_close(sf);
     return ok ? kind_sndfile : -1;
 }
 

@@ -18,9 +18,20 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.lo
 deb=$(ls "$work"/pkg/mirano_*.deb)
 
 # Declared dependencies: every shared library a packaged program needs comes
-# from a package that Depends names (a statically linked program needs none).
+# from a package that Depends names.
 depends=$(dpkg-deb -f "$deb" Depends)
 dpkg -x "$deb" "$work/root"
+# The console program links the drawing, codec and compression libraries as
+# shared objects, so their packages' updates reach it, and dpkg-shlibdeps
+# declares them (a newer release may name them with a t64 suffix).
+needed=$(objdump -p "$work/root/usr/bin/mirano" | awk '$1 == "NEEDED" { print $2 }')
+for soname in libcairo.so.2 libsndfile.so.1 libz.so.1; do
+    echo "$needed" | grep -qx "$soname" || fail "mirano does not link $soname as a shared library"
+done
+for package in libcairo2 libsndfile1 zlib1g; do
+    echo "$depends" | tr ',|' '\n\n' | sed 's/^ *//' | grep -Eq "^${package}(t64)?( |$)" ||
+        fail "Depends lacks $package: $depends"
+done
 # Only the libraries a program names itself (NEEDED); theirs are declared by
 # their own packages.
 for program in "$work"/root/usr/bin/*; do
@@ -83,4 +94,4 @@ grep -q 'text/x-mirano-parameters:\*\.mrp' "$work/mime/globs2" || fail "*.mrp is
 desktop="$source/packaging/wmirano.desktop"
 [ -z "$gui_files" ] || desktop="$work/root/usr/share/applications/wmirano.desktop"
 desktop-file-validate "$desktop" || fail "invalid desktop entry"
-echo "package_test: $(basename "$deb"): $(wc -l <"$work/deb-files") files; Depends: ${depends:-(none: statically linked)}"
+echo "package_test: $(basename "$deb"): $(wc -l <"$work/deb-files") files; Depends: $depends"
