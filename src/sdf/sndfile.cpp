@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -111,32 +112,43 @@ SF_VIRTUAL_IO source_io = {
     .tell = source_tell,
 };
 
-// Keeps the decoders' notes on garbage (the MP3 decoder writes them to
-// standard error itself) off standard error while a file is opened.
-class quiet_stderr {
+// Keeps the decoders' notes on garbage off the standard streams while they
+// run: the MP3 decoder writes them to standard error itself, and the codec
+// library prints some on standard output, where they would land inside a
+// page written there (the page has a descriptor of its own).
+class quiet_library_output {
   public:
-    quiet_stderr()
+    quiet_library_output()
     {
+        std::fflush(stdout);
         std::fflush(stderr);
-        saved_ = ::dup(2);
-        if (std::FILE* null = std::fopen("/dev/null", "w")) {
-            if (saved_ >= 0)
-                ::dup2(::fileno(null), 2);
+        std::FILE* null = std::fopen("/dev/null", "w");
+        for (int i = 0; i < 2; ++i) {
+            saved_[i] = ::dup(streams[i]);
+            if (saved_[i] >= 0 && null != nullptr)
+                ::dup2(::fileno(null), streams[i]);
+        }
+        if (null != nullptr)
             std::fclose(null);
+    }
+    ~quiet_library_output()
+    {
+        // What the decoders left in the streams' buffers goes to /dev/null.
+        std::fflush(stdout);
+        std::fflush(stderr);
+        for (int i = 0; i < 2; ++i) {
+            if (saved_[i] < 0)
+                continue;
+            ::dup2(saved_[i], streams[i]);
+            ::close(saved_[i]);
         }
     }
-    ~quiet_stderr()
-    {
-        if (saved_ < 0)
-            return;
-        ::dup2(saved_, 2);
-        ::close(saved_);
-    }
-    quiet_stderr(const quiet_stderr&) = delete;
-    quiet_stderr& operator=(const quiet_stderr&) = delete;
+    quiet_library_output(const quiet_library_output&) = delete;
+    quiet_library_output& operator=(const quiet_library_output&) = delete;
 
   private:
-    int saved_ = -1;
+    static constexpr int streams[2] = {STDOUT_FILENO, STDERR_FILENO};
+    int saved_[2] = {-1, -1};
 };
 
 // A file the library opened: something to read, with a rate and a channel.
@@ -426,6 +438,7 @@ int decode_block(sdf_decoder& d, int n, std::int16_t* out, int length)
         if (d.window_first < 0 || first < d.window_first || first + length > d.window_first + have) {
             // A new window that starts at the block, or continues the last
             // one when reading on, so that sequential reading never seeks.
+            const quiet_library_output quiet;
             const std::int64_t start = first;
             if (d.position != start) {
                 if (sf_seek(d.sf, start, SEEK_SET) != start) {
@@ -466,7 +479,7 @@ int sndfile_probe(const probe_input& in)
     SF_INFO info = {};
     SNDFILE* sf;
     {
-        quiet_stderr quiet;
+        quiet_library_output quiet;
         sf = sf_open_virtual(&source_io, SFM_READ, &info, &src);
     }
     const bool ok = usable(sf, info);
@@ -489,7 +502,7 @@ int read_sndfile()
         return 0;
     bool ok = false, too_long = false;
     {
-        quiet_stderr quiet;
+        quiet_library_output quiet;
         if (!d->open()) {
             ok = false;
         } else if (!seeks_cheaply(d->info)) {

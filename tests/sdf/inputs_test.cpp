@@ -117,6 +117,27 @@ INSTANTIATE_TEST_SUITE_P(
                      "numbers"}),
     [](const auto& info) { return case_name(info.param.what); });
 
+// The codec library prints notes on damaged SDS packets on standard output;
+// a page written there holds the page alone.
+TEST_F(SdfTest, APageOnStandardOutputHoldsNothingTheCodecLibraryPrints)
+{
+    bytes damaged = fixture_bytes("sds-s16.sds");
+    ASSERT_GT(damaged.size(), 0x95u);
+    damaged[0x95] = 0;  // the second data packet's header
+    write("damaged.sds", damaged);
+    const std::string command = "cd '" + path("") + "' && env -u MIRANO timeout 20 " + MIRANO_BINARY +
+                                " --quiet -Pps damaged.sds 2>/dev/null </dev/null";
+    std::string page;
+    if (std::FILE* p = popen(command.c_str(), "r")) {
+        for (int c; (c = std::fgetc(p)) != EOF;)
+            page += static_cast<char>(c);
+        pclose(p);
+    }
+    EXPECT_EQ(page.rfind("%!PS-Adobe", 0), 0u) << page.substr(0, 80);
+    EXPECT_EQ(page.find("Error"), std::string::npos);
+    EXPECT_EQ(page.substr(page.size() >= 6 ? page.size() - 6 : 0), "%%EOF\n");
+}
+
 TEST_F(SdfTest, AVerboseRunSaysWhichChannelOfARecordingItReads)
 {
     const struct {
