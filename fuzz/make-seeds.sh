@@ -10,6 +10,20 @@ for t in wav snd ils csre mat lst headerless sndfile tsd cochlear detect paramet
 cp "$root/examples/demo.mrp" "$seeds/fuzz_parameter_file/demo.mrp"
 printf 'aronum=2\nplot 1 1 5 1 5 3\nmsgang=90\nmxtnt=1\n2.5 7.5 "Speech %%1 %%0 %%d %%p %%%%"\n; comment\ncontrast=0.7 ; darker\nwindwidth=12.5\n' \
     > "$seeds/fuzz_parameter_file/annotation.mrp"
+cat > "$seeds/fuzz_parameter_file/raster.mrp" <<'EOF'
+; long diagonals, lines off the page edges and text near them
+plot 0 0 10 7.9
+plot -1 4 3 -2 11 9
+aronum=1
+plot 0.01 7.99 10.4 0.01
+msgang=45
+msgsiz=0.5
+0.02 0.02 "edge"
+10 7.5 "far right"
+msgang=0
+msgsiz=0.05
+5 4 "tiny"
+EOF
 cp "$fx"/wav-*.wav "$seeds/fuzz_wav/"
 cp "$fx"/au-*.au "$seeds/fuzz_snd/"
 cp "$fx"/mat-*.mat "$seeds/fuzz_mat/"
