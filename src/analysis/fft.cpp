@@ -494,37 +494,11 @@ __attribute__((flatten, target("avx2"))) void fft_large_avx2(float* x, int log2_
 {
     fft_large_body<v8>(x, log2_n);
 }
-
-bool has_avx2()
-{
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
-}
 #endif
 
 }  // namespace
 
-bool fft_real_by(fft_path path, float* x, int n)
-{
-    if (x == nullptr || n < 32 || n > (1 << max_log2) || (n & (n - 1)) != 0)
-        return false;
-    int log2_n = 0;
-    while ((1 << log2_n) < n)
-        ++log2_n;
-    if (path == fft_path::four_lanes) {
-        fft_large(x, log2_n);
-        return true;
-    }
-#if defined(__x86_64__) && defined(__GNUC__)
-    if (has_avx2()) {
-        fft_large_avx2(x, log2_n);
-        return true;
-    }
-#endif
-    return false;
-}
-
-int fft_real(float* x, int n)
+int fft_real([[maybe_unused]] const cpu_features& cpu, float* x, int n)
 {
     if (x == nullptr || n < 2 || n > (1 << max_log2) || (n & (n - 1)) != 0)
         return 1;
@@ -534,10 +508,15 @@ int fft_real(float* x, int n)
     if (log2_n <= 4)
         fft_small(x, log2_n);
 #if defined(__x86_64__) && defined(__GNUC__)
-    else if (has_avx2())
+    else if (cpu.avx2)
         fft_large_avx2(x, log2_n);
 #endif
     else
         fft_large(x, log2_n);
     return 0;
+}
+
+int fft_real(float* x, int n)
+{
+    return fft_real(cpu_supported(), x, n);
 }

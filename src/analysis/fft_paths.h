@@ -1,10 +1,9 @@
-// The vector paths of fft_real one by one, for the tests. Inside the analysis
-// subsystem only.
+// fft_real by the vector paths that a set of processor features allows, for
+// the tests. Inside the analysis subsystem only.
 #pragma once
 
-enum class fft_path { four_lanes, eight_lanes_avx2 };
+#include "cpu_features.h"
 
-// fft_real of x (n a power of two, 32 .. 32768) through one path; false, x
-// untouched, when n is outside that range or the processor or the build
-// lacks the path.
-bool fft_real_by(fft_path path, float* x, int n);
+// fft_real of x through the widest path that cpu (a set from cpu_features.h)
+// allows: eight lanes with AVX2, four otherwise.
+int fft_real(const cpu_features& cpu, float* x, int n);

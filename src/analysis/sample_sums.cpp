@@ -110,25 +110,27 @@ __attribute__((target("avx2"))) int add_avx2(const std::int16_t* v, int n, sampl
     s.squares += sq[0] + sq[1] + sq[2] + sq[3];
     return steps * 16;
 }
-
-bool has_avx2()
-{
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
-}
 #endif
 
 }  // namespace
 
-void add_sample_sums(const std::int16_t* v, int n, sample_sums& s)
+void add_sample_sums([[maybe_unused]] const cpu_features& cpu, const std::int16_t* v, int n, sample_sums& s)
 {
     if (n <= 0)
         return;
     int done = 0;
 #if defined(__SSE2__)
-    done = has_avx2() ? add_avx2(v, n, s) : add_sse2(v, n, s);
+    if (cpu.avx2)
+        done = add_avx2(v, n, s);
+    else if (cpu.sse2)
+        done = add_sse2(v, n, s);
 #endif
     add_scalar(v + done, n - done, s);
+}
+
+void add_sample_sums(const std::int16_t* v, int n, sample_sums& s)
+{
+    add_sample_sums(cpu_supported(), v, n, s);
 }
 
 double add_squares_in_order(double total, std::uint64_t squares, const std::int16_t* v, int n)
@@ -140,26 +142,4 @@ double add_squares_in_order(double total, std::uint64_t squares, const std::int1
     for (int i = 0; i < n; ++i)
         total += static_cast<double>(v[i]) * v[i];
     return total;
-}
-
-bool add_sample_sums_by(sums_path path, const std::int16_t* v, int n, sample_sums& s)
-{
-    if (n <= 0)
-        return true;
-    int done = 0;
-    switch (path) {
-    case sums_path::scalar: break;
-#if defined(__SSE2__)
-    case sums_path::sse2: done = add_sse2(v, n, s); break;
-    case sums_path::avx2:
-        if (!has_avx2())
-            return false;
-        done = add_avx2(v, n, s);
-        break;
-#else
-    default: return false;
-#endif
-    }
-    add_scalar(v + done, n - done, s);
-    return true;
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "cpu_features.h"
+
 struct sample_sums {
     int low = 0, high = 0;      // the caller sets both to a first value
     std::int64_t sum = 0;       // exact: |sum| < 2^15 * count
@@ -15,13 +17,11 @@ struct sample_sums {
 // matter. Uses the processor's vector instructions where it has them.
 void add_sample_sums(const std::int16_t* v, int n, sample_sums& s);
 
+// The same by the paths that cpu allows (a set from cpu_features.h).
+void add_sample_sums(const cpu_features& cpu, const std::int16_t* v, int n, sample_sums& s);
+
 // Adds squares, a sum of n squares of working values, to the floating-point
 // total as adding the squares one by one in order would: in one step while
 // every partial total stays an exact integer (at most 2^53), otherwise value
 // by value. Returns the new total.
 double add_squares_in_order(double total, std::uint64_t squares, const std::int16_t* v, int n);
-
-// The instruction paths one by one, for the tests: false (s untouched) when
-// the processor or the build lacks the path.
-enum class sums_path { scalar, sse2, avx2 };
-bool add_sample_sums_by(sums_path path, const std::int16_t* v, int n, sample_sums& s);

@@ -95,11 +95,6 @@ __attribute__((target("avx2"))) std::size_t add_avx2(sums& s, const unsigned cha
     return done;
 }
 
-bool has_avx2()
-{
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
-}
 #endif
 
 std::uint32_t value(const sums& s)
@@ -109,35 +104,22 @@ std::uint32_t value(const sums& s)
 
 }  // namespace
 
-std::uint32_t adler32_sum(std::uint32_t adler, const unsigned char* p, std::size_t n)
+std::uint32_t adler32_sum([[maybe_unused]] const cpu_features& cpu, std::uint32_t adler,
+                          const unsigned char* p, std::size_t n)
 {
     sums s{adler & 0xffff, adler >> 16};
     std::size_t done = 0;
 #if defined(__SSE2__)
-    done = has_avx2() ? add_avx2(s, p, n) : add_sse2(s, p, n);
+    if (cpu.avx2)
+        done = add_avx2(s, p, n);
+    else if (cpu.sse2)
+        done = add_sse2(s, p, n);
 #endif
     add_scalar(s, p + done, n - done);
     return value(s);
 }
 
-bool adler32_sum_by(adler32_path path, std::uint32_t& adler, const unsigned char* p, std::size_t n)
+std::uint32_t adler32_sum(std::uint32_t adler, const unsigned char* p, std::size_t n)
 {
-    sums s{adler & 0xffff, adler >> 16};
-    std::size_t done = 0;
-    switch (path) {
-    case adler32_path::scalar: break;
-#if defined(__SSE2__)
-    case adler32_path::sse2: done = add_sse2(s, p, n); break;
-    case adler32_path::avx2:
-        if (!has_avx2())
-            return false;
-        done = add_avx2(s, p, n);
-        break;
-#else
-    default: return false;
-#endif
-    }
-    add_scalar(s, p + done, n - done);
-    adler = value(s);
-    return true;
+    return adler32_sum(cpu_supported(), adler, p, n);
 }

@@ -5,10 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "cpu_features.h"
+
 // The check value after n more bytes; 1 before any.
 std::uint32_t adler32_sum(std::uint32_t adler, const unsigned char* p, std::size_t n);
 
-// The same by one way of computing it, for tests; false when the processor
-// lacks it.
-enum class adler32_path { scalar, sse2, avx2 };
-bool adler32_sum_by(adler32_path path, std::uint32_t& adler, const unsigned char* p, std::size_t n);
+// The same by the paths that cpu allows (a set from cpu_features.h).
+std::uint32_t adler32_sum(const cpu_features& cpu, std::uint32_t adler, const unsigned char* p,
+                          std::size_t n);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis.h"
+#include "cpu_features.h"
 #include "fft_paths.h"
 
 namespace {
@@ -158,9 +159,12 @@ TEST(FftReal, MatchesDoublePrecisionDftOnRandomInput)
 }
 
 // The four- and eight-lane paths give the same bits, zeros' signs included,
-// on random data, on data with runs of zeros and on an impulse.
+// on random data, on data with runs of zeros and on an impulse, and the
+// path chosen for this processor gives them too.
 TEST(FftReal, EveryVectorPathGivesTheSameBits)
 {
+    const cpu_features eight_lanes = {.sse2 = true, .avx2 = true};
+    const bool have_eight = cpu_supported_within(eight_lanes) == eight_lanes;
     std::mt19937 random(11);
     std::uniform_real_distribution<float> any(-1.0f, 1.0f);
     for (int n = 32; n <= 32768; n *= 2)
@@ -171,12 +175,13 @@ TEST(FftReal, EveryVectorPathGivesTheSameBits)
                            : kind == 1 ? (i % 7 < 3 ? 0.0f : any(random))
                                        : (i == 1 ? 1.0f : 0.0f);
             std::vector<float> four = input, eight = input, chosen = input;
-            ASSERT_TRUE(fft_real_by(fft_path::four_lanes, four.data(), n));
+            ASSERT_EQ(fft_real(cpu_features{}, four.data(), n), 0);
             ASSERT_EQ(fft_real(chosen.data(), n), 0);
             EXPECT_EQ(std::memcmp(four.data(), chosen.data(), four.size() * sizeof(float)), 0)
                 << n << " " << kind;
-            if (!fft_real_by(fft_path::eight_lanes_avx2, eight.data(), n))
+            if (!have_eight)
                 continue;  // no AVX2 here
+            ASSERT_EQ(fft_real(eight_lanes, eight.data(), n), 0);
             EXPECT_EQ(std::memcmp(four.data(), eight.data(), four.size() * sizeof(float)), 0)
                 << n << " " << kind;
         }

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "cpu_features.h"
 #include "sample_sums.h"
 
 namespace {
@@ -51,7 +52,8 @@ std::vector<std::int16_t> signal(int n, int kind)
 TEST(SampleSums, EveryPathMatchesThePlainLoop)
 {
     const int lengths[] = {0, 1, 7, 8, 9, 15, 16, 17, 33, 1000, 131071, 131072, 131073, 300001};
-    const sums_path paths[] = {sums_path::scalar, sums_path::sse2, sums_path::avx2};
+    // The plain loop, then each vector path this processor has.
+    const cpu_features paths[] = {{}, {.sse2 = true}, {.sse2 = true, .avx2 = true}};
     for (int kind = 0; kind < 4; ++kind)
         for (int n : lengths) {
             const std::vector<std::int16_t> v = signal(n, kind);
@@ -59,12 +61,13 @@ TEST(SampleSums, EveryPathMatchesThePlainLoop)
             // unsigned 16-bit data is 32768.
             for (int first : {0, 32768, -5}) {
                 const plain_sums want = plain(v, first);
-                for (sums_path path : paths) {
+                for (const cpu_features& path : paths) {
+                    if (cpu_supported_within(path) != path)
+                        continue;  // not on this processor
                     sample_sums got;
                     got.low = got.high = first;
-                    if (!add_sample_sums_by(path, v.data(), n, got))
-                        continue;
-                    const int p = static_cast<int>(path);
+                    add_sample_sums(path, v.data(), n, got);
+                    const int p = path.sse2 + path.avx2;
                     EXPECT_EQ(got.low, want.low) << kind << " " << n << " " << p;
                     EXPECT_EQ(got.high, want.high) << kind << " " << n << " " << p;
                     EXPECT_EQ(static_cast<double>(got.sum), want.sum) << kind << " " << n << " " << p;

@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include "adler32.h"
+#include "cpu_features.h"
 
 namespace {
 
@@ -22,18 +23,19 @@ TEST(Adler32, EveryPathGivesZlibsValue)
     std::vector<unsigned char> bright(70000, 255);
     const std::size_t lengths[] = {0,    1,    15,   16,   17,   31,    32,    33,
                                    5535, 5536, 5551, 5552, 5553, 11104, 69999, 70000};
-    const adler32_path paths[] = {adler32_path::scalar, adler32_path::sse2, adler32_path::avx2};
+    // The plain loop, then each vector path this processor has.
+    const cpu_features paths[] = {{}, {.sse2 = true}, {.sse2 = true, .avx2 = true}};
     for (const auto* data : {&bytes, &bright}) {
         for (std::size_t n : lengths) {
             // From the start value, and continuing from a value mid-way.
             for (std::uint32_t start : {1u, 0xfff0fff0u}) {
                 const auto expected = static_cast<std::uint32_t>(adler32_z(start, data->data(), n));
                 EXPECT_EQ(adler32_sum(start, data->data(), n), expected) << n;
-                for (adler32_path path : paths) {
-                    std::uint32_t value = start;
-                    if (!adler32_sum_by(path, value, data->data(), n))
+                for (const cpu_features& path : paths) {
+                    if (cpu_supported_within(path) != path)
                         continue;  // not on this processor
-                    EXPECT_EQ(value, expected) << "path " << static_cast<int>(path) << ", " << n << " bytes";
+                    EXPECT_EQ(adler32_sum(path, start, data->data(), n), expected)
+                        << "sse2 " << path.sse2 << " avx2 " << path.avx2 << ", " << n << " bytes";
                 }
             }
         }
