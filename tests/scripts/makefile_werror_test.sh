@@ -9,6 +9,8 @@ set -u
 makefile="$1"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A make that runs this test passes nothing of its own on.
+unset MAKEFLAGS MFLAGS MAKELEVEL
 
 # cmake configures DIR (-B DIR) by writing its cache, where MIRANO_WERROR is
 # what -D gives, or what the cache held, or OFF; cmake --build and --install
