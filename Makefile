@@ -2,19 +2,32 @@
 #   make demo   install what is missing, build, and plot the bundled example
 #   make test   install what is missing, build, and run every test: in the
 #               developers' build, in a Release build, under AddressSanitizer
-#               and UndefinedBehaviorSanitizer, the fuzz targets briefly, the
+#               and UndefinedBehaviorSanitizer, built with clang (under the
+#               sanitizers too, where the fuzz targets run briefly), the
 #               Debian package, and the README on a clean clone
-# Every build here treats compiler warnings as errors (MIRANO_WERROR); a plain
-# CMake build does not. A build directory is configured again when this file
-# changes.
+# make test treats compiler warnings as errors (MIRANO_WERROR) in every build
+# it uses; make demo, build, install and package do not, so that a newer
+# compiler's new warning stops no one who only builds. A build directory keeps
+# the setting it has: one that make test has used goes on treating warnings as
+# errors, so that make and make test in turn build nothing twice (make clean
+# starts over). A build directory is configured again when this file changes.
 JOBS ?= $(shell nproc)
 BUILD := build
 RELEASE := build-release
 ASAN := build-asan
-FUZZ := build-fuzz
-CMAKE := cmake -G Ninja -Wno-dev -DMIRANO_WERROR=ON
+CLANG := build-clang
+CMAKE := cmake -G Ninja -Wno-dev
 
-.PHONY: all deps build build-release build-asan build-fuzz demo gallery readme-pictures test test-normal test-release test-asan test-fuzz bench clean install package test-package test-walkthrough format-check
+.PHONY: all deps build build-release build-asan build-clang demo gallery readme-pictures test test-normal test-release test-asan test-clang test-fuzz bench clean install package test-package test-walkthrough format-check
+
+# make test and its steps set werror: a directory they configure treats
+# warnings as errors from the start, and one configured without is
+# configured again with them before it is built.
+werror :=
+test: werror := ON
+test-%: werror := ON
+werror_option = $(if $(werror),-DMIRANO_WERROR=ON)
+with_werror = $(if $(werror),@grep -qx 'MIRANO_WERROR:BOOL=ON' $(1)/CMakeCache.txt || $(CMAKE) -S . -B $(1) -DMIRANO_WERROR=ON)
 
 all: build
 
@@ -22,32 +35,38 @@ deps:
 	@scripts/install-deps
 
 $(BUILD)/build.ninja: Makefile
-	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(werror_option)
 	@touch $@
 
 $(RELEASE)/build.ninja: Makefile
-	$(CMAKE) -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release
+	$(CMAKE) -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release $(werror_option)
 	@touch $@
 
 $(ASAN)/build.ninja: Makefile
-	$(CMAKE) -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DMIRANO_SANITIZE=ON
+	$(CMAKE) -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DMIRANO_SANITIZE=ON $(werror_option)
 	@touch $@
 
-$(FUZZ)/build.ninja: Makefile
-	CC=clang CXX=clang++ $(CMAKE) -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRANO_TESTS=OFF -DMIRANO_FUZZ=ON
+# The clang build runs the tests under the sanitizers and builds the fuzz
+# targets, which share its coverage instrumentation.
+$(CLANG)/build.ninja: Makefile
+	CC=clang CXX=clang++ $(CMAKE) -S . -B $(CLANG) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRANO_FUZZ=ON $(werror_option)
 	@touch $@
 
 build: deps $(BUILD)/build.ninja
+	$(call with_werror,$(BUILD))
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-release: deps $(RELEASE)/build.ninja
+	$(call with_werror,$(RELEASE))
 	cmake --build $(RELEASE) -j $(JOBS)
 
 build-asan: deps $(ASAN)/build.ninja
+	$(call with_werror,$(ASAN))
 	cmake --build $(ASAN) -j $(JOBS)
 
-build-fuzz: deps $(FUZZ)/build.ninja
-	cmake --build $(FUZZ) -j $(JOBS)
+build-clang: deps $(CLANG)/build.ninja
+	$(call with_werror,$(CLANG))
+	cmake --build $(CLANG) -j $(JOBS)
 
 # make demo builds the console program only, so a new user sees pages soon.
 demo: deps $(BUILD)/build.ninja
@@ -62,7 +81,7 @@ gallery: demo
 readme-pictures: demo
 	@scripts/readme-pictures $(BUILD)/demo/demo.eps
 
-test: format-check test-normal test-release test-asan test-fuzz test-package test-walkthrough
+test: format-check test-normal test-release test-asan test-clang test-fuzz test-package test-walkthrough
 
 test-normal: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -73,8 +92,11 @@ test-release: build-release
 test-asan: build-asan
 	cd $(ASAN) && ctest --output-on-failure -j $(JOBS)
 
-test-fuzz: build-fuzz
-	@scripts/fuzz-seeds $(FUZZ)/fuzz
+test-clang: build-clang
+	cd $(CLANG) && ctest --output-on-failure -j $(JOBS)
+
+test-fuzz: build-clang
+	@scripts/fuzz-seeds $(CLANG)/fuzz $(JOBS)
 
 bench: deps
 	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRANO_BENCH=ON -DMIRANO_TESTS=OFF
@@ -110,4 +132,4 @@ format-check: deps
 	clang-format --dry-run -Werror $$files
 
 clean:
-	rm -rf $(BUILD) $(RELEASE) $(ASAN) $(FUZZ) build-bench
+	rm -rf $(BUILD) $(RELEASE) $(ASAN) $(CLANG) build-bench

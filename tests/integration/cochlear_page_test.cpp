@@ -19,7 +19,6 @@ namespace {
 
 // The default page at 300 dpi, in landscape dots.
 constexpr int x0 = 375;                         // spectrogram panel: xllc 1.25 in
-constexpr int cols = 2550;                      // xlen 8.5 in
 constexpr int y0 = 300;                         // yllc 1.0 in
 constexpr int h = 1350;                         // ylen 4.5 in
 constexpr int wave_y0 = 1875, wave_h = 300;     // wllc 6.25, wlen 1 in

@@ -214,6 +214,10 @@ TEST_F(PrinterPage, TwentyPagesNeedTheMemoryOfOne)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine";
+#endif
 #endif
     constexpr int slow_rate = 8000;
     write_wav(dir + "/short.wav", sweep_signal(30.0, slow_rate, tone_plan), slow_rate);

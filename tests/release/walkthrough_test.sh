@@ -8,6 +8,10 @@
 # checked by its consumer: Ghostscript for EPS, pngcheck for PNG, qpdf for
 # PDF, emf2svg-conv for EMF, rsvg-convert for SVG, and the band levels' CSV
 # by its columns; flac tests the demo's FLAC file.
+# It builds the console program again rather than take the one make test has
+# built: make demo from nothing is what a new user runs, and it shows that
+# the committed files build, that the program's target names everything it
+# needs, and that the build without warnings as errors plots.
 #
 # Usage: walkthrough_test.sh SOURCE_DIR [JOBS]
 set -eu
