@@ -14,6 +14,7 @@
 
 #include "../plot/plot_fixture.h"
 #include "../plot/png_check.h"
+#include "directory_names.h"
 #include "recording.h"
 #include "run_program.h"
 
@@ -219,22 +220,6 @@ TEST_F(PngOutput, FileDevicesRefuseATerminalAndEmfNeedsAFile)
 }  // namespace
 
 namespace {
-
-// The names in a directory, hidden ones included.
-std::vector<std::string> names_in(const std::string& dir)
-{
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (const dirent* e = readdir(d)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST_F(PngOutput, AFailedRunLeavesTheFileItWouldHaveReplaced)
 {

@@ -20,6 +20,7 @@
 #include "../plot/plot_fixture.h"
 #include "../../src/plot/devices/devices.h"
 #include "engine.h"
+#include "directory_names.h"
 #include "recording.h"
 
 namespace {
@@ -302,22 +303,6 @@ TEST_F(RunFaults, TheOutputFileIsNeverAFileTheRunReads)
 
 namespace {
 
-// The names in the scratch directory, hidden ones included.
-std::vector<std::string> directory_names()
-{
-    std::vector<std::string> names;
-    if (DIR* d = opendir(".")) {
-        while (const dirent* e = readdir(d)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST_F(RunFaults, NoOutputReplacesAFileTheRunReads)
 {
     // Two seconds: tpage=1 gives two pages.
@@ -360,7 +345,7 @@ TEST_F(RunFaults, NoOutputReplacesAFileTheRunReads)
         dir.write("victim.mrp", "file victim.wav\n");
         ASSERT_EQ(symlink("rec.wav", "link.wav"), 0);
         ASSERT_EQ(mkdir("sub", 0755), 0);
-        std::vector<std::string> before = directory_names();
+        std::vector<std::string> before = names_in(".");
         std::vector<std::string> words{"-q"};
         words.insert(words.end(), c.words.begin(), c.words.end());
         last = run_words(words);
@@ -371,7 +356,7 @@ TEST_F(RunFaults, NoOutputReplacesAFileTheRunReads)
             EXPECT_TRUE(read_file(name) == rec) << name << " is kept whole";
         before.insert(before.end(), c.created.begin(), c.created.end());
         std::sort(before.begin(), before.end());
-        EXPECT_EQ(directory_names(), before) << "no other file, and no temporary one, is left";
+        EXPECT_EQ(names_in("."), before) << "no other file, and no temporary one, is left";
     }
 }
 
