@@ -37,8 +37,6 @@ struct plot_device_t {
     void (*dev_raster)(const unsigned char* bytes, int count) = nullptr;
     // A page end.
     void (*dev_new_page)() = nullptr;
-    // Never called by the core.
-    void (*dev_return)() = nullptr;
 };
 extern plot_device_t plot_device;
 

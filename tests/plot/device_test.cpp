@@ -64,7 +64,6 @@ TEST(DeviceTable, EveryKindFillsTheRecordItsTableRowGives)
         EXPECT_EQ(d.dev_raster != nullptr, row.raster_op);
         EXPECT_NE(d.dev_close, nullptr);
         EXPECT_NE(d.dev_new_page, nullptr);
-        EXPECT_NE(d.dev_return, nullptr);
         EXPECT_NEAR(tone_curve(0.5), row.tone_at_half, 1e-6);
         EXPECT_EQ(x_to_dots(1.0), row.xdpi);
         EXPECT_EQ(page_number(), 1);

@@ -54,11 +54,6 @@ void rec_new_page()
 {
     add("new_page");
 }
-void rec_return()
-{
-    add("return");
-}
-
 std::string read_stream(std::FILE* file)
 {
     std::fflush(file);
@@ -86,7 +81,6 @@ void open_recording_device(const recording_options& o)
         .dev_close = rec_close,
         .dev_raster = rec_raster,
         .dev_new_page = rec_new_page,
-        .dev_return = rec_return,
     };
     if (o.vector_ops) {
         device.dev_image = rec_image;

@@ -125,8 +125,6 @@ TEST_F(PrinterTest, PclPageIs393BandsAndEndsWithAFormFeed)
     EXPECT_EQ(occurrences(out, "\033*b"), 3144);
     EXPECT_EQ(out.substr(out.size() - 3), "\f\033E");
     EXPECT_EQ(occurrences(out, "\f"), 1);
-    plot_device.dev_return();
-    EXPECT_EQ(streams.output().back(), '\r');
 }
 
 TEST_F(PrinterTest, ImpressPatchLineSendsRunsOfNonEmptyPatches)

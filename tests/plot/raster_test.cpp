@@ -69,7 +69,6 @@ void open_raster(int dpi = 300, int xdots = 3150, int ydots = 2400, int bits = 1
         .dev_close = no_close,
         .dev_raster = keep_band,
         .dev_new_page = no_op,
-        .dev_return = no_op,
     });
 }
 
@@ -160,8 +159,7 @@ TEST_F(RasterTest, FourBitBandWritesThePlanesOfEachLevel)
                       .dot_size = 0.01,
                       .dev_close = no_close,
                       .dev_raster = keep_first_band,
-                      .dev_new_page = no_op,
-                      .dev_return = no_op});
+                      .dev_new_page = no_op});
     const unsigned char black[2] = {255, 255};
     const unsigned char white[2] = {0, 0};
     plot_image(black, 1, 0, 2, 1);

@@ -153,8 +153,6 @@ void pdf_close(int)
     flush_output();
 }
 
-void pdf_return() {}
-
 }  // namespace
 
 void pdf_init()
@@ -165,7 +163,6 @@ void pdf_init()
         .dev_fill_rect = cairo_page_fill_rect,
         .dev_close = pdf_close,
         .dev_new_page = pdf_new_page,
-        .dev_return = pdf_return,
     });
     if (pdf.document != nullptr)
         cairo_surface_destroy(pdf.document);

@@ -109,8 +109,6 @@ void svg_close(int flag)
     flush_output();
 }
 
-void svg_return() {}
-
 }  // namespace
 
 void svg_init()
@@ -121,7 +119,6 @@ void svg_init()
         .dev_fill_rect = cairo_page_fill_rect,
         .dev_close = svg_close,
         .dev_new_page = svg_new_page,
-        .dev_return = svg_return,
     });
     svg = {};
     // Later pages are numbered after a file named with -o; a device or a

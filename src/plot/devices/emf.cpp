@@ -291,8 +291,6 @@ void emf_close(int)
 }
 
 void emf_raster(const unsigned char*, int) {}
-void emf_return() {}
-
 }  // namespace
 
 void emf_init()
@@ -313,7 +311,6 @@ void emf_init()
         .dev_close = emf_close,
         .dev_raster = emf_raster,
         .dev_new_page = emf_new_page,
-        .dev_return = emf_return,
     };
     emf = {};
     emf.dpi = dpi;

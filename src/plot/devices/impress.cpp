@@ -108,8 +108,6 @@ void impress_close(int)
     flush_output();
 }
 
-void impress_return() {}
-
 }  // namespace
 
 void impress_init()
@@ -118,7 +116,6 @@ void impress_init()
         .dev_close = impress_close,
         .dev_raster = impress_raster,
         .dev_new_page = impress_new_page,
-        .dev_return = impress_return,
     });
     ip = {};
 }

@@ -60,11 +60,6 @@ void laserjet_close(int)
     flush_output();
 }
 
-void laserjet_return()
-{
-    write_text("\r");
-}
-
 }  // namespace
 
 void laserjet_init()
@@ -82,7 +77,6 @@ void laserjet_init()
         .dev_close = laserjet_close,
         .dev_raster = laserjet_raster,
         .dev_new_page = laserjet_new_page,
-        .dev_return = laserjet_return,
     };
     lj = {};
     lj.dpi = dpi;

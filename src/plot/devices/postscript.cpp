@@ -381,8 +381,6 @@ void ps_close(int)
     rewrite_bounding_box();
 }
 
-void ps_return() {}
-
 }  // namespace
 
 void postscript_init()
@@ -393,7 +391,6 @@ void postscript_init()
         .dev_fill_rect = ps_fill_rect,
         .dev_close = ps_close,
         .dev_new_page = ps_new_page,
-        .dev_return = ps_return,
     });
     ps = {};
     ps.colour = run_settings.use_color != 0;

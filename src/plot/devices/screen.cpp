@@ -347,8 +347,6 @@ void screen_close(int flag)
     screen_front.window_dc = nullptr;
 }
 
-void screen_return() {}
-
 }  // namespace
 
 void screen_init()
@@ -371,7 +369,6 @@ void screen_init()
         .dev_close = screen_close,
         .dev_raster = screen_raster,
         .dev_new_page = screen_new_page,
-        .dev_return = screen_return,
     };
     make_palette();
 

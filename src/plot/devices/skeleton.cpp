@@ -58,8 +58,7 @@ void skeleton_init()
 {
     skeleton = skeleton_state_t{};
     // Designated initialisers name every operation the device has; dev_raster
-    // and dev_return are left empty on purpose (a vector device needs no
-    // bands, and the core never calls dev_return).
+    // is left empty on purpose (a vector device needs no bands).
     plot_device = {
         .xdpi = skeleton_dpi,
         .ydpi = skeleton_dpi,
