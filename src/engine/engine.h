@@ -18,6 +18,12 @@
 // was unknown. Never ends the process itself, whatever the vector holds.
 int run_engine(int argc, const char* const* argv);
 
+// The same run with the engine's messages written to messages, which the
+// caller keeps open (the window passes a file of its own, so that nothing
+// else on standard error is caught). The type-detection marks that go to
+// standard error itself still go there.
+int run_engine_with_messages(std::FILE* messages, int argc, const char* const* argv);
+
 // Puts every subsystem's state back to its start: the parameters, the fatal
 // status, the interpreter's paths, the plot records, the open recording, the
 // analysis and the plot core. The run settings that are kept from run to run

@@ -252,7 +252,12 @@ int run_vector(int argc, const char* const* argv, int area_width, int area_heigh
 
 int run_engine(int argc, const char* const* argv)
 {
-    run_settings.message_stream = stderr;
+    return run_engine_with_messages(stderr, argc, argv);
+}
+
+int run_engine_with_messages(std::FILE* messages, int argc, const char* const* argv)
+{
+    run_settings.message_stream = messages;
     engine_reset();
     run_settings.device_kind = device_screen;
     run_settings.device_named = false;
@@ -271,5 +276,8 @@ int run_engine(int argc, const char* const* argv)
         sigaction(SIGINT, &interrupt_before, nullptr);
     plot_width = saved_width;
     plot_height = saved_height;
+    // The caller's stream is not kept past its run.
+    std::fflush(messages);
+    run_settings.message_stream = stderr;
     return status;
 }

@@ -1,4 +1,4 @@
-// Runs the engine with its stderr caught in a temporary file, so that the
+// Runs the engine with its messages caught in a temporary file, so that the
 // window can show the first error of a run that failed.
 #include "engine_run.h"
 
@@ -23,7 +23,7 @@ std::string line_before(const std::string& text, std::size_t end)
     return text.substr(start, last - start + 1);
 }
 
-// Copies the caught text to the real stderr and returns it.
+// Copies the caught text to standard error and returns it.
 std::string pass_on(std::FILE* caught, int real_stderr)
 {
     std::string text;
@@ -55,27 +55,21 @@ engine_result run_vector(const std::vector<std::string>& words)
     const int argc = static_cast<int>(words.size());
 
     engine_result result;
+    // The engine writes its messages to a file of the window's own; they are
+    // passed on to standard error after the run, and nothing else written
+    // there (Qt's own warnings) is caught.
     std::FILE* caught = std::tmpfile();
-    std::fflush(stderr);
-    const int real_stderr = caught ? ::dup(STDERR_FILENO) : -1;
-    if (real_stderr < 0 || ::dup2(::fileno(caught), STDERR_FILENO) < 0) {
-        if (real_stderr >= 0)
-            ::close(real_stderr);
-        if (caught)
-            std::fclose(caught);
+    if (caught == nullptr) {
         result.status = run_engine(argc, argv.data());
         return result;
     }
-    result.status = run_engine(argc, argv.data());
-    std::fflush(stderr);
-    // stderr wrote to the caught file: the recorded position is an offset in
-    // its text.
+    result.status = run_engine_with_messages(caught, argc, argv.data());
+    // The recorded position is an offset in the caught text.
     const long error_end = engine_first_error_end();
-    ::dup2(real_stderr, STDERR_FILENO);
-    const std::string text = pass_on(caught, real_stderr);
+    std::fflush(stderr);
+    const std::string text = pass_on(caught, STDERR_FILENO);
     const bool marked = error_end > 0 && static_cast<std::size_t>(error_end) <= text.size();
     result.message = line_before(text, marked ? static_cast<std::size_t>(error_end) : text.size());
-    ::close(real_stderr);
     std::fclose(caught);
     return result;
 }

@@ -343,6 +343,29 @@ TEST_F(EngineRuns, StatusTwoAfterAnUnreadableFileAndTheNextRunStartsSound)
     EXPECT_EQ(run_words({"p.mrp"}).status, 0);
 }
 
+// A caller's message stream takes the engine's messages of that run only;
+// standard error gets none of them, and the next run writes there again.
+TEST_F(EngineRuns, MessagesGoToTheStreamTheCallerGives)
+{
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* messages = open_memstream(&text, &size);
+    ASSERT_NE(messages, nullptr);
+    const char* argv[] = {"mirano", "-o", "page.png", "missing.wav"};
+    testing::internal::CaptureStderr();
+    const int status = run_engine_with_messages(messages, 4, argv);
+    const std::string on_stderr = testing::internal::GetCapturedStderr();
+    std::fclose(messages);
+    const std::string caught(text, size);
+    std::free(text);
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(caught.find("can't open file missing.wav\n"), std::string::npos) << caught;
+    EXPECT_EQ(on_stderr.find("missing.wav"), std::string::npos) << on_stderr;
+    EXPECT_EQ(run_settings.message_stream, stderr);
+    const EngineRun next = run_words({"-o", "page.png", "missing.wav"});
+    EXPECT_NE(next.messages.find("can't open file missing.wav\n"), std::string::npos) << next.messages;
+}
+
 TEST_F(EngineRuns, FatalStatusOutranksTheNotes)
 {
     engine_clear_status();
