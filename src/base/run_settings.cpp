@@ -1,9 +1,12 @@
-// The run settings, the argument words and the fatal status of a run.
+// The run settings, the interpreter's paths, the argument words and the
+// fatal status of a run.
 #include "base.h"
 
 #include <cstdarg>
 
 run_settings_t run_settings;
+// Defined here, below the readers that open its paths; the interpreter sets them.
+interpreter_state_t interp;
 std::vector<std::string> arg_words(max_arg_words);
 int arg_count = 0;
 

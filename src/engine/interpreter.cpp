@@ -11,8 +11,6 @@
 #include "plot.h"
 #include "sdf.h"
 
-interpreter_state_t interp;
-
 namespace {
 
 const char* const file_keywords[] = {"ilsf", "sdfi", "tsdf", "file"};
