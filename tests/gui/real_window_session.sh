@@ -20,19 +20,30 @@ no_window() { ! xdotool search --onlyvisible --name "$1"; }
 wait_file() { await test -s "$1"; }
 ends_with_eof() { tail -c 6 "$1" | grep -q '%%EOF'; }
 
-"$WMIRANO" speech.wav > out.txt 2> err.txt &
-app=$!
-wid=$(find_window '^Mirano$')
-[ -n "$wid" ] || fail "no main window"
-# The first click answered means the start-up plot is drawn: the window
-# reads no input before it.
-focus
 click_reads_out() {
     xdotool mousemove --window "$wid" 560 300 click 1
     sleep 0.05
     grep -q '(t,' out.txt
 }
-await click_reads_out || fail "no read-out: $(cat out.txt)"
+# Starts the window on the arguments, in the background as $app, and waits
+# until a click on the spectrogram is read out: the first click answered
+# means the start-up plot is drawn, since the window reads no input before it.
+start_window() {
+    "$WMIRANO" "$@" > out.txt 2> err.txt &
+    app=$!
+    wid=$(find_window '^Mirano$')
+    [ -n "$wid" ] || fail "no main window for: $*"
+    focus
+    await click_reads_out || fail "no read-out for $*: $(cat out.txt)"
+}
+exit_from_menu() {
+    focus
+    xdotool key alt+f
+    sleep 1
+    xdotool key x
+}
+
+start_window speech.wav
 eval "$(xwininfo -id "$wid" | awk '/Width:/ {print "width=" $2} /Height:/ {print "height=" $2}')"
 [ "$width" -eq 1120 ] || fail "window width $width, not 7/8 of 1280"
 
@@ -128,32 +139,16 @@ names_other() {
 await names_other || fail "Open: $(tail -1 out.txt)"
 
 # Exit from the menu ends the process with status 0.
-focus
-xdotool key alt+f
-sleep 1
-xdotool key x
+exit_from_menu
 status=0
 wait "$app" || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status"
 # --size is for files: the window's page still fills the window, and the
 # read-out at its middle is on the spectrogram.
-"$WMIRANO" --size=16x16 speech.wav > out.txt 2> err.txt &
-app=$!
-wid=$(find_window '^Mirano$')
-[ -n "$wid" ] || fail "no window with --size"
-focus
-clicks_read_anything() {
-    xdotool mousemove --window "$wid" 560 300 click 1
-    sleep 0.05
-    grep -q ') = (' out.txt
-}
-await clicks_read_anything || fail "no read-out with --size: $(cat out.txt)"
+start_window --size=16x16 speech.wav
 grep -Eq '^ \(t,f,v\) = ' out.txt || fail "read-out with --size: $(cat out.txt)"
 import -window "$wid" sized.png
 /usr/bin/python3 "$MEASURE" plot sized.png || fail "with --size the window shows no spectrogram"
-focus
-xdotool key alt+f
-sleep 1
-xdotool key x
+exit_from_menu
 wait "$app" || fail "exit status with --size"
 echo "real window: all checks passed"
