@@ -65,40 +65,49 @@ std::int8_t byte_value(const char* s)
     return static_cast<std::int8_t>(static_cast<std::uint8_t>(value & 0xffu));
 }
 
-// Floating-point conversion of standard decimal or exponent notation, rounded
-// to single precision; no number gives 0. Words such as "nan", "inf" or hex
-// forms are not numbers here.
-float float_value(const char* s)
+// The end of the number at s (after leading blanks) in standard decimal or
+// exponent notation, or nullptr when s holds none; an exponent without
+// digits is not part of it. Words such as "nan", "inf" or hex forms are not
+// numbers here.
+const char* number_end(const char* s)
 {
-    while (is_blank(*s))
+    if (*s == '+' || *s == '-')
         ++s;
-    const char* p = s;
-    if (*p == '+' || *p == '-')
-        ++p;
-    const char* digits = p;
-    while (std::isdigit(static_cast<unsigned char>(*p)))
-        ++p;
-    bool any = p > digits;
-    if (*p == '.') {
-        ++p;
-        const char* fraction = p;
-        while (std::isdigit(static_cast<unsigned char>(*p)))
-            ++p;
-        any = any || p > fraction;
+    const char* digits = s;
+    while (std::isdigit(static_cast<unsigned char>(*s)))
+        ++s;
+    bool any = s > digits;
+    if (*s == '.') {
+        const char* fraction = ++s;
+        while (std::isdigit(static_cast<unsigned char>(*s)))
+            ++s;
+        any = any || s > fraction;
     }
     if (!any)
-        return 0.0f;
-    if (*p == 'e' || *p == 'E') {
-        const char* q = p + 1;
+        return nullptr;
+    if (*s == 'e' || *s == 'E') {
+        const char* q = s + 1;
         if (*q == '+' || *q == '-')
             ++q;
         if (std::isdigit(static_cast<unsigned char>(*q))) {
             while (std::isdigit(static_cast<unsigned char>(*q)))
                 ++q;
-            p = q;
+            s = q;
         }
     }
-    const std::string number(s, p);
+    return s;
+}
+
+// Floating-point conversion of the number at s, rounded to single
+// precision; no number gives 0.
+float float_value(const char* s)
+{
+    while (is_blank(*s))
+        ++s;
+    const char* end = number_end(s);
+    if (end == nullptr)
+        return 0.0f;
+    const std::string number(s, end);
     const double d = std::strtod(number.c_str(), nullptr);
     if (d > FLT_MAX)
         return HUGE_VALF;
@@ -113,29 +122,9 @@ bool is_number_text(const char* s)
 {
     while (is_blank(*s))
         ++s;
-    if (*s == '+' || *s == '-')
-        ++s;
-    const char* digits = s;
-    while (std::isdigit(static_cast<unsigned char>(*s)))
-        ++s;
-    bool any = s > digits;
-    if (*s == '.') {
-        const char* fraction = ++s;
-        while (std::isdigit(static_cast<unsigned char>(*s)))
-            ++s;
-        any = any || s > fraction;
-    }
-    if (!any)
+    s = number_end(s);
+    if (s == nullptr)
         return false;
-    if (*s == 'e' || *s == 'E') {
-        ++s;
-        if (*s == '+' || *s == '-')
-            ++s;
-        if (!std::isdigit(static_cast<unsigned char>(*s)))
-            return false;
-        while (std::isdigit(static_cast<unsigned char>(*s)))
-            ++s;
-    }
     while (is_blank(*s))
         ++s;
     return *s == '\0' || *s == ';';
