@@ -39,6 +39,17 @@ bool first_page_file_open()
     return !files.first_path.empty() && files.first_open && files.written == 0;
 }
 
+later_pages later_pages_of_output(const char* one_page)
+{
+    // A device or a pipe named with -o (/dev/null) has no neighbours to
+    // create.
+    if (output_can_number_pages())
+        return {output_path(), ""};
+    if (output_is_named())
+        return {"", output_path() + " is not a file to number pages after"};
+    return {"", one_page};
+}
+
 std::string page_file_name(const std::string& first_path, int page)
 {
     if (page <= 1)

@@ -209,6 +209,14 @@ void abandon_output();
 // True when the open output file was opened by its path and is written under
 // a temporary name: a regular file, beside which page files can be created.
 bool output_can_number_pages();
+// Where a file device's pages after the first go: files numbered after
+// first_path (page_file_name), or, when first_path is empty, none, for the
+// reason why_not. one_page is the reason when the output was not named.
+struct later_pages {
+    std::string first_path;
+    std::string why_not;
+};
+later_pages later_pages_of_output(const char* one_page);
 // True when the run's page goes to files written under a temporary name: an
 // output file so opened, or the screen's page files.
 bool run_writes_files();

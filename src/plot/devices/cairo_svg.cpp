@@ -121,13 +121,8 @@ void svg_init()
         .dev_new_page = svg_new_page,
     });
     svg = {};
-    // Later pages are numbered after a file named with -o; a device or a
-    // pipe so named (/dev/null) has no neighbours to create.
-    if (output_can_number_pages())
-        svg.first_path = output_path();
-    else if (output_is_named())
-        svg.unnumbered = output_path() + " is not a file to number pages after";
-    else
-        svg.unnumbered = "standard output holds one page; use -o FILE";
+    const later_pages later = later_pages_of_output("standard output holds one page; use -o FILE");
+    svg.first_path = later.first_path;
+    svg.unnumbered = later.why_not;
     cairo_page_reset();
 }

@@ -314,14 +314,9 @@ void emf_init()
     };
     emf = {};
     emf.dpi = dpi;
-    // Later pages are numbered after a file named with -o; a device so named
-    // (/dev/null) has no neighbours to create.
-    if (output_can_number_pages())
-        emf.first_path = output_path();
-    else if (output_is_named())
-        emf.unnumbered = output_path() + " is not a file to number pages after";
-    else
-        emf.unnumbered = "the output holds one page; use -o FILE";
+    const later_pages later = later_pages_of_output("the output holds one page; use -o FILE");
+    emf.first_path = later.first_path;
+    emf.unnumbered = later.why_not;
     begin_file(1);
 }
 
