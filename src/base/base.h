@@ -1,23 +1,22 @@
-// What every subsystem reads: the run settings and the argument words, the
-// fatal status of a run, the device kinds, the file types (the kinds are the
-// sampled-data subsystem's, sdf.h) and the interpreter's current paths.
-// The parameter store comes with it.
+// What every layer of an engine reads: the run settings and the argument
+// words, the status of a run, the file types (the kinds are the sampled-data
+// subsystem's, sdf.h) and the interpreter's current paths, gathered in one
+// run_state with the parameter store.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "device_list.h"
 #include "parameters.h"
 
 // ---------------------------------------------------------------- run settings
 
-// One instance for the process. The counters (ascii_input, use_color,
+// The settings of one engine. The counters (ascii_input, use_color,
 // no_header, network_printer) and device_variant survive from run to run.
 struct run_settings_t {
     std::FILE* message_stream = stderr;  // every engine message goes here
-    int device_kind = device_screen;     // 0..4, reset at each run
+    int device_kind = 0;                 // the screen (device_screen, device_list.h); reset at each run
     int device_variant = 0;              // set together with device_kind by -P
     bool device_named = false;           // a -P option was given; reset at each run
     std::FILE* output_file = nullptr;    // -o; closed at the end of each run
@@ -30,45 +29,22 @@ struct run_settings_t {
     int no_header = 0;                   // -nh
     int network_printer = 0;             // -n; counted, nothing acts on it
 };
-extern run_settings_t run_settings;
-
-// Writes an informational line (printf format) to message_stream, unless
-// --quiet asked for errors and warnings only. Informational are the type
-// detection, the "KIND file: path" line, the MAT file's listing, the "page N
-// written to" lines and the echo of the MIRANO variable; the analysis
-// summaries are -q's (verbose), which --quiet clears too.
-[[gnu::format(printf, 1, 2)]] void inform(const char* format, ...);
 
 // Argument words: word 0 is the file to run, words 1.. are %1 .. %9.
 constexpr int max_arg_words = 16;
-extern std::vector<std::string> arg_words;  // always max_arg_words entries
-extern int arg_count;
 
 // Exit statuses a run can end with.
 constexpr int exit_ok = 0;
 constexpr int exit_fatal = 1;
 constexpr int exit_incomplete = 2;
 
-// Conditions that stop a run (invalid device kind, allocation failure: 1; an
-// unknown long option: 2) record their exit status here; the interpreter then
-// stops reading and run_engine returns the status. engine_status() is 0 while
-// the run may go on.
-void engine_fail(int status);
-int engine_status();
-// A parameter file or recording that could not be opened or read, and a plot
-// that the analysis set-up refused, are noted where their message is written;
-// the run goes on, and ends with status 2 unless a fatal status was recorded.
-void engine_note_unreadable();
-void engine_note_refused();
-// The status the run ends with: the fatal status, else 2 after a note, else 0.
-int engine_exit_status();
-// Where the message stream stood (std::ftell) when the run first recorded a
-// fatal status or a note: the end of its first error message, which every
-// such call follows. -1 before that, or when the stream cannot tell.
-long engine_first_error_end();
-// Clears the fatal status and the notes; run_engine does so at the start of
-// every run.
-void engine_clear_status();
+// How the run stands: a fatal status, the notes of unreadable input and
+// refused plots, and where the first error message ended.
+struct run_status {
+    int fatal = 0;
+    bool incomplete = false;  // a file could not be read, or a plot was refused
+    long first_error_end = -1;
+};
 
 // ------------------------------------------------------------ files and paths
 
@@ -89,4 +65,43 @@ struct interpreter_state_t {
     int word0_type = 0;      // type guess_file_type gave for word 0
     int file_kind = 0;       // detailed kind (file_kinds, sdf.h)
 };
-extern interpreter_state_t interp;
+
+// What every layer of one engine reads and writes below the engine itself:
+// the settings, the parameters, the status, the argument words and the
+// interpreter's paths. Each engine owns one; nothing of it is shared.
+struct run_state {
+    run_settings_t settings;
+    parameter_store params;
+    run_status status;
+    std::vector<std::string> arg_words = std::vector<std::string>(max_arg_words);  // always max_arg_words
+    int arg_count = 0;
+    interpreter_state_t interp;
+};
+
+// Writes an informational line (printf format) to the message stream, unless
+// --quiet asked for errors and warnings only. Informational are the type
+// detection, the "KIND file: path" line, the MAT file's listing, the "page N
+// written to" lines and the echo of the MIRANO variable; the analysis
+// summaries are -q's (verbose), which --quiet clears too.
+[[gnu::format(printf, 2, 3)]] void inform(const run_state& run, const char* format, ...);
+
+// Conditions that stop a run (invalid device kind, allocation failure: 1; an
+// unknown long option: 2) record their exit status here; the interpreter then
+// stops reading and run_engine returns the status. engine_status() is 0 while
+// the run may go on.
+void engine_fail(run_state& run, int status);
+int engine_status(const run_state& run);
+// A parameter file or recording that could not be opened or read, and a plot
+// that the analysis set-up refused, are noted where their message is written;
+// the run goes on, and ends with status 2 unless a fatal status was recorded.
+void engine_note_unreadable(run_state& run);
+void engine_note_refused(run_state& run);
+// The status the run ends with: the fatal status, else 2 after a note, else 0.
+int engine_exit_status(const run_state& run);
+// Where the message stream stood (std::ftell) when the run first recorded a
+// fatal status or a note: the end of its first error message, which every
+// such call follows. -1 before that, or when the stream cannot tell.
+long engine_first_error_end(const run_state& run);
+// Clears the fatal status and the notes; run_engine does so at the start of
+// every run.
+void engine_clear_status(run_state& run);

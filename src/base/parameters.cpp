@@ -9,10 +9,6 @@
 #include <string>
 #include <unordered_set>
 
-#include "base.h"
-
-std::int8_t bpar[bp::count];
-float fpar[fp::count];
 
 #define MIRANO_PARAM_NAME(name, value) #name,
 const char* const bpar_names[bp::count] = {MIRANO_BPAR_TABLE(MIRANO_PARAM_NAME)};
@@ -137,28 +133,30 @@ std::string without_trailing_blanks(std::string text)
     return text;
 }
 
-// The faults of this run's assignments already reported: each is said once.
-std::unordered_set<std::string> reported_faults;
-
-void report_fault(const std::string& line)
+void report_fault(parameter_store& params, std::FILE* messages, const std::string& line)
 {
-    if (!reported_faults.insert(line).second)
+    if (!params.reported_faults.insert(line).second)
         return;
-    std::fprintf(run_settings.message_stream, "%s\n", line.c_str());
+    std::fprintf(messages, "%s\n", line.c_str());
 }
 
 }  // namespace
 
-void reset_parameters()
+parameter_store::parameter_store()
 {
-    reported_faults.clear();
-    for (int i = 0; i < bp::count; ++i)
-        bpar[i] = bpar_defaults[i];
-    for (int i = 0; i < fp::count; ++i)
-        fpar[i] = fpar_defaults[i];
+    reset_parameters(*this);
 }
 
-void assign_parameter(char* text)
+void reset_parameters(parameter_store& params)
+{
+    params.reported_faults.clear();
+    for (int i = 0; i < bp::count; ++i)
+        params.bpar[i] = bpar_defaults[i];
+    for (int i = 0; i < fp::count; ++i)
+        params.fpar[i] = fpar_defaults[i];
+}
+
+void assign_parameter(parameter_store& params, std::FILE* messages, char* text)
 {
     char* equals = text;
     while (*equals != '\0' && *equals != '=')
@@ -173,20 +171,20 @@ void assign_parameter(char* text)
     bool matched = false;
     for (int i = 0; i < bp::count; ++i) {
         if (name_matches(text, bpar_names[i])) {
-            bpar[i] = byte_value(value);
+            params.bpar[i] = byte_value(value);
             matched = true;
         }
     }
     for (int i = 0; i < fp::count; ++i) {
         if (name_matches(text, fpar_names[i])) {
-            fpar[i] = float_value(value);
+            params.fpar[i] = float_value(value);
             matched = true;
         }
     }
     if (name.empty())
-        report_fault(written + ": no parameter name");
+        report_fault(params, messages, written + ": no parameter name");
     else if (!matched)
-        report_fault("unknown parameter " + name);
+        report_fault(params, messages, "unknown parameter " + name);
     else if (!is_number_text(value))
-        report_fault(written + ": not a number");
+        report_fault(params, messages, written + ": not a number");
 }

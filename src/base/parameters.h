@@ -2,11 +2,14 @@
 //
 // bpar holds signed 8-bit values (switches, counts, codes), fpar single-precision
 // floats (inches, Hz, seconds, levels). Code reads a value by its constant index:
-//     bpar[bp::newpage], fpar[fp::fmax]
+//     params.bpar[bp::newpage], params.fpar[fp::fmax]
 // Only assign_parameter looks names up by text.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unordered_set>
 
 // One table of names and defaults, in table order (alphabetical after the
 // placeholder). The enum of indexes and the name/default arrays are generated
@@ -119,15 +122,21 @@ enum : int { MIRANO_FPAR_TABLE(MIRANO_PARAM_INDEX) count };
 
 #undef MIRANO_PARAM_INDEX
 
-extern std::int8_t bpar[bp::count];
-extern float fpar[fp::count];
-
 extern const char* const bpar_names[bp::count];
 extern const char* const fpar_names[fp::count];
 
+// The two tables of one engine, holding their defaults from the start, and
+// the faulty assignments reported in this run (each is said once).
+struct parameter_store {
+    parameter_store();
+    std::int8_t bpar[bp::count];
+    float fpar[fp::count];
+    std::unordered_set<std::string> reported_faults;
+};
+
 // Stores every default of both tables, and forgets the faulty assignments
 // reported so far (the engine calls it at the start of every run).
-void reset_parameters();
+void reset_parameters(parameter_store& params);
 
 // Applies one name=value text (it must hold an '='). The first four characters
 // of the name are matched with upper case folded (the folding is written back
@@ -135,5 +144,6 @@ void reset_parameters();
 // names no parameter changes nothing. Once a run each, on message_stream:
 // "unknown parameter NAME" for a name that matches none, and "NAME=VALUE: not
 // a number" for a value that is more than a number (blanks and a ';' comment
-// may follow it); what the value gives is applied all the same.
-void assign_parameter(char* text);
+// may follow it), written to messages; what the value gives is applied all
+// the same.
+void assign_parameter(parameter_store& params, std::FILE* messages, char* text);

@@ -1,77 +1,66 @@
-// The run settings, the interpreter's paths, the argument words and the
-// fatal status of a run.
+// The informational messages and the status of a run.
 #include "base.h"
 
 #include <cstdarg>
 
-run_settings_t run_settings;
-// Defined here, below the readers that open its paths; the interpreter sets them.
-interpreter_state_t interp;
-std::vector<std::string> arg_words(max_arg_words);
-int arg_count = 0;
-
 namespace {
-int fatal_status = 0;
-bool incomplete = false;  // a file could not be read, or a plot was refused
-long first_error_end = -1;
-
 // Before the status or note is recorded: the first of them marks the end of
 // the run's first error message.
-void mark_first_error()
+void mark_first_error(run_state& run)
 {
-    if (fatal_status != 0 || incomplete || run_settings.message_stream == nullptr)
+    run_status& s = run.status;
+    if (s.fatal != 0 || s.incomplete || run.settings.message_stream == nullptr)
         return;
-    first_error_end = std::ftell(run_settings.message_stream);
+    s.first_error_end = std::ftell(run.settings.message_stream);
 }
 }  // namespace
 
-void inform(const char* format, ...)
+void inform(const run_state& run, const char* format, ...)
 {
-    if (run_settings.quiet)
+    if (run.settings.quiet)
         return;
     std::va_list values;
     va_start(values, format);
-    std::vfprintf(run_settings.message_stream, format, values);
+    std::vfprintf(run.settings.message_stream, format, values);
     va_end(values);
 }
 
-void engine_fail(int status)
+void engine_fail(run_state& run, int status)
 {
-    mark_first_error();
-    if (fatal_status == 0)
-        fatal_status = status;
+    mark_first_error(run);
+    if (run.status.fatal == 0)
+        run.status.fatal = status;
 }
 
-int engine_status()
+int engine_status(const run_state& run)
 {
-    return fatal_status;
+    return run.status.fatal;
 }
 
-void engine_note_unreadable()
+void engine_note_unreadable(run_state& run)
 {
-    mark_first_error();
-    incomplete = true;
+    mark_first_error(run);
+    run.status.incomplete = true;
 }
 
-void engine_note_refused()
+void engine_note_refused(run_state& run)
 {
-    mark_first_error();
-    incomplete = true;
+    mark_first_error(run);
+    run.status.incomplete = true;
 }
 
-int engine_exit_status()
+int engine_exit_status(const run_state& run)
 {
-    return fatal_status != 0 ? fatal_status : incomplete ? exit_incomplete : exit_ok;
+    const run_status& s = run.status;
+    return s.fatal != 0 ? s.fatal : s.incomplete ? exit_incomplete : exit_ok;
 }
 
-long engine_first_error_end()
+long engine_first_error_end(const run_state& run)
 {
-    return first_error_end;
+    return run.status.first_error_end;
 }
 
-void engine_clear_status()
+void engine_clear_status(run_state& run)
 {
-    fatal_status = 0;
-    incomplete = false;
-    first_error_end = -1;
+    run.status = run_status{};
 }
