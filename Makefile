@@ -4,6 +4,7 @@
 #               developers' build, in a Release build, under AddressSanitizer
 #               and UndefinedBehaviorSanitizer, built with clang (under the
 #               sanitizers too, where the fuzz targets run briefly), the
+#               tests of engines on many threads under ThreadSanitizer, the
 #               Debian package, and the README on a clean clone
 # make test treats compiler warnings as errors (MIRANO_WERROR) in every build
 # it uses; make demo, build, install and package do not, so that a newer
@@ -16,9 +17,10 @@ BUILD := build
 RELEASE := build-release
 ASAN := build-asan
 CLANG := build-clang
+TSAN := build-tsan
 CMAKE := cmake -G Ninja -Wno-dev
 
-.PHONY: all deps build build-release build-asan build-clang demo gallery readme-pictures test test-normal test-release test-asan test-clang test-fuzz bench clean install package test-package test-walkthrough format-check
+.PHONY: all deps build build-release build-asan build-clang build-tsan demo gallery readme-pictures test test-normal test-release test-asan test-clang test-tsan test-fuzz bench clean install package test-package test-walkthrough format-check
 
 # make test and its steps set werror: a directory they configure treats
 # warnings as errors from the start, and one configured without is
@@ -52,6 +54,12 @@ $(CLANG)/build.ninja: Makefile
 	CC=clang CXX=clang++ $(CMAKE) -S . -B $(CLANG) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRANO_FUZZ=ON $(werror_option)
 	@touch $@
 
+# ThreadSanitizer builds only the tests labelled tsan (engines on many
+# threads, the window's read-out beside a run) and what they link.
+$(TSAN)/build.ninja: Makefile
+	$(CMAKE) -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRANO_TSAN=ON $(werror_option)
+	@touch $@
+
 build: deps $(BUILD)/build.ninja
 	$(call with_werror,$(BUILD))
 	cmake --build $(BUILD) -j $(JOBS)
@@ -68,6 +76,10 @@ build-clang: deps $(CLANG)/build.ninja
 	$(call with_werror,$(CLANG))
 	cmake --build $(CLANG) -j $(JOBS)
 
+build-tsan: deps $(TSAN)/build.ninja
+	$(call with_werror,$(TSAN))
+	cmake --build $(TSAN) -j $(JOBS) --target tsan-tests
+
 # make demo builds the console program only, so a new user sees pages soon.
 demo: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target mirano
@@ -81,7 +93,7 @@ gallery: demo
 readme-pictures: demo
 	@scripts/readme-pictures $(BUILD)/demo/demo.eps
 
-test: format-check test-normal test-release test-asan test-clang test-fuzz test-package test-walkthrough
+test: format-check test-normal test-release test-asan test-clang test-tsan test-fuzz test-package test-walkthrough
 
 test-normal: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -94,6 +106,9 @@ test-asan: build-asan
 
 test-clang: build-clang
 	cd $(CLANG) && ctest --output-on-failure -j $(JOBS)
+
+test-tsan: build-tsan
+	cd $(TSAN) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" ctest --output-on-failure -j $(JOBS) -L tsan
 
 test-fuzz: build-clang
 	@scripts/fuzz-seeds $(CLANG)/fuzz $(JOBS)
@@ -132,4 +147,4 @@ format-check: deps
 	clang-format --dry-run -Werror $$files
 
 clean:
-	rm -rf $(BUILD) $(RELEASE) $(ASAN) $(CLANG) build-bench
+	rm -rf $(BUILD) $(RELEASE) $(ASAN) $(CLANG) $(TSAN) build-bench

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "device_list.h"
+#include "devices.h"
 #include "fuzz_support.h"
 #include "plot.h"
 
@@ -77,41 +79,50 @@ memory_file& stimulus_file()
     return f;
 }
 
-void no_image(int, int, int, int, int, const unsigned char*, const float*) {}
-void no_polyline(int, const int*, const int*, double) {}
-void no_rect(int, int, int, int) {}
-void no_close(int) {}
-void no_raster(const unsigned char*, int) {}
-void no_page() {}
+void no_image(page_state&, int, int, int, int, int, const unsigned char*, const float*) {}
+void no_polyline(page_state&, int, const int*, const int*, double) {}
+void no_rect(page_state&, int, int, int, int) {}
+void no_close(page_state&, int) {}
+void no_raster(page_state&, const unsigned char*, int) {}
+void no_page(page_state&) {}
+
+constexpr device_ops raster_ops{
+    .dev_close = no_close,
+    .dev_raster = no_raster,
+    .dev_new_page = no_page,
+};
+constexpr device_ops vector_ops{
+    .dev_image = no_image,
+    .dev_polyline = no_polyline,
+    .dev_fill_rect = no_rect,
+    .dev_close = no_close,
+    .dev_raster = no_raster,
+    .dev_new_page = no_page,
+};
 
 // A small page at 50 dots per inch; without vector operations every object
 // goes through the raster page engine instead.
-void open_small_device(bool vector)
+void open_small_device(page_state& pg, bool vector)
 {
-    plot_device_t d = {
+    const plot_device_t d = {
         .xdpi = 50,
         .ydpi = 50,
         .xdots = 550,
         .ydots = 400,
         .bits_per_dot = 1,
         .dot_size = 0.02,
-        .dev_close = no_close,
-        .dev_raster = no_raster,
-        .dev_new_page = no_page,
+        .ops = vector ? &vector_ops : &raster_ops,
     };
-    if (vector) {
-        d.dev_image = no_image;
-        d.dev_polyline = no_polyline;
-        d.dev_fill_rect = no_rect;
-    }
-    plot_open_device(d);
-    plot_is_open = true;
-    begin_xdpi = begin_ydpi = 50;
+    plot_open_device(pg, d);
+    pg.plot_is_open = true;
+    pg.begin_xdpi = pg.begin_ydpi = 50;
 }
 
 // Settings from the header's unused bytes 160 and 161.
-void choose_settings(std::uint8_t a, std::uint8_t b)
+void choose_settings(parameter_store& params, std::uint8_t a, std::uint8_t b)
 {
+    auto& bpar = params.bpar;
+    auto& fpar = params.fpar;
     fpar[fp::xlen] = 1.0f + (a & 3);  // 50 .. 200 columns
     bpar[bp::prspec] = (a & 4) ? 0 : 1;
     if (a & 8)
@@ -134,10 +145,13 @@ void choose_settings(std::uint8_t a, std::uint8_t b)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static memory_file tsd("time-steps");
-    engine_reset();
-    fuzz::reset();
-    run_settings.device_kind = device_postscript;  // a plot reopened after an error writes nowhere
-    run_settings.output_file = nullptr;
+    static engine eng;
+    engine_reset(eng);
+    fuzz::reset(eng.rec);
+    // A plot reopened after an error writes nowhere.
+    eng.run.settings.device_kind = device_postscript;
+    eng.pg.device_init = device_init_of(device_postscript);
+    eng.run.settings.output_file = nullptr;
 
     std::vector<std::uint8_t> file(data, data + size);
     const std::string& stim = stimulus_file().path;
@@ -146,12 +160,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memcpy(file.data() + 16, stim.data(), stim.size());
     }
     tsd.replace(file.data(), file.size());
-    choose_settings(file.size() > 160 ? file[160] : 0, file.size() > 161 ? file[161] : 0);
-    open_small_device(!(file.size() > 161 && (file[161] & 16)));
+    choose_settings(eng.run.params, file.size() > 160 ? file[160] : 0, file.size() > 161 ? file[161] : 0);
+    open_small_device(eng.pg, !(file.size() > 161 && (file[161] & 16)));
 
-    interp.sdf_path = tsd.path;
-    interp.file_kind = kind_tsd;
-    run_plot_job(type_time_step);
-    close_plot(true);
+    eng.run.interp.sdf_path = tsd.path;
+    eng.run.interp.file_kind = kind_tsd;
+    run_plot_job(eng, type_time_step);
+    close_plot(eng, true);
     return 0;
 }

@@ -4,20 +4,21 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::reset();
+    recording& rec = fuzz::reader_recording();
+    fuzz::reset(rec);
     fuzz::quiet_stderr quiet;
     const char* p = fuzz::write_input(data, size);
-    interp.sdf_path = p;
-    const int type = guess_file_type(p, size > 0 && (data[0] & 1));
+    rec.run->interp.sdf_path = p;
+    const int type = guess_file_type(*rec.run, p, size > 0 && (data[0] & 1));
     if (type == type_time_step) {
-        if (open_tsd())
-            for (int i = -1; i <= tsd_state.step_count && i < 2000; ++i)
-                (void)read_step(i);
-        close_tsd();
+        if (open_tsd(rec))
+            for (int i = -1; i <= rec.tsd.step_count && i < 2000; ++i)
+                (void)read_step(rec, i);
+        close_tsd(rec);
     } else if (type == type_sampled_data) {
-        if (open_sdf())
-            fuzz::read_all();
-        close_sdf();
+        if (open_sdf(rec))
+            fuzz::read_all(rec);
+        close_sdf(rec);
     }
     return 0;
 }

@@ -23,15 +23,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 3)
         return 0;
-    fuzz::reset();
-    fpar[fp::head] = size_of(data[0]);
-    fpar[fp::tail] = size_of(data[1]);
-    bpar[bp::swap] = static_cast<std::int8_t>(data[2] & 1);
-    fpar[fp::rate] = 8000;
-    interp.sdf_path = fuzz::write_input(data + 3, size - 3);
-    interp.file_kind = kind_noh;
-    if (open_sdf())
-        fuzz::read_all();
-    close_sdf();
+    recording& rec = fuzz::reader_recording();
+    fuzz::reset(rec);
+    parameter_store& params = rec.run->params;
+    params.fpar[fp::head] = size_of(data[0]);
+    params.fpar[fp::tail] = size_of(data[1]);
+    params.bpar[bp::swap] = static_cast<std::int8_t>(data[2] & 1);
+    params.fpar[fp::rate] = 8000;
+    rec.run->interp.sdf_path = fuzz::write_input(data + 3, size - 3);
+    rec.run->interp.file_kind = kind_noh;
+    if (open_sdf(rec))
+        fuzz::read_all(rec);
+    close_sdf(rec);
     return 0;
 }

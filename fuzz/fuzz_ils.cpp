@@ -6,13 +6,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 1)
         return 0;
-    fuzz::reset();
-    fpar[fp::token] = static_cast<float>(static_cast<std::int8_t>(data[0]));
+    recording& rec = fuzz::reader_recording();
+    fuzz::reset(rec);
+    rec.run->params.fpar[fp::token] = static_cast<float>(static_cast<std::int8_t>(data[0]));
     const int kind = probe_head(fuzz::head_of(data + 1, size - 1));
-    interp.sdf_path = fuzz::write_input(data + 1, size - 1);
-    interp.file_kind = kind == kind_tok ? kind_tok : kind_ils;
-    if (open_sdf())
-        fuzz::read_all();
-    close_sdf();
+    rec.run->interp.sdf_path = fuzz::write_input(data + 1, size - 1);
+    rec.run->interp.file_kind = kind == kind_tok ? kind_tok : kind_ils;
+    if (open_sdf(rec))
+        fuzz::read_all(rec);
+    close_sdf(rec);
     return 0;
 }

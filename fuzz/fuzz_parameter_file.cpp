@@ -10,11 +10,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "device_list.h"
 #include "engine.h"
-#include "plot.h"
-#include "sdf.h"
 
 namespace {
 
@@ -55,9 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // -nh reads the file as parameters whatever its bytes.
     const std::string device = std::string("-P") + printer_table[size % printer_table_size].name;
     const char* argv[] = {"mirano", "-q", "-nh", device.c_str(), "-o", "/dev/null", path.c_str(), "word1"};
-    sample_rate_input = nullptr;
-    run_engine(8, argv);
-    run_settings.no_header = 0;
+    // A fresh engine each input, which asks nobody for a sample rate.
+    const auto eng = std::make_unique<engine>();
+    eng->rec.sample_rate_input = nullptr;
+    run_engine(*eng, 8, argv);
     stderr = saved;
     return 0;
 }

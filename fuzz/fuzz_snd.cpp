@@ -3,6 +3,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::run_kind(kind_snd, data, size);
+    fuzz::run_kind(fuzz::reader_recording(), kind_snd, data, size);
     return 0;
 }

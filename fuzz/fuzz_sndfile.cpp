@@ -4,12 +4,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::reset();
+    recording& rec = fuzz::reader_recording();
+    fuzz::reset(rec);
     (void)sndfile_probe(fuzz::head_of(data, size));
-    interp.sdf_path = fuzz::write_input(data, size);
-    interp.file_kind = kind_sndfile;
-    if (open_sdf())
-        fuzz::read_all();
-    close_sdf();
+    rec.run->interp.sdf_path = fuzz::write_input(data, size);
+    rec.run->interp.file_kind = kind_sndfile;
+    if (open_sdf(rec))
+        fuzz::read_all(rec);
+    close_sdf(rec);
     return 0;
 }

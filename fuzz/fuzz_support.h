@@ -62,15 +62,30 @@ inline const char* write_input(const std::uint8_t* data, std::size_t size)
     return f.path.c_str();
 }
 
-// A quiet, clean state: no prompt input, messages discarded.
-inline void reset()
+// The run and the recording of a reader target: one per process, put back
+// to a clean state for each input.
+struct reader_state {
+    run_state run;
+    recording rec{run};
+};
+
+inline recording& reader_recording()
+{
+    static reader_state s;
+    return s.rec;
+}
+
+// A quiet, clean state of the recording and its run: default parameters, no
+// prompt input, messages discarded.
+inline void reset(recording& rec)
 {
     static std::FILE* null_stream = std::fopen("/dev/null", "w");
-    reset_parameters();
-    reset_sdf_state();
-    run_settings.message_stream = null_stream;
-    run_settings.no_header = 0;
-    sample_rate_input = nullptr;
+    run_state& run = *rec.run;
+    reset_parameters(run.params);
+    reset_sdf_state(rec);
+    run.settings.message_stream = null_stream;
+    run.settings.no_header = 0;
+    rec.sample_rate_input = nullptr;
 }
 
 // Sends what the code under test writes to stderr (the detection line, the
@@ -92,20 +107,20 @@ class quiet_stderr {
 };
 
 // Reads samples across the recording, outside it and with wrap-around.
-inline void read_all()
+inline void read_all(recording& rec)
 {
-    const int n = sdf_state.sample_count;
+    const int n = rec.sample_count;
     const int limit = n < 5000 ? n : 5000;
     for (int i = 0; i < limit; ++i)
-        (void)read_sample(i);
+        (void)read_sample(rec, i);
     for (int i = n - 1; i >= 0 && i >= n - 600; --i)
-        (void)read_sample(i);
-    (void)read_sample(-1);
-    (void)read_sample(n);
-    bpar[bp::periodic] = 1;
-    (void)read_sample(-1);
-    (void)read_sample(n + 3);
-    (void)read_sample(-2147483647 - 1);
+        (void)read_sample(rec, i);
+    (void)read_sample(rec, -1);
+    (void)read_sample(rec, n);
+    rec.run->params.bpar[bp::periodic] = 1;
+    (void)read_sample(rec, -1);
+    (void)read_sample(rec, n + 3);
+    (void)read_sample(rec, -2147483647 - 1);
 }
 
 // The input as the probes see it: all of it is the head.
@@ -120,15 +135,15 @@ inline probe_input head_of(const std::uint8_t* data, std::size_t size)
 
 // Runs every probe on the input (as the type detection does), then opens it
 // as kind and reads it.
-inline void run_kind(int kind, const std::uint8_t* data, std::size_t size)
+inline void run_kind(recording& rec, int kind, const std::uint8_t* data, std::size_t size)
 {
-    reset();
+    reset(rec);
     (void)probe_head(head_of(data, size));
-    interp.sdf_path = write_input(data, size);
-    interp.file_kind = kind;
-    if (open_sdf())
-        read_all();
-    close_sdf();
+    rec.run->interp.sdf_path = write_input(data, size);
+    rec.run->interp.file_kind = kind;
+    if (open_sdf(rec))
+        read_all(rec);
+    close_sdf(rec);
 }
 
 }  // namespace fuzz

@@ -3,18 +3,19 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::reset();
+    recording& rec = fuzz::reader_recording();
+    fuzz::reset(rec);
     fuzz::quiet_stderr quiet;
     const char* p = fuzz::write_input(data, size);
-    interp.sdf_path = p;
-    (void)is_tsd_file(p);
-    if (open_tsd()) {
-        const int n = tsd_state.step_count;
+    rec.run->interp.sdf_path = p;
+    (void)is_tsd_file(*rec.run, p);
+    if (open_tsd(rec)) {
+        const int n = rec.tsd.step_count;
         for (int i = -1; i <= n && i < 5000; ++i)
-            (void)read_step(i);
-        (void)read_step(n - 1);
-        (void)read_step(0);
+            (void)read_step(rec, i);
+        (void)read_step(rec, n - 1);
+        (void)read_step(rec, 0);
     }
-    close_tsd();
+    close_tsd(rec);
     return 0;
 }

@@ -12,33 +12,42 @@
 
 #include "analysis.h"
 #include "base.h"
+#include "plot.h"
 #include "sdf.h"
 
 namespace {
 
-void prepare_frame(int n)
+// The states of one engine's analysis.
+struct analysis_states {
+    run_state run;
+    recording rec{run};
+    page_state pg{run};
+    spectral_state sp{run, rec, pg};
+};
+
+void prepare_frame(spectral_state& sp, int n)
 {
-    reset_parameters();
-    allocate_analysis_buffers();
-    sdf_state.sample_rate = 16000;
-    analysis.window_width = n;
-    analysis.fft_width = n;
-    analysis.bin_count = n / 2 + 1;
-    build_window_table(1, n);
+    allocate_analysis_buffers(sp);
+    sp.rec->sample_rate = 16000;
+    sp.kernel.window_width = n;
+    sp.kernel.fft_width = n;
+    sp.kernel.bin_count = n / 2 + 1;
+    build_window_table(sp, 1, n);
     std::mt19937 rng(3);
     std::uniform_int_distribution<int> sample(-20000, 20000);
     for (int i = 0; i < n; ++i)
-        analysis.frame_buffer[i] = sample(rng);
-    spectrograph.sample_position = n;
+        sp.kernel.frame_buffer[i] = sample(rng);
+    sp.spectrograph.sample_position = n;
 }
 
 void bm_band_line(benchmark::State& state)
 {
-    prepare_frame(static_cast<int>(state.range(0)));
-    open_band_file("/dev/null");
+    analysis_states s;
+    prepare_frame(s.sp, static_cast<int>(state.range(0)));
+    open_band_file(s.sp, "/dev/null");
     for (auto _ : state)
-        write_band_line();
-    close_band_file();
+        write_band_line(s.sp);
+    close_band_file(s.sp);
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -77,26 +86,26 @@ std::string time_step_file()
 void bm_cochlear_column(benchmark::State& state)
 {
     const bool new_step = state.range(0) != 0;
-    reset_parameters();
-    allocate_analysis_buffers();
+    analysis_states s;
+    spectral_state& sp = s.sp;
+    allocate_analysis_buffers(sp);
     const std::string path = time_step_file();
-    interp.sdf_path = path;
-    open_tsd();
-    bpar[bp::prspec] = 0;  // levels only, no strips
-    setup.t_start = 0;
-    setup.first_bin = 0;
-    setup.shown_bins = tsd_state.values_per_step;
-    stimulus.channel_low = 0;
-    stimulus.channel_high = 1;
-    cochlear = cochlear_state_t{};
+    s.run.interp.sdf_path = path;
+    open_tsd(s.rec);
+    s.run.params.bpar[bp::prspec] = 0;  // levels only, no strips
+    sp.setup.t_start = 0;
+    sp.setup.first_bin = 0;
+    sp.setup.shown_bins = s.rec.tsd.values_per_step;
+    sp.stimulus.channel_low = 0;
+    sp.stimulus.channel_high = 1;
     int step = 0;  // the middle of each 1 ms time step in turn, or always step 0
     for (auto _ : state) {
-        cochlear_column((step + 0.5) * 0.001);
+        cochlear_column(sp, (step + 0.5) * 0.001);
         if (new_step)
             step = (step + 1) % 1000;
-        benchmark::DoNotOptimize(spectrograph.grey_column);
+        benchmark::DoNotOptimize(sp.spectrograph.grey_column);
     }
-    close_tsd();
+    close_tsd(s.rec);
     std::remove(path.c_str());
     state.SetItemsProcessed(state.iterations());
 }

@@ -1,8 +1,9 @@
 // fft_real against FFTW's r2c transform, single precision, one thread.
 //
 // fft_real works in place, so each of its iterations first copies the input
-// into the work buffer; the copy is counted in its time. FFTW runs its best
-// case, an out-of-place plan made with FFTW_MEASURE, with no copy.
+// into the work buffer; the copy is counted in its time. It runs in work
+// areas kept from call to call, as a spectral state's are. FFTW runs its
+// best case, an out-of-place plan made with FFTW_MEASURE, with no copy.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
@@ -29,9 +30,10 @@ void bm_fft_real(benchmark::State& state)
     int n = static_cast<int>(state.range(0));
     std::vector<float> input = random_input(n);
     std::vector<float> work(n);
+    fft_work areas;
     for (auto _ : state) {
         std::copy(input.begin(), input.end(), work.begin());
-        fft_real(work.data(), n);
+        fft_real(areas, work.data(), n);
         benchmark::DoNotOptimize(work.data());
         benchmark::ClobberMemory();
     }

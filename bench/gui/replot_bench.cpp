@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "plot_window.h"
-#include "sdf.h"
 
 namespace {
 
@@ -125,7 +124,6 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication application(argc, argv);
-    sample_rate_input = nullptr;
     benchmark::Initialize(&argc, argv);
     quiet_stderr();
     benchmark::RunSpecifiedBenchmarks();

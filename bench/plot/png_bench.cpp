@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,17 +16,23 @@
 
 namespace {
 
-// The page, painted once by a run of the console engine.
-const page_image_t& speech_page()
+// The engine that painted the page, once, in a run of the console program's
+// arguments.
+const engine& speech_engine()
 {
-    static bool painted = false;
-    if (!painted) {
+    static const std::unique_ptr<engine> painted = [] {
+        auto eng = std::make_unique<engine>();
         const std::string wav = std::string(MIRANO_SOURCE_DIR) + "/examples/speech.wav";
         const char* argv[] = {"mirano", "-q", "-Pco", "--size=3150x912", "-o", "/dev/null", wav.c_str()};
-        run_engine(7, argv);
-        painted = true;
-    }
-    return page_image;
+        run_engine(*eng, 7, argv);
+        return eng;
+    }();
+    return *painted;
+}
+
+const page_image_t& speech_page()
+{
+    return speech_engine().pg.page_image;
 }
 
 struct up_rows {
@@ -76,6 +83,7 @@ BENCHMARK(BM_RunDeflate)->Unit(benchmark::kMillisecond);
 void BM_Libpng(benchmark::State& state)
 {
     const page_image_t& image = speech_page();
+    const palette_colour* palette = speech_engine().pg.palette;
     std::vector<std::array<unsigned char, 3>> colours(palette_size);
     for (int i = 0; i < palette_size; ++i)
         colours[i] = {palette[i].red, palette[i].green, palette[i].blue};

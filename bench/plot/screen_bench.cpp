@@ -7,7 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "engine.h"
+#include "device_list.h"
+#include "devices.h"
 #include "plot.h"
 
 namespace {
@@ -41,16 +42,17 @@ void BM_ScreenPanel(benchmark::State& state)
     std::vector<float> positions(n + 1);
     for (int i = 0; i <= n; ++i)
         positions[i] = static_cast<float>(i) / n;
-    set_page_files("", false);
-    screen_front = {};
-    plot_width = 3150;
-    plot_height = 912;
-    run_settings.device_kind = device_screen;
-    plot_open();
+    run_state run;
+    page_state pg{run};
+    pg.plot_width = 3150;
+    pg.plot_height = 912;
+    run.settings.device_kind = device_screen;
+    pg.device_init = device_init_of(device_screen);
+    plot_open(pg);
     for (auto _ : state) {
         for (int s = 0; s < strips; ++s)
-            plot_device.dev_image(left + s * width, bottom, width, height, n, &levels[s * (n + 1)],
-                                  positions.data());
+            pg.device.ops->dev_image(pg, left + s * width, bottom, width, height, n, &levels[s * (n + 1)],
+                                     positions.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * strips);

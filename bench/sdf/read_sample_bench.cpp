@@ -24,13 +24,21 @@ constexpr int rate = 16000;
 constexpr int samples = rate * 600;
 
 // Every sample of the open recording read in order, summed.
-std::int64_t sum_of_samples()
+std::int64_t sum_of_samples(recording& rec)
 {
     std::int64_t sum = 0;
-    const int n = sdf_state.sample_count;
+    const int n = rec.sample_count;
     for (int i = 0; i < n; ++i)
-        sum += read_sample(i);
+        sum += read_sample(rec, i);
     return sum;
+}
+
+// Types the path as a data file and opens it.
+int open_recording(recording& rec, const std::string& path)
+{
+    rec.run->interp.sdf_path = path;
+    guess_file_type(*rec.run, path.c_str(), 1);
+    return open_sdf(rec);
 }
 
 void put32(std::FILE* f, std::uint32_t v)
@@ -73,17 +81,16 @@ const std::string& long_wav()
 
 void BM_read_sample_sequential(benchmark::State& state)
 {
-    reset_parameters();
-    interp.sdf_path = long_wav();
-    guess_file_type(interp.sdf_path.c_str(), 1);
-    if (!open_sdf()) {
+    run_state run;
+    recording rec{run};
+    if (!open_recording(rec, long_wav())) {
         state.SkipWithError("open_sdf failed");
         return;
     }
     for (auto _ : state) {
-        benchmark::DoNotOptimize(sum_of_samples());
+        benchmark::DoNotOptimize(sum_of_samples(rec));
     }
-    close_sdf();
+    close_sdf(rec);
     state.SetItemsProcessed(state.iterations() * samples);
 }
 
@@ -129,16 +136,15 @@ const std::string& long_flac()
 // Opens the file, reads every sample and closes it.
 void open_and_read(benchmark::State& state, const std::string& path)
 {
-    reset_parameters();
+    run_state run;
+    recording rec{run};
     for (auto _ : state) {
-        interp.sdf_path = path;
-        guess_file_type(interp.sdf_path.c_str(), 1);
-        if (!open_sdf()) {
+        if (!open_recording(rec, path)) {
             state.SkipWithError("open_sdf failed");
             return;
         }
-        benchmark::DoNotOptimize(sum_of_samples());
-        close_sdf();
+        benchmark::DoNotOptimize(sum_of_samples(rec));
+        close_sdf(rec);
     }
     state.SetItemsProcessed(state.iterations() * samples);
 }

@@ -1,19 +1,18 @@
 // Analysis: FFT and windows, set-up, scans, spectrographs and band levels.
+// Everything the layer keeps between calls lives in one spectral_state, which
+// each engine owns; the procedures take it first.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
 
 #include "base.h"
+#include "plot.h"
 #include "sdf.h"
 
 // ------------------------------------------------------------ page and frequency axis
-
-// Set by the plot job driver, read by the set-up, the spectrographs and the axes.
-
-// Page position in inches: 0 when a job starts and after each page end inside
-// a job; above 0 once an analysis has drawn on the current page.
-extern double page_x;
 
 enum freq_axis_kinds : int {
     axis_linear = 0,
@@ -31,12 +30,10 @@ struct freq_axis_t {
     float map_b = 0;
     float map_c = 0;
 };
-extern freq_axis_t freq_axis;
 
-// Normalised position (0 bottom, 1 top) of each shown bin or channel plus one;
-// a fixed array, so strips still pending keep a valid pointer.
+// Entries of freq_positions: the normalised position of each shown bin or
+// channel plus one.
 constexpr int freq_position_capacity = 8194;
-extern float freq_positions[freq_position_capacity];
 
 // ------------------------------------------------------------ buffers and kernel
 
@@ -45,67 +42,26 @@ constexpr int spectrum_capacity = 8194;  // N real values in, N + 2 after repack
 constexpr int max_lpc_order = 40;
 
 // The analysis buffers and the constants of the current analysis. The buffers
-// are allocated by the first analysis_setup and kept for the process; the
+// are allocated by the first analysis_setup and kept with their state; the
 // constants change only in analysis_setup.
-struct analysis_state_t {
-    std::int32_t* frame_buffer = nullptr;  // window_width raw samples, oldest first
-    float* window_table = nullptr;         // first window_width entries valid
-    float* spectrum_buffer = nullptr;      // bin powers 0 .. bin_count - 1 after a frame spectrum
-    int window_width = 0;                  // W, 0 .. 8192
-    int fft_width = 8;                     // N, a power of two 8 .. 8192, N >= W
-    int bin_count = 5;                     // N / 2 + 1
-    float window_factor = 1.0f;            // 1 rectangular, 2 Hamming, 3 Blackman
-    double max_bin_power = 0.0;            // running maximum of the FFT bin powers
+struct frame_kernel {
+    std::unique_ptr<std::int32_t[]> frame_buffer;  // window_width raw samples, oldest first
+    std::unique_ptr<float[]> window_table;         // first window_width entries valid
+    std::unique_ptr<float[]> spectrum_buffer;      // bin powers 0 .. bin_count - 1 after a frame spectrum
+    int window_width = 0;                          // W, 0 .. 8192
+    int fft_width = 8;                             // N, a power of two 8 .. 8192, N >= W
+    int bin_count = 5;                             // N / 2 + 1
+    float window_factor = 1.0f;                    // 1 rectangular, 2 Hamming, 3 Blackman
+    double max_bin_power = 0.0;                    // running maximum of the FFT bin powers
 };
-extern analysis_state_t analysis;
 
-// Puts the analysis constants, the set-up, the scans, the spectrograph state,
-// the page position, the frequency axis and the axis state back to their
-// start. The buffers are kept for the process.
-void reset_analysis();
-
-// Allocates the three buffers unless they exist. On failure writes
-// "memory allocation error!" to standard error, records the fatal status with
-// engine_fail and returns false.
-bool allocate_analysis_buffers();
-
-// In-place forward real FFT of n values, n a power of two from 2 to 32768.
-// Result: x[0] = X_0, x[1] = X_{n/2}, x[2k], x[2k+1] = Re, Im X_k for
-// k = 1 .. n/2 - 1, with X_k = sum x_t exp(-2 pi i k t / n), unnormalised.
-// Returns 0, or 1 leaving x untouched for any other n.
-int fft_real(float* x, int n);
-
-// The window factor of a window type: 2 Hamming (1), 3 Blackman (2), else 1.
-float window_factor_of(int type);
-
-// Window width in samples for sample rate fs from window, bandwidth and
-// windwidth: 0 .. 8192.
-int window_width_for(float fs);
-
-// FFT width for window width w from mfft: a power of two 8 .. 8192.
-int fft_width_for(int w);
-
-// Fills window_table[0 .. w-1] (0 rectangular, 1 Hamming, 2 Blackman, other
-// types rectangular), sets analysis.window_factor and returns it. Needs the
-// buffers; w is clamped to 0 .. 8192.
-float build_window_table(int type, int w);
-
-// Windowed FFT power spectrum of frame_buffer into spectrum_buffer; raises
-// max_bin_power.
-void frame_power_spectrum();
-
-// All-pole spectrum of order nlpc of frame_buffer into spectrum_buffer; all
-// zeros when the recursion fails.
-void frame_lpc_spectrum();
-
-// Autocorrelation r[0..p] of n samples x and the Levinson-Durbin recursion:
-// predictor a[0..p] (a[0] = 1), error power *err, reflection coefficients
-// k[0..p-1]. Arrays of at least p + 1 entries. Returns 0, or 1 when the
-// autocorrelation or the error power is not positive (or not finite).
-int levinson_durbin(int n, const float* x, int p, float* a, float* err, float* k, float* r);
-
-// 10 log10 p, or -400 when p < 1e-40.
-double power_db(double p);
+// The work areas of the FFT: two split-form complex arrays that the stages
+// pass between them, grown to the longest length transformed so far and
+// kept, so that a transform of a length already met never allocates.
+struct fft_work {
+    std::unique_ptr<float[]> storage;
+    int complex_capacity = 0;  // complex values each array holds
+};
 
 // ------------------------------------------------------------ set-up
 
@@ -138,12 +94,6 @@ struct setup_results_t {
     int frame_step = 1;           // columns per analysis frame
     double grid_time_step = 0.1;  // seconds between grid dot columns
 };
-extern setup_results_t setup;
-
-// Derives setup from the parameters, the open recording and the device.
-// Returns false after "invalid time range" or "window width is greater than
-// FFT width", or after an allocation failure (fatal status recorded).
-bool analysis_setup();
 
 // ------------------------------------------------------------ waveform and energy
 
@@ -156,7 +106,6 @@ struct wave_scan_t {
     float dc_measured = 0;      // mean sample value over the scanned range
     double agc_reference = 0;   // 2 * W * variance
 };
-extern wave_scan_t wave;
 
 // Results of the stimulus scan. trace_low / trace_high are only ever widened.
 struct stimulus_scan_t {
@@ -165,21 +114,14 @@ struct stimulus_scan_t {
     float trace_range = 1;
     int trace_baseline = 0;  // row of stimulus value 0 in the energy panel
 };
-extern stimulus_scan_t stimulus;
 
-// Scans the recording over setup.t_start .. setup.t_end (needs window_width
-// and an open sampled-data file).
-void scan_waveform();
-
-// Scans the time-step records over the same range.
-void scan_stimulus();
-
-// Registers the waveform bar of column c (w = window_width, step = samples
-// the frame advances after this column).
-void waveform_column(int c, int w, int step);
-
-// Registers the energy bar of column c; column 0 restarts the energy timing.
-void energy_column(int c, int w);
+// Timing of the energy values, restarted at column 0 of each panel.
+struct energy_timing_t {
+    double interval = 0.01;  // seconds between energy values
+    double full = 1.0;       // energy of a full-scale frame
+    double next_time = 0.0;
+    int next_column = 0;
+};
 
 // ------------------------------------------------------------ spectrographs
 
@@ -190,64 +132,6 @@ struct spectrograph_state_t {
     int sample_position = 0;  // next sample to read; the frame ends just before it
     unsigned char grey_column[grey_column_capacity] = {};
 };
-extern spectrograph_state_t spectrograph;
-
-// True when the panel of the current plot can be drawn: it does not start
-// left of the page position and the window holds samples. Otherwise writes
-// its one line, notes the refusal for the exit status and returns false.
-bool panel_accepted();
-
-// What a spectrograph draws in the panel sweep both share.
-struct panel_sweep {
-    void (*summary)(int w, float fs);    // the verbose run's summary lines
-    void (*opened)();                    // after the first axes, or nullptr
-    void (*column)(int c, double used);  // the spectrogram's part of column c; used:
-                                         // the signal seconds the frame has moved on
-    void (*energy)(int c, int w);        // the energy panel's part of column c
-};
-// Draws the panel of the current plot column by column, with the time
-// ticks, grid, waveform and energy panels beside the spectrogram and the
-// axes around it, moving the frame on by each column's time. False, after
-// its message, when the panel cannot be drawn.
-bool sweep_panel(const panel_sweep& s);
-
-// Draws the FFT spectrogram panel of the page window starting at setup.t_start.
-// Returns false, after its message, when the panel cannot be drawn (it starts
-// left of the page position, or the window width is not positive).
-bool fft_spectrograph();
-
-// Draws the cochlear spectrogram panel of a time-step data file for the page
-// window starting at setup.t_start; the stimulus recording feeds the
-// waveform panel. Returns false, after its message, when the panel cannot be
-// drawn (as fft_spectrograph).
-bool cochlear_spectrograph();
-
-// Fills the frame for the first column of a panel: half a window before
-// t_start, silence where the recording has none.
-void prime_frame(int w);
-
-// Slides the frame by step samples; 0 when nothing was done (w <= 0, no fetch
-// operation, step < 1), -1 after reading.
-int advance_frame(int step, int w);
-
-// The shown bins as bounded by grey_column.
-int shown_bin_count();
-
-// Turns the shown bin powers of spectrum_buffer into grey_column levels.
-void map_to_grey();
-
-// The date (and with mode 2 or more the file name) at the foot of the page.
-void draw_date_stamp(int mode);
-
-// Brings grey_column up to date for the time step under the column at x
-// seconds past t_start and registers its image strip; reads a record only
-// when the time step changes.
-void cochlear_column(double x);
-
-// The stimulus trace of column c in the energy panel: the vertical segment
-// from the previous value's row to the row of the stimulus value of the
-// record read last, so the bars join into a trace; column 0 starts at row 0.
-void stimulus_trace_column(int c);
 
 // The cochlear spectrograph's own state: the time step whose levels
 // grey_column holds (-1 for none), kept across pages and plots of a run.
@@ -256,36 +140,245 @@ struct cochlear_state_t {
     int trace_row = 0;      // row above energy_bottom reached by the stimulus trace
     float trace_value = 0;  // the last finite stimulus value the trace took
 };
-extern cochlear_state_t cochlear;
+
+// The CSV destination of the band lines, when one is open.
+struct band_file_t {
+    std::FILE* file = nullptr;
+    std::string path;
+    int header_set = -1;         // toba of the last header row: 0 EQUAL, 1 ANSI; -1 none
+    int error = 0;               // errno of the first failed write, reported at close
+    replacement_file replacing;  // the file as opened, under a temporary name
+};
+
+// ------------------------------------------------------------ axes
+
+// What the axes carry from the panel's opening to its columns: line widths,
+// the time unit and tick steps, and the tick and grid columns reached.
+struct axis_state_t {
+    int lx = 1, ly = 1;  // line widths in dots
+    int unit_index = 1;
+    bool one_decimal = true;
+    int tick_multiplier = 1;
+    double tick_step = 0.1;
+    double number_step = 0.1;
+    double last_number_time = 0;
+    int tick_counter = 0;
+    int next_tick_column = 0;
+    double tick_time = 0;
+    int next_grid_column = 0;
+    double grid_time = 0;
+    double title_column = 0;
+    double number_row = 0;
+    double widest_number = 0;
+    double number_right = 0;  // where the last time number drawn ends, in inches
+};
+
+// ------------------------------------------------------------ the state
+
+// Everything of the analysis layer for one engine: the frame kernel and its
+// buffers, the set-up, the scans, the spectrograph and axis state, the page
+// position, the frequency axis, the band file and the FFT's work areas. It
+// reads the run, the recording and the page through the pointers it was
+// made with; two states share nothing.
+struct spectral_state {
+    spectral_state(run_state& run, recording& rec, page_state& pg);
+    spectral_state(const spectral_state&) = delete;
+    spectral_state& operator=(const spectral_state&) = delete;
+
+    run_state* run;
+    recording* rec;
+    page_state* pg;
+
+    frame_kernel kernel;
+    setup_results_t setup;
+    wave_scan_t wave;
+    stimulus_scan_t stimulus;
+    spectrograph_state_t spectrograph;
+    cochlear_state_t cochlear;
+    // Set by the plot job driver, read by the set-up, the spectrographs and
+    // the axes. The page position in inches: 0 when a job starts and after
+    // each page end inside a job; above 0 once an analysis has drawn on the
+    // current page.
+    double page_x = 0.0;
+    freq_axis_t freq_axis;
+    // Normalised position (0 bottom, 1 top) of each shown bin or channel plus
+    // one; a fixed array, so strips still pending keep a valid pointer.
+    float freq_positions[freq_position_capacity] = {};
+    band_file_t band_file;
+    std::string band_request;  // --bands=FILE, opened when the run starts
+    fft_work fft;
+    axis_state_t axis;
+    energy_timing_t energy;
+};
+
+// Puts the analysis constants, the set-up, the scans, the spectrograph state,
+// the page position, the frequency axis, the axis and energy state and the
+// band request back to their start and drops an open band file (as a failed
+// run would). The buffers and the FFT's work areas are kept.
+void reset_analysis(spectral_state& sp);
+
+// Allocates the three buffers and the FFT's work areas for frames of
+// frame_capacity unless they exist. On failure writes
+// "memory allocation error!" to the message stream, records the fatal status
+// with engine_fail and returns false.
+bool allocate_analysis_buffers(spectral_state& sp);
+
+// ------------------------------------------------------------ kernels
+
+// In-place forward real FFT of n values, n a power of two from 2 to 32768.
+// Result: x[0] = X_0, x[1] = X_{n/2}, x[2k], x[2k+1] = Re, Im X_k for
+// k = 1 .. n/2 - 1, with X_k = sum x_t exp(-2 pi i k t / n), unnormalised.
+// Returns 0, or 1 leaving x untouched for any other n (or when its work area
+// cannot be allocated). This form makes a work area for the call.
+int fft_real(float* x, int n);
+// The same in the given work areas, which grow to n when shorter.
+int fft_real(fft_work& work, float* x, int n);
+// Grows work to hold transforms of n values; false when it cannot be allocated.
+bool reserve_fft_work(fft_work& work, int n);
+
+// The window factor of a window type: 2 Hamming (1), 3 Blackman (2), else 1.
+float window_factor_of(int type);
+
+// Window width in samples for sample rate fs from window, bandwidth and
+// windwidth: 0 .. 8192.
+int window_width_for(const spectral_state& sp, float fs);
+
+// FFT width for window width w from mfft: a power of two 8 .. 8192.
+int fft_width_for(const spectral_state& sp, int w);
+
+// Fills window_table[0 .. w-1] (0 rectangular, 1 Hamming, 2 Blackman, other
+// types rectangular), sets kernel.window_factor and returns it. Needs the
+// buffers; w is clamped to 0 .. 8192.
+float build_window_table(spectral_state& sp, int type, int w);
+
+// Windowed FFT power spectrum of frame_buffer into spectrum_buffer; raises
+// max_bin_power.
+void frame_power_spectrum(spectral_state& sp);
+
+// All-pole spectrum of order nlpc of frame_buffer into spectrum_buffer; all
+// zeros when the recursion fails.
+void frame_lpc_spectrum(spectral_state& sp);
+
+// Autocorrelation r[0..p] of n samples x and the Levinson-Durbin recursion:
+// predictor a[0..p] (a[0] = 1), error power *err, reflection coefficients
+// k[0..p-1]. Arrays of at least p + 1 entries. Returns 0, or 1 when the
+// autocorrelation or the error power is not positive (or not finite).
+int levinson_durbin(int n, const float* x, int p, float* a, float* err, float* k, float* r);
+
+// 10 log10 p, or -400 when p < 1e-40.
+double power_db(double p);
+
+// ------------------------------------------------------------ set-up
+
+// Derives sp.setup from the parameters, the open recording and the device.
+// Returns false after "invalid time range" or "window width is greater than
+// FFT width", or after an allocation failure (fatal status recorded).
+bool analysis_setup(spectral_state& sp);
+
+// ------------------------------------------------------------ waveform and energy
+
+// Scans the recording over setup.t_start .. setup.t_end (needs window_width
+// and an open sampled-data file); sets the recording's dc_nominal.
+void scan_waveform(spectral_state& sp);
+
+// Scans the time-step records over the same range.
+void scan_stimulus(spectral_state& sp);
+
+// Registers the waveform bar of column c (w = window_width, step = samples
+// the frame advances after this column).
+void waveform_column(spectral_state& sp, int c, int w, int step);
+
+// Registers the energy bar of column c; column 0 restarts the energy timing.
+void energy_column(spectral_state& sp, int c, int w);
+
+// ------------------------------------------------------------ spectrographs
+
+// True when the panel of the current plot can be drawn: it does not start
+// left of the page position and the window holds samples. Otherwise writes
+// its one line, notes the refusal for the exit status and returns false.
+bool panel_accepted(spectral_state& sp);
+
+// What a spectrograph draws in the panel sweep both share.
+struct panel_sweep {
+    void (*summary)(spectral_state& sp, int w, float fs);  // the verbose run's summary lines
+    void (*opened)(spectral_state& sp);                    // after the first axes, or nullptr
+    // The spectrogram's part of column c; used: the signal seconds the frame
+    // has moved on.
+    void (*column)(spectral_state& sp, int c, double used);
+    void (*energy)(spectral_state& sp, int c, int w);  // the energy panel's part of column c
+};
+// Draws the panel of the current plot column by column, with the time
+// ticks, grid, waveform and energy panels beside the spectrogram and the
+// axes around it, moving the frame on by each column's time. False, after
+// its message, when the panel cannot be drawn.
+bool sweep_panel(spectral_state& sp, const panel_sweep& s);
+
+// Draws the FFT spectrogram panel of the page window starting at setup.t_start.
+// Returns false, after its message, when the panel cannot be drawn (it starts
+// left of the page position, or the window width is not positive).
+bool fft_spectrograph(spectral_state& sp);
+
+// Draws the cochlear spectrogram panel of a time-step data file for the page
+// window starting at setup.t_start; the stimulus recording feeds the
+// waveform panel. Returns false, after its message, when the panel cannot be
+// drawn (as fft_spectrograph).
+bool cochlear_spectrograph(spectral_state& sp);
+
+// Fills the frame for the first column of a panel: half a window before
+// t_start, silence where the recording has none.
+void prime_frame(spectral_state& sp, int w);
+
+// Slides the frame by step samples; 0 when nothing was done (w <= 0, no fetch
+// operation, step < 1), -1 after reading.
+int advance_frame(spectral_state& sp, int step, int w);
+
+// The shown bins as bounded by grey_column.
+int shown_bin_count(const spectral_state& sp);
+
+// Turns the shown bin powers of spectrum_buffer into grey_column levels.
+void map_to_grey(spectral_state& sp);
+
+// The date (and with mode 2 or more the file name) at the foot of the page.
+void draw_date_stamp(spectral_state& sp, int mode);
+
+// Brings grey_column up to date for the time step under the column at x
+// seconds past t_start and registers its image strip; reads a record only
+// when the time step changes.
+void cochlear_column(spectral_state& sp, double x);
+
+// The stimulus trace of column c in the energy panel: the vertical segment
+// from the previous value's row to the row of the stimulus value of the
+// record read last, so the bars join into a trace; column 0 starts at row 0.
+void stimulus_trace_column(spectral_state& sp, int c);
 
 // Third-octave band levels: the header once per panel, then one line per
 // frame, as text on message_stream, or as CSV rows when a band file is open.
-void write_band_header();
-void write_band_line();
+void write_band_header(spectral_state& sp);
+void write_band_line(spectral_state& sp);
 
 // --bands=FILE: notes the path of a CSV file for the band lines, to open
 // when the run starts; the last one given wins. reset_analysis forgets it.
-void request_band_file(const char* path);
+void request_band_file(spectral_state& sp, const char* path);
 // The path requested; empty when none.
-const std::string& requested_band_file();
+const std::string& requested_band_file(const spectral_state& sp);
 // Sends the band lines to a CSV file of their own (created or emptied);
 // false when it cannot be created.
-bool open_band_file(const char* path);
+bool open_band_file(spectral_state& sp, const char* path);
 // Closes the band file, if open; without keep, a file written under a
 // temporary name is removed and its target stays as it was. When a write
 // failed: "error writing band file", the fatal status, and false.
-bool close_band_file(bool keep = true);
+bool close_band_file(spectral_state& sp, bool keep = true);
 
 // ------------------------------------------------------------ axes
 
 // Mode 1: registers the panel's frames, scales and titles and advances the
 // sweep to the panel's left edge. Any mode recomputes the axis line widths.
-void draw_axes(int mode);
+void draw_axes(spectral_state& sp, int mode);
 // Registers the next time tick and number when column i is the next tick column.
-void time_ticks(int i);
+void time_ticks(spectral_state& sp, int i);
 // Registers one column of grid dots when column i is the next grid column.
-void grid_dots(int i);
+void grid_dots(spectral_state& sp, int i);
 // Registers the time number for t seconds under the panel.
-void time_number(double t);
+void time_number(spectral_state& sp, double t);
 // Puts the tick counter, tick and grid columns and times back to 0.
-void reset_axis_state();
+void reset_axis_state(spectral_state& sp);

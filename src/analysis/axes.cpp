@@ -15,8 +15,10 @@ namespace {
 // Loops over numbers, ticks and grid rows stop here, whatever the settings.
 constexpr int max_marks = 2000;
 
+// Names held in the entries themselves, so that the table needs no
+// relocation and stays read-only.
 struct time_unit {
-    const char* name;
+    char name[5];
     double factor;
 };
 constexpr time_unit unit_table[] = {
@@ -24,69 +26,55 @@ constexpr time_unit unit_table[] = {
 };
 constexpr int unit_count = 5;
 
-struct axis_state_t {
-    int lx = 1, ly = 1;  // line widths in dots
-    int unit_index = 1;
-    bool one_decimal = true;
-    int tick_multiplier = 1;
-    double tick_step = 0.1;
-    double number_step = 0.1;
-    double last_number_time = 0;
-    int tick_counter = 0;
-    int next_tick_column = 0;
-    double tick_time = 0;
-    int next_grid_column = 0;
-    double grid_time = 0;
-    double title_column = 0;
-    double number_row = 0;
-    double widest_number = 0;
-    double number_right = 0;  // where the last time number drawn ends, in inches
-};
-axis_state_t axis;
-
 // Whole dots of an axis line. A width given in decimal inches (0.01) is not
 // exact as a float, so a hair's breadth below a whole dot counts as the dot.
-int line_width(int dpi)
+int line_width(const spectral_state& sp, int dpi)
 {
-    const double dot = get_dot_size();
-    const double width = fpar[fp::axlnwd];
+    const double dot = get_dot_size(*sp.pg);
+    const double width = sp.run->params.fpar[fp::axlnwd];
     return dot > width ? 1 : dots_trunc(dpi * (width - dot) + 1e-4) + 1;
 }
 
-void set_line_widths()
+void set_line_widths(spectral_state& sp)
 {
-    axis.lx = line_width(setup.dx);
-    axis.ly = line_width(setup.dy);
+    sp.axis.lx = line_width(sp, sp.setup.dx);
+    sp.axis.ly = line_width(sp, sp.setup.dy);
 }
 
-double page_seconds()
+double page_seconds(const spectral_state& sp)
 {
-    return static_cast<double>(setup.t_stop) - setup.t_start;
+    return static_cast<double>(sp.setup.t_stop) - sp.setup.t_start;
 }
 
-void draw_label(double x, double y, const char* text, bool vertical, int h, int v, double size, double weight)
+void draw_label(page_state& pg, double x, double y, const char* text, bool vertical, int h, int v,
+                double size, double weight)
 {
     if (vertical)
-        text_direction(-1, 0);
+        text_direction(pg, -1, 0);
     else
-        text_direction(0, 1);
-    text_weight(weight);
-    text_size(size);
-    text_align(h, v);
-    text_box(0);
-    plot_text(x, y, text);
+        text_direction(pg, 0, 1);
+    text_weight(pg, weight);
+    text_size(pg, size);
+    text_align(pg, h, v);
+    text_box(pg, 0);
+    plot_text(pg, x, y, text);
 }
 
 // A vertical title left of a panel, centred on its height.
-void panel_title(double y, const char* text)
+void panel_title(spectral_state& sp, double y, const char* text)
 {
+    const float* fpar = sp.run->params.fpar;
     const double size = fpar[fp::labsiz];
-    if (axis.title_column >= size && y >= size)
-        draw_label(axis.title_column, y, text, true, 2, 5, size, fpar[fp::lablwt]);
+    if (sp.axis.title_column >= size && y >= size)
+        draw_label(*sp.pg, sp.axis.title_column, y, text, true, 2, 5, size, fpar[fp::lablwt]);
 }
 
-void time_scale_setup()
+void time_scale_setup(spectral_state& sp)
 {
+    const auto& bpar = sp.run->params.bpar;
+    const auto& fpar = sp.run->params.fpar;
+    const setup_results_t& setup = sp.setup;
+    axis_state_t& axis = sp.axis;
     const int p = setup.time_decade;
     int index = (p + 5) / 3;
     axis.unit_index = index < 0 ? 0 : (index >= unit_count ? unit_count - 1 : index);
@@ -102,16 +90,17 @@ void time_scale_setup()
     axis.number_step = ma * setup.time_unit;
 }
 
-double axis_range()
+double axis_range(const spectral_state& sp)
 {
-    return std::fabs(static_cast<double>(freq_axis.axis_high) - freq_axis.axis_low);
+    return std::fabs(static_cast<double>(sp.freq_axis.axis_high) - sp.freq_axis.axis_low);
 }
 
 // The text of the frequency number at axis value v.
-void frequency_text(double v, char* text, int size)
+void frequency_text(const spectral_state& sp, double v, char* text, int size)
 {
+    const freq_axis_t& freq_axis = sp.freq_axis;
     const int wd = freq_axis.freq_label_code + 1;
-    const double fint = fpar[fp::fint];
+    const double fint = sp.run->params.fpar[fp::fint];
     int width = wd, decimals = 0;
     double f;
     if (freq_axis.freq_axis_kind == axis_linear) {
@@ -124,7 +113,7 @@ void frequency_text(double v, char* text, int size)
             decimals = wd - 1;
     } else {
         if (freq_axis.freq_axis_kind == axis_octave)
-            f = setup.f_low * std::pow(2.0, v / 1000.0);
+            f = sp.setup.f_low * std::pow(2.0, v / 1000.0);
         else
             f = freq_axis.map_a * (std::pow(10.0, v * freq_axis.map_b) - freq_axis.map_c);
         const double digits = f > 0 ? std::trunc(std::log10(f)) : -1e9;
@@ -134,61 +123,67 @@ void frequency_text(double v, char* text, int size)
     std::snprintf(text, static_cast<std::size_t>(size), "%*.*f", width, decimals, f / 1000.0);
 }
 
-void frequency_numbers()
+void frequency_numbers(spectral_state& sp)
 {
-    axis.widest_number = 0;
-    const double low = freq_axis.axis_low, high = freq_axis.axis_high;
+    const auto& bpar = sp.run->params.bpar;
+    const auto& fpar = sp.run->params.fpar;
+    const setup_results_t& setup = sp.setup;
+    page_state& pg = *sp.pg;
+    sp.axis.widest_number = 0;
+    const double low = sp.freq_axis.axis_low, high = sp.freq_axis.axis_high;
     const double fint = fpar[fp::fint];
     if (!bpar[bp::fannot] || high == low || !(fint > 0))
         return;
-    const double scale = setup.spec_height / axis_range();
+    const double scale = setup.spec_height / axis_range(sp);
     const double x = fpar[fp::xllc] - (0.5 * fpar[fp::annsiz] + fpar[fp::ticsiz]);
     if (x < fpar[fp::annsiz])
         return;
-    text_direction(0, 1);
-    text_weight(fpar[fp::annlwt]);
-    text_size(fpar[fp::annsiz]);
-    text_align(3, 3);
-    text_box(0);
+    text_direction(pg, 0, 1);
+    text_weight(pg, fpar[fp::annlwt]);
+    text_size(pg, fpar[fp::annsiz]);
+    text_align(pg, 3, 3);
+    text_box(pg, 0);
     double v = std::ceil(low / fint) * fint;
     for (int count = 0; v <= high && count < max_marks; ++count, v += fint) {
         const int d = dots_trunc((v - low) * scale + 0.5);
         if (d > setup.spec_height)
             continue;
         char text[64];
-        frequency_text(v, text, sizeof text);
-        plot_text(x, static_cast<double>(setup.spec_bottom + d) / setup.dy, text);
-        const double width = text_width(text);
-        if (width > axis.widest_number)
-            axis.widest_number = width;
+        frequency_text(sp, v, text, sizeof text);
+        plot_text(pg, x, static_cast<double>(setup.spec_bottom + d) / setup.dy, text);
+        const double width = text_width(pg, text);
+        if (width > sp.axis.widest_number)
+            sp.axis.widest_number = width;
     }
 }
 
 // A tick on each side of a panel at row y.
-void side_ticks(int x0, int n, int y, int length, int right_offset)
+void side_ticks(spectral_state& sp, int x0, int n, int y, int length, int right_offset)
 {
-    plot_rect(x0 - length, y - axis.ly / 2, length, axis.ly);
-    plot_rect(x0 + n - right_offset, y - axis.ly / 2, length, axis.ly);
+    const int ly = sp.axis.ly;
+    plot_rect(*sp.pg, x0 - length, y - ly / 2, length, ly);
+    plot_rect(*sp.pg, x0 + n - right_offset, y - ly / 2, length, ly);
 }
 
-void frequency_scale()
+void frequency_scale(spectral_state& sp)
 {
-    const double range = axis_range();
-    if (!bpar[bp::faxis] || range == 0)
+    const setup_results_t& setup = sp.setup;
+    const double range = axis_range(sp);
+    if (!sp.run->params.bpar[bp::faxis] || range == 0)
         return;
     const int x0 = setup.panel_left, n = setup.column_count;
     const int y0 = setup.spec_bottom, h = setup.spec_height;
-    const int lx = axis.lx, ly = axis.ly;
-    plot_rect(x0 - lx / 2, y0 - ly / 2, lx, h + ly);
-    plot_rect(x0 - lx / 2 + n, y0 - ly / 2, lx, h + ly);
+    const int lx = sp.axis.lx, ly = sp.axis.ly;
+    plot_rect(*sp.pg, x0 - lx / 2, y0 - ly / 2, lx, h + ly);
+    plot_rect(*sp.pg, x0 - lx / 2 + n, y0 - ly / 2, lx, h + ly);
 
-    const double e = std::trunc(range / (100.0 * fpar[fp::ylen]));
+    const double e = std::trunc(range / (100.0 * sp.run->params.fpar[fp::ylen]));
     const int k = !(e >= 0) ? 50 : e < 10 ? 1 : e < 20 ? 2 : e < 50 ? 5 : e < 100 ? 10 : e < 200 ? 20 : 50;
     const double step = 100.0 * k;
-    const double q = std::ceil(freq_axis.axis_low / step);
+    const double q = std::ceil(sp.freq_axis.axis_low / step);
     const double scale = h / range;
     long tick = static_cast<long>(k) * dots_trunc(q);
-    double c = q * step - freq_axis.axis_low;
+    double c = q * step - sp.freq_axis.axis_low;
     for (int count = 0; c <= range && count < max_marks; ++count, tick += k, c += step) {
         const int d = dots_trunc(c * scale + 0.5);
         if (d > h)
@@ -196,22 +191,24 @@ void frequency_scale()
         const int length = tick % 10 == 0  ? setup.tick_x
                            : tick % 5 == 0 ? setup.tick_x_3q
                                            : setup.tick_x_half;
-        side_ticks(x0, n, y0 + d, length, lx / 2);
+        side_ticks(sp, x0, n, y0 + d, length, lx / 2);
     }
 }
 
-void energy_scale()
+void energy_scale(spectral_state& sp)
 {
-    if (!bpar[bp::eaxis])
+    const auto& fpar = sp.run->params.fpar;
+    const setup_results_t& setup = sp.setup;
+    if (!sp.run->params.bpar[bp::eaxis])
         return;
     const int x0 = setup.panel_left, n = setup.column_count;
     const int e0 = setup.energy_bottom, eh = setup.energy_height;
-    const int lx = axis.lx, ly = axis.ly;
-    plot_rect(x0 - lx / 2, e0 - ly / 2, lx, eh + ly);
-    plot_rect(x0 + n - lx / 2, e0 - ly / 2, lx, eh + ly);
-    if (interp.file_type == type_time_step) {
-        for (int y : {e0, e0 + eh, stimulus.trace_baseline})
-            side_ticks(x0, n, y, setup.tick_x, lx / 2);
+    const int lx = sp.axis.lx, ly = sp.axis.ly;
+    plot_rect(*sp.pg, x0 - lx / 2, e0 - ly / 2, lx, eh + ly);
+    plot_rect(*sp.pg, x0 + n - lx / 2, e0 - ly / 2, lx, eh + ly);
+    if (sp.run->interp.file_type == type_time_step) {
+        for (int y : {e0, e0 + eh, sp.stimulus.trace_baseline})
+            side_ticks(sp, x0, n, y, setup.tick_x, lx / 2);
         return;
     }
     const double emax = fpar[fp::emax], emin = fpar[fp::emin];
@@ -220,44 +217,47 @@ void energy_scale()
         const int m = span > 0 ? dots_trunc(eh - 10.0 * l * eh / span + 0.5) : eh;
         if (m < 0)
             continue;
-        side_ticks(x0, n, e0 + m, l % 2 == 0 ? setup.tick_x : setup.tick_x_3q, lx / 2);
+        side_ticks(sp, x0, n, e0 + m, l % 2 == 0 ? setup.tick_x : setup.tick_x_3q, lx / 2);
     }
 }
 
-void waveform_frame()
+void waveform_frame(spectral_state& sp)
 {
+    const setup_results_t& setup = sp.setup;
     const int x0 = setup.panel_left, n = setup.column_count;
     const int w0 = setup.wave_bottom, wh = setup.wave_height;
-    const int lx = axis.lx, ly = axis.ly;
-    plot_rect(x0 - lx / 2, w0 - ly / 2, lx, wh + ly);
-    plot_rect(x0 + n - lx / 2, w0 - ly / 2, lx, wh + ly);
-    const double range = wave.wave_range;
-    const int zero = range != 0 ? dots_trunc(wh * (dc_nominal - wave.wave_low) / range) : 0;
+    const int lx = sp.axis.lx, ly = sp.axis.ly;
+    plot_rect(*sp.pg, x0 - lx / 2, w0 - ly / 2, lx, wh + ly);
+    plot_rect(*sp.pg, x0 + n - lx / 2, w0 - ly / 2, lx, wh + ly);
+    const double range = sp.wave.wave_range;
+    const int zero = range != 0 ? dots_trunc(wh * (sp.rec->dc_nominal - sp.wave.wave_low) / range) : 0;
     for (int y : {w0, w0 + wh, w0 + zero})
-        side_ticks(x0, n, y, setup.tick_x_half, 0);
+        side_ticks(sp, x0, n, y, setup.tick_x_half, 0);
 }
 
-void time_frame()
+void time_frame(spectral_state& sp)
 {
+    const setup_results_t& setup = sp.setup;
     const int x0 = setup.panel_left, n = setup.column_count;
     const int y0 = setup.spec_bottom, h = setup.spec_height;
-    const int lx = axis.lx, ly = axis.ly, ty = setup.tick_y;
-    plot_rect(x0 - lx / 2, y0 - ty, lx, ty);
-    plot_rect(x0 - lx / 2, y0 + h, lx, ty);
-    plot_rect(x0 - lx / 2, y0 - ly / 2, n + lx, ly);
-    plot_rect(x0 - lx / 2, y0 + h - ly / 2, n + lx, ly);
+    const int lx = sp.axis.lx, ly = sp.axis.ly, ty = setup.tick_y;
+    plot_rect(*sp.pg, x0 - lx / 2, y0 - ty, lx, ty);
+    plot_rect(*sp.pg, x0 - lx / 2, y0 + h, lx, ty);
+    plot_rect(*sp.pg, x0 - lx / 2, y0 - ly / 2, n + lx, ly);
+    plot_rect(*sp.pg, x0 - lx / 2, y0 + h - ly / 2, n + lx, ly);
 }
 
-int column_of(double seconds)
+int column_of(const spectral_state& sp, double seconds)
 {
-    const double s = setup.column_seconds;
+    const double s = sp.setup.column_seconds;
     return s > 0 ? dots_trunc(seconds / s + 0.5) : static_cast<int>(max_dots);
 }
 
 }  // namespace
 
-void reset_axis_state()
+void reset_axis_state(spectral_state& sp)
 {
+    axis_state_t& axis = sp.axis;
     axis.tick_counter = 0;
     axis.next_tick_column = 0;
     axis.tick_time = 0;
@@ -265,23 +265,27 @@ void reset_axis_state()
     axis.grid_time = 0;
 }
 
-void draw_axes(int mode)
+void draw_axes(spectral_state& sp, int mode)
 {
-    set_line_widths();
+    const auto& bpar = sp.run->params.bpar;
+    const auto& fpar = sp.run->params.fpar;
+    const setup_results_t& setup = sp.setup;
+    axis_state_t& axis = sp.axis;
+    set_line_widths(sp);
     if (mode != 1)
         return;
     const bool any = bpar[bp::eaxis] || bpar[bp::faxis] || bpar[bp::taxis] || bpar[bp::waxis];
     if (setup.panel_offset < setup.tick_x || !any) {
-        plot_advance_to(setup.panel_left);
+        plot_advance_to(*sp.pg, setup.panel_left);
         return;
     }
-    time_scale_setup();
-    frequency_numbers();
+    time_scale_setup(sp);
+    frequency_numbers(sp);
     axis.title_column =
         fpar[fp::xllc] - (axis.widest_number + fpar[fp::ticsiz] + fpar[fp::annsiz] + 0.5 * fpar[fp::labsiz]);
     if (bpar[bp::flabel])
-        panel_title(fpar[fp::yllc] + 0.5 * fpar[fp::ylen],
-                    freq_axis.freq_axis_kind == axis_place ? "place, kHz" : "frequency, kHz");
+        panel_title(sp, fpar[fp::yllc] + 0.5 * fpar[fp::ylen],
+                    sp.freq_axis.freq_axis_kind == axis_place ? "place, kHz" : "frequency, kHz");
     if (bpar[bp::tlabel]) {
         const double x = fpar[fp::xllc] + 0.5 * fpar[fp::xlen];
         const double y = axis.number_row - (bpar[bp::tannot] ? 2.0 * fpar[fp::annsiz] : 0.0);
@@ -289,33 +293,36 @@ void draw_axes(int mode)
         if (x >= size && y >= size) {
             char text[32];
             std::snprintf(text, sizeof text, "time, %s", unit_table[axis.unit_index].name);
-            draw_label(x, y, text, false, 2, 1, size, fpar[fp::lablwt]);
+            draw_label(*sp.pg, x, y, text, false, 2, 1, size, fpar[fp::lablwt]);
         }
     }
     if (bpar[bp::elabel])
-        panel_title(fpar[fp::ellc] + 0.5 * fpar[fp::elen],
-                    interp.file_type == type_time_step ? "wnr" : "energy");
+        panel_title(sp, fpar[fp::ellc] + 0.5 * fpar[fp::elen],
+                    sp.run->interp.file_type == type_time_step ? "wnr" : "energy");
     if (bpar[bp::wlabel])
-        panel_title(fpar[fp::wllc] + 0.5 * fpar[fp::wlen], "waveform");
+        panel_title(sp, fpar[fp::wllc] + 0.5 * fpar[fp::wlen], "waveform");
     axis.number_right = -HUGE_VAL;  // the panel's first number always stands
-    time_number(0);
-    energy_scale();
-    frequency_scale();
+    time_number(sp, 0);
+    energy_scale(sp);
+    frequency_scale(sp);
     if (bpar[bp::waxis])
-        waveform_frame();
+        waveform_frame(sp);
     if (bpar[bp::taxis])
-        time_frame();
-    plot_advance_to(setup.panel_left);
+        time_frame(sp);
+    plot_advance_to(*sp.pg, setup.panel_left);
 }
 
-void time_number(double t)
+void time_number(spectral_state& sp, double t)
 {
-    if (!bpar[bp::tannot])
+    const auto& fpar = sp.run->params.fpar;
+    axis_state_t& axis = sp.axis;
+    page_state& pg = *sp.pg;
+    if (!sp.run->params.bpar[bp::tannot])
         return;
     axis.last_number_time = t;
     // Numbers stand at the print rate, so a shortened last page keeps them
     // under their columns.
-    const double x = fpar[fp::xllc] + setup.print_rate * t;
+    const double x = fpar[fp::xllc] + sp.setup.print_rate * t;
     const double size = fpar[fp::annsiz];
     if (x < size || axis.number_row < size)
         return;
@@ -324,53 +331,57 @@ void time_number(double t)
                   t * unit_table[axis.unit_index].factor);
     // A number that would come nearer than a space to the one before it is
     // left out, so that those drawn stay readable.
-    text_size(size);
-    const double half = 0.5 * text_width(text);
+    text_size(pg, size);
+    const double half = 0.5 * text_width(pg, text);
     if (x - half < axis.number_right)
         return;
-    axis.number_right = x + half + text_width(" ");
-    draw_label(x, axis.number_row, text, false, 2, 1, size, fpar[fp::annlwt]);
+    axis.number_right = x + half + text_width(pg, " ");
+    draw_label(pg, x, axis.number_row, text, false, 2, 1, size, fpar[fp::annlwt]);
 }
 
-void time_ticks(int i)
+void time_ticks(spectral_state& sp, int i)
 {
+    const setup_results_t& setup = sp.setup;
+    axis_state_t& axis = sp.axis;
     if (i != axis.next_tick_column)
         return;
     const double s = setup.column_seconds;
-    const double duration = page_seconds();
-    if (bpar[bp::tannot] && (i + 1) * s >= axis.last_number_time &&
+    const double duration = page_seconds(sp);
+    if (sp.run->params.bpar[bp::tannot] && (i + 1) * s >= axis.last_number_time &&
         axis.last_number_time + axis.number_step <= duration + s)
-        time_number(axis.last_number_time + axis.number_step);
+        time_number(sp, axis.last_number_time + axis.number_step);
 
     axis.tick_counter = (axis.tick_counter + axis.tick_multiplier) % 10;
     axis.tick_time += axis.tick_multiplier * axis.tick_step;
-    axis.next_tick_column = column_of(axis.tick_time);
+    axis.next_tick_column = column_of(sp, axis.tick_time);
     const int length = axis.tick_counter == 0   ? setup.tick_y
                        : axis.tick_counter == 5 ? setup.tick_y_3q
                                                 : setup.tick_y_half;
     if (axis.tick_time <= 0.5 * axis.lx * s + duration) {
         const int x = setup.panel_left - axis.lx / 2 + axis.next_tick_column;
-        plot_rect(x, setup.spec_bottom - length, axis.lx, length);
-        plot_rect(x, setup.spec_bottom + setup.spec_height, axis.lx, length);
+        plot_rect(*sp.pg, x, setup.spec_bottom - length, axis.lx, length);
+        plot_rect(*sp.pg, x, setup.spec_bottom + setup.spec_height, axis.lx, length);
     }
 }
 
-void grid_dots(int i)
+void grid_dots(spectral_state& sp, int i)
 {
-    const double range = axis_range();
+    const setup_results_t& setup = sp.setup;
+    axis_state_t& axis = sp.axis;
+    const double range = axis_range(sp);
     const double spacing = setup.grid_spacing;
     if (i != axis.next_grid_column || range == 0)
         return;
     if (spacing > 0) {
         const int gw = (axis.lx - 1) / 2 + 1, gh = (axis.ly - 1) / 2 + 1;
         const int h = setup.spec_height;
-        double g = std::ceil(freq_axis.axis_low / spacing) * spacing - freq_axis.axis_low;
+        double g = std::ceil(sp.freq_axis.axis_low / spacing) * spacing - sp.freq_axis.axis_low;
         for (int count = 0; g <= range && count < max_marks; ++count, g += spacing) {
             const int d = dots_trunc(g * h / range + 0.5);
             if (d <= h)
-                plot_rect(setup.panel_left + i - gw / 2, setup.spec_bottom + d - gh / 2, gw, gh);
+                plot_rect(*sp.pg, setup.panel_left + i - gw / 2, setup.spec_bottom + d - gh / 2, gw, gh);
         }
     }
     axis.grid_time += setup.grid_time_step;
-    axis.next_grid_column = column_of(axis.grid_time);
+    axis.next_grid_column = column_of(sp, axis.grid_time);
 }

@@ -1,4 +1,4 @@
-// The analysis buffers and constants, allocated once and kept.
+// The analysis buffers, allocated once for their state and kept.
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -6,34 +6,22 @@
 #include "analysis.h"
 #include "base.h"
 
-analysis_state_t analysis;
-
-namespace {
-
-struct buffer_owners {
-    std::unique_ptr<std::int32_t[]> frame;
-    std::unique_ptr<float[]> window;
-    std::unique_ptr<float[]> spectrum;
-};
-buffer_owners owners;
-
-}  // namespace
-
-bool allocate_analysis_buffers()
+bool allocate_analysis_buffers(spectral_state& sp)
 {
-    if (analysis.frame_buffer != nullptr)
+    frame_kernel& k = sp.kernel;
+    if (k.frame_buffer != nullptr)
         return true;
-    owners.frame.reset(new (std::nothrow) std::int32_t[frame_capacity]());
-    owners.window.reset(new (std::nothrow) float[frame_capacity]());
-    owners.spectrum.reset(new (std::nothrow) float[spectrum_capacity]());
-    if (!owners.frame || !owners.window || !owners.spectrum) {
-        owners = {};
-        std::fputs("memory allocation error!\n", run_settings.message_stream);
-        engine_fail(exit_fatal);
+    k.frame_buffer.reset(new (std::nothrow) std::int32_t[frame_capacity]());
+    k.window_table.reset(new (std::nothrow) float[frame_capacity]());
+    k.spectrum_buffer.reset(new (std::nothrow) float[spectrum_capacity]());
+    if (!k.frame_buffer || !k.window_table || !k.spectrum_buffer ||
+        !reserve_fft_work(sp.fft, frame_capacity)) {
+        k.frame_buffer.reset();
+        k.window_table.reset();
+        k.spectrum_buffer.reset();
+        std::fputs("memory allocation error!\n", sp.run->settings.message_stream);
+        engine_fail(*sp.run, exit_fatal);
         return false;
     }
-    analysis.frame_buffer = owners.frame.get();
-    analysis.window_table = owners.window.get();
-    analysis.spectrum_buffer = owners.spectrum.get();
     return true;
 }

@@ -4,10 +4,18 @@
 // values (z[j] = x[2j] + i x[2j+1]) by a radix-4 Stockham FFT in split form
 // (separate real and imaginary arrays, so whole vectors of four lanes go
 // through each butterfly), followed by the split step that turns Z into the
-// half spectrum of x. Twiddle factors are computed in double once per length
-// and kept for the process in static storage, so a call never allocates.
+// half spectrum of x. Twiddle factors depend on the length alone: they are
+// computed in double once per length and kept for the process in static
+// storage. The work areas belong to the caller (an fft_work), so that
+// transforms in different states share nothing that changes; a transform of
+// a length its work has already held never allocates.
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
 
 #include "analysis.h"
 #include "fft_paths.h"
@@ -115,35 +123,49 @@ struct split_twiddles {
 };
 
 // Storage for every length: stage tables total 6 * (L/4) over L = 4 .. 2^14,
-// split tables 2 * (n/4 + 4) over n = 2 .. 2^15.
+// split tables 2 * (n/4 + 4) over n = 2 .. 2^15. Each length has its fixed
+// place in the pools.
 constexpr int stage_pool_size = 6 * (max_complex / 2);
 constexpr int split_pool_size = 2 * (1 << (max_log2 - 1)) + 8 * (max_log2 + 1);
 
-struct twiddle_store {
-    alignas(64) float stage_pool[stage_pool_size];
-    alignas(64) float split_pool[split_pool_size];
-    int stage_used = 0;
-    int split_used = 0;
-    bool stage_ready[max_log2] = {};
-    bool split_ready[max_log2 + 1] = {};
-    stage_twiddles stage[max_log2] = {};
-    split_twiddles split[max_log2 + 1] = {};
-};
-
-twiddle_store twiddles;
-
-float* take_stage(int count)
+constexpr int stage_offset(int log2_length)
 {
-    float* p = twiddles.stage_pool + twiddles.stage_used;
-    twiddles.stage_used += count;
-    return p;
+    int offset = 0;
+    for (int j = 2; j < log2_length; ++j)
+        offset += 6 * ((1 << j) / 4);
+    return offset;
 }
 
-float* take_split(int count)
+constexpr int split_offset(int log2_n)
 {
-    float* p = twiddles.split_pool + twiddles.split_used;
-    twiddles.split_used += count;
-    return p;
+    int offset = 0;
+    for (int j = 1; j < log2_n; ++j)
+        offset += 2 * ((1 << j) / 4 + 4);
+    return offset;
+}
+
+static_assert(stage_offset(max_log2) <= stage_pool_size);
+static_assert(split_offset(max_log2 + 1) <= split_pool_size);
+
+// The tables of every length, each built once for the process on its first
+// use, under its own once-flag, and never changed after: they depend on the
+// length alone. The ready flags let later calls skip the once-flag.
+struct twiddle_store {
+    alignas(64) float stage_pool[stage_pool_size] = {};
+    alignas(64) float split_pool[split_pool_size] = {};
+    stage_twiddles stage[max_log2] = {};
+    split_twiddles split[max_log2 + 1] = {};
+    std::atomic<bool> stage_ready[max_log2] = {};
+    std::atomic<bool> split_ready[max_log2 + 1] = {};
+    std::once_flag stage_once[max_log2];
+    std::once_flag split_once[max_log2 + 1];
+};
+
+// Constant-initialised (all zero), so that the store itself needs no guard.
+twiddle_store& twiddles()
+{
+    constinit static twiddle_store store;
+    return store;
 }
 
 // Cos and sin of 2 pi num / den, exact at the quarter turns.
@@ -165,54 +187,69 @@ void unit_root(long num, long den, double& c, double& s)
     s = std::sin(angle);
 }
 
-const stage_twiddles& stage_table(int log2_length)
+void build_stage_table(twiddle_store& store, int log2_length)
 {
-    stage_twiddles& t = twiddles.stage[log2_length];
-    if (twiddles.stage_ready[log2_length])
-        return t;
     int length = 1 << log2_length;
     int quarter = length / 4;
     float* w[6];
-    for (float*& p : w)
-        p = take_stage(quarter);
-    for (int p = 0; p < quarter; ++p) {
+    float* p = store.stage_pool + stage_offset(log2_length);
+    for (float*& table : w) {
+        table = p;
+        p += quarter;
+    }
+    for (int q = 0; q < quarter; ++q) {
         for (int m = 1; m <= 3; ++m) {
             double c, s;
-            unit_root(static_cast<long>(m) * p, length, c, s);
-            w[2 * (m - 1)][p] = static_cast<float>(c);
-            w[2 * (m - 1) + 1][p] = static_cast<float>(-s);
+            unit_root(static_cast<long>(m) * q, length, c, s);
+            w[2 * (m - 1)][q] = static_cast<float>(c);
+            w[2 * (m - 1) + 1][q] = static_cast<float>(-s);
         }
     }
-    t = {w[0], w[1], w[2], w[3], w[4], w[5]};
-    twiddles.stage_ready[log2_length] = true;
-    return t;
+    store.stage[log2_length] = {w[0], w[1], w[2], w[3], w[4], w[5]};
 }
 
-const split_twiddles& split_table(int log2_n)
+void build_split_table(twiddle_store& store, int log2_n)
 {
-    split_twiddles& t = twiddles.split[log2_n];
-    if (twiddles.split_ready[log2_n])
-        return t;
     int n = 1 << log2_n;
     int count = n / 4 + 4;
-    float* cr = take_split(count);
-    float* ci = take_split(count);
+    float* cr = store.split_pool + split_offset(log2_n);
+    float* ci = cr + count;
     for (int k = 0; k < count; ++k) {
         double c, s;
         unit_root(k, n, c, s);
         cr[k] = static_cast<float>(c);
         ci[k] = static_cast<float>(-s);
     }
-    t = {cr, ci};
-    twiddles.split_ready[log2_n] = true;
-    return t;
+    store.split[log2_n] = {cr, ci};
+}
+
+const stage_twiddles& stage_table(int log2_length)
+{
+    twiddle_store& store = twiddles();
+    if (!store.stage_ready[log2_length].load(std::memory_order_acquire))
+        std::call_once(store.stage_once[log2_length], [&store, log2_length] {
+            build_stage_table(store, log2_length);
+            store.stage_ready[log2_length].store(true, std::memory_order_release);
+        });
+    return store.stage[log2_length];
+}
+
+const split_twiddles& split_table(int log2_n)
+{
+    twiddle_store& store = twiddles();
+    if (!store.split_ready[log2_n].load(std::memory_order_acquire))
+        std::call_once(store.split_once[log2_n], [&store, log2_n] {
+            build_split_table(store, log2_n);
+            store.split_ready[log2_n].store(true, std::memory_order_release);
+        });
+    return store.split[log2_n];
 }
 
 // ------------------------------------------------------------------ buffers
 
-// Two split-form work areas that the stages ping-pong between. The four
-// arrays are staggered within the pool so that a load from one and a store
-// to another never share their low address bits (which would make the
+// Two split-form work areas that the stages ping-pong between, carved from
+// an fft_work. The four arrays are staggered so that a load from one and a
+// store to another never share their low address bits (which would make the
 // processor treat them as dependent).
 struct work_area {
     float* re;
@@ -220,12 +257,24 @@ struct work_area {
 };
 
 constexpr int work_stagger = 80;  // floats
-alignas(64) float work_pool[4 * (max_complex + work_stagger)];
+constexpr std::size_t work_alignment = 64;
 
-work_area work[2] = {
-    {work_pool, work_pool + (max_complex + work_stagger)},
-    {work_pool + 2 * (max_complex + work_stagger), work_pool + 3 * (max_complex + work_stagger)},
-};
+// Floats of storage for work areas of the complex length, with room to align them.
+constexpr std::size_t work_floats(int complex_length)
+{
+    return 4 * (static_cast<std::size_t>(complex_length) + work_stagger) + work_alignment / sizeof(float);
+}
+
+// The work areas of an fft_work that holds at least the complex length.
+void work_areas(fft_work& work, work_area (&area)[2])
+{
+    void* p = work.storage.get();
+    std::size_t space = work_floats(work.complex_capacity) * sizeof(float);
+    float* base = static_cast<float*>(std::align(work_alignment, sizeof(float), p, space));
+    const int stride = work.complex_capacity + work_stagger;
+    area[0] = {base, base + stride};
+    area[1] = {base + 2 * stride, base + 3 * stride};
+}
 
 // ------------------------------------------------------------------ scalar path
 
@@ -290,7 +339,7 @@ inline void split_pair(const work_area& z, const split_twiddles& t, int m, int k
 }
 
 // Small lengths (n up to 16): every step on scalars.
-void fft_small(float* x, int log2_n)
+void fft_small(work_area (&work)[2], float* x, int log2_n)
 {
     int m = 1 << (log2_n - 1);
     work_area* in = &work[0];
@@ -448,7 +497,8 @@ template <typename V> void split_vector(const work_area& z, const split_twiddles
 
 // n from 32 up, with vectors of V where the strides allow (four lanes
 // otherwise).
-template <typename V> inline __attribute__((always_inline)) void fft_large_body(float* x, int log2_n)
+template <typename V>
+inline __attribute__((always_inline)) void fft_large_body(work_area (&work)[2], float* x, int log2_n)
 {
     int log2_m = log2_n - 1;
     int m = 1 << log2_m;
@@ -484,39 +534,77 @@ template <typename V> inline __attribute__((always_inline)) void fft_large_body(
 // and with the AVX2 instruction set and eight lanes for the processors that
 // have it. Every lane does the same arithmetic in the same order whatever the
 // width, so both give the same bits.
-__attribute__((flatten)) void fft_large(float* x, int log2_n)
+__attribute__((flatten)) void fft_large(work_area (&work)[2], float* x, int log2_n)
 {
-    fft_large_body<v4>(x, log2_n);
+    fft_large_body<v4>(work, x, log2_n);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((flatten, target("avx2"))) void fft_large_avx2(float* x, int log2_n)
+__attribute__((flatten, target("avx2"))) void fft_large_avx2(work_area (&work)[2], float* x, int log2_n)
 {
-    fft_large_body<v8>(x, log2_n);
+    fft_large_body<v8>(work, x, log2_n);
 }
 #endif
 
-}  // namespace
-
-int fft_real([[maybe_unused]] const cpu_features& cpu, float* x, int n)
+bool supported_length(const float* x, int n)
 {
-    if (x == nullptr || n < 2 || n > (1 << max_log2) || (n & (n - 1)) != 0)
-        return 1;
+    return x != nullptr && n >= 2 && n <= (1 << max_log2) && (n & (n - 1)) == 0;
+}
+
+// The transform in the given work areas, which hold the length.
+void transform(fft_work& work, [[maybe_unused]] const cpu_features& cpu, float* x, int n)
+{
+    work_area area[2];
+    work_areas(work, area);
     int log2_n = 0;
     while ((1 << log2_n) < n)
         ++log2_n;
     if (log2_n <= 4)
-        fft_small(x, log2_n);
+        fft_small(area, x, log2_n);
 #if defined(__x86_64__) && defined(__GNUC__)
     else if (cpu.avx2)
-        fft_large_avx2(x, log2_n);
+        fft_large_avx2(area, x, log2_n);
 #endif
     else
-        fft_large(x, log2_n);
+        fft_large(area, x, log2_n);
+}
+
+int fft_real_in(fft_work& work, const cpu_features& cpu, float* x, int n)
+{
+    if (!supported_length(x, n) || !reserve_fft_work(work, n))
+        return 1;
+    transform(work, cpu, x, n);
     return 0;
+}
+
+}  // namespace
+
+bool reserve_fft_work(fft_work& work, int n)
+{
+    const int complex_length = n / 2 > 1 ? n / 2 : 1;
+    if (work.complex_capacity >= complex_length)
+        return true;
+    std::unique_ptr<float[]> storage(new (std::nothrow) float[work_floats(complex_length)]);
+    if (!storage)
+        return false;
+    work.storage = std::move(storage);
+    work.complex_capacity = complex_length;
+    return true;
+}
+
+int fft_real(const cpu_features& cpu, float* x, int n)
+{
+    fft_work work;
+    return fft_real_in(work, cpu, x, n);
+}
+
+int fft_real(fft_work& work, float* x, int n)
+{
+    return fft_real_in(work, cpu_supported(), x, n);
 }
 
 int fft_real(float* x, int n)
 {
-    return fft_real(cpu_supported(), x, n);
+    fft_work work;
+    return fft_real_in(work, cpu_supported(), x, n);
 }

@@ -17,22 +17,23 @@ struct frame_sizes {
     int bins;
 };
 
-bool sizes_usable(frame_sizes& s)
+bool sizes_usable(const frame_kernel& kernel, frame_sizes& s)
 {
-    if (analysis.frame_buffer == nullptr)
+    if (kernel.frame_buffer == nullptr)
         return false;
-    s.n = analysis.fft_width;
+    s.n = kernel.fft_width;
     if (s.n < 2 || s.n > frame_capacity || (s.n & (s.n - 1)) != 0)
         return false;
-    s.w = std::clamp(analysis.window_width, 0, s.n);
+    s.w = std::clamp(kernel.window_width, 0, s.n);
     s.bins = s.n / 2 + 1;
     return true;
 }
 
 // First difference (high-frequency emphasis) or removal of the offset.
-void prepare_frame(int w, float* out)
+void prepare_frame(const spectral_state& sp, int w, float* out)
 {
-    const std::int32_t* s = analysis.frame_buffer;
+    const auto& bpar = sp.run->params.bpar;
+    const std::int32_t* s = sp.kernel.frame_buffer.get();
     if (bpar[bp::hfemph] != 0) {
         if (w > 0)
             out[0] = static_cast<float>(s[0]);
@@ -40,7 +41,7 @@ void prepare_frame(int w, float* out)
             out[i] = static_cast<float>(s[i]) - static_cast<float>(s[i - 1]);
         return;
     }
-    double d = bpar[bp::rmdc] != 0 ? wave.dc_measured : dc_nominal;
+    double d = bpar[bp::rmdc] != 0 ? sp.wave.dc_measured : sp.rec->dc_nominal;
     for (int i = 0; i < w; ++i)
         out[i] = static_cast<float>(static_cast<double>(s[i]) - d);
 }
@@ -60,37 +61,39 @@ float to_float_power(double p)
 
 }  // namespace
 
-void frame_power_spectrum()
+void frame_power_spectrum(spectral_state& sp)
 {
+    frame_kernel& kernel = sp.kernel;
     frame_sizes s;
-    if (!sizes_usable(s))
+    if (!sizes_usable(kernel, s))
         return;
-    float* out = analysis.spectrum_buffer;
-    const float* win = analysis.window_table;
-    prepare_frame(s.w, out);
+    float* out = kernel.spectrum_buffer.get();
+    const float* win = kernel.window_table.get();
+    prepare_frame(sp, s.w, out);
     for (int i = 0; i < s.w; ++i)
         out[i] = out[i] * win[i];
     std::fill(out + s.w, out + s.n, 0.0f);
-    fft_real(out, s.n);
+    fft_real(sp.fft, out, s.n);
     repack(out, s.n);
     for (int k = 0; k < s.bins; ++k) {
         double re = out[2 * k], im = out[2 * k + 1];
         float p = to_float_power(re * re + im * im);
         out[k] = p;
-        if (p > analysis.max_bin_power)
-            analysis.max_bin_power = p;
+        if (p > kernel.max_bin_power)
+            kernel.max_bin_power = p;
     }
     std::fill(out + s.bins, out + s.n, 0.0f);
 }
 
-void frame_lpc_spectrum()
+void frame_lpc_spectrum(spectral_state& sp)
 {
+    frame_kernel& kernel = sp.kernel;
     frame_sizes s;
-    if (!sizes_usable(s))
+    if (!sizes_usable(kernel, s))
         return;
-    float* out = analysis.spectrum_buffer;
-    int p = std::clamp(static_cast<int>(bpar[bp::nlpc]), 1, max_lpc_order);
-    prepare_frame(s.w, out);
+    float* out = kernel.spectrum_buffer.get();
+    int p = std::clamp(static_cast<int>(sp.run->params.bpar[bp::nlpc]), 1, max_lpc_order);
+    prepare_frame(sp, s.w, out);
 
     float a[max_lpc_order + 1], k[max_lpc_order + 1], r[max_lpc_order + 1];
     float err = 0.0f;
@@ -104,7 +107,7 @@ void frame_lpc_spectrum()
     }
     std::copy(a, a + q + 1, out);
     std::fill(out + q + 1, out + s.n, 0.0f);
-    fft_real(out, s.n);
+    fft_real(sp.fft, out, s.n);
     repack(out, s.n);
     for (int b = 0; b < s.bins; ++b) {
         double re = out[2 * b], im = out[2 * b + 1];

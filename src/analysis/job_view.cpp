@@ -1,7 +1,6 @@
-// The page position and the frequency axis of the current plot. The job driver
-// sets them; the set-up, the spectrographs and the axes read them.
+// The analysis state of one engine, made over its run, recording and page.
 #include "analysis.h"
 
-double page_x = 0.0;
-freq_axis_t freq_axis;
-float freq_positions[freq_position_capacity];
+spectral_state::spectral_state(run_state& run_, recording& rec_, page_state& pg_)
+    : run(&run_), rec(&rec_), pg(&pg_)
+{}

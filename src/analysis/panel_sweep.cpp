@@ -21,50 +21,53 @@ int advance_step(double pending_seconds, float fs)
 
 }  // namespace
 
-bool sweep_panel(const panel_sweep& s)
+bool sweep_panel(spectral_state& sp, const panel_sweep& s)
 {
-    if (!panel_accepted())
+    if (!panel_accepted(sp))
         return false;
-    const int w = analysis.window_width;
-    const float fs = sdf_state.sample_rate;
+    const auto& bpar = sp.run->params.bpar;
+    const auto& fpar = sp.run->params.fpar;
+    const setup_results_t& setup = sp.setup;
+    const int w = sp.kernel.window_width;
+    const float fs = sp.rec->sample_rate;
     const double xdpi = setup.dx;
     if (!(xdpi > 0))
         return true;
-    if (run_settings.verbose != 0)
-        s.summary(w, fs);
-    if (bpar[bp::date] != 0 && page_x == 0.0)
-        draw_date_stamp(bpar[bp::date]);
-    prime_frame(w);
-    draw_axes(1);
+    if (sp.run->settings.verbose != 0)
+        s.summary(sp, w, fs);
+    if (bpar[bp::date] != 0 && sp.page_x == 0.0)
+        draw_date_stamp(sp, bpar[bp::date]);
+    prime_frame(sp, w);
+    draw_axes(sp, 1);
     if (s.opened != nullptr)
-        s.opened();
+        s.opened(sp);
 
-    page_x += setup.panel_offset / xdpi;
+    sp.page_x += setup.panel_offset / xdpi;
     double acc = 0.0, used = 0.0;
     int step = advance_step(setup.column_seconds, fs);
     const int columns = setup.column_count;
-    for (int c = 0; c < columns && engine_status() == 0; ++c) {
-        s.column(c, used);
+    for (int c = 0; c < columns && engine_status(*sp.run) == 0; ++c) {
+        s.column(sp, c, used);
         if (bpar[bp::taxis] != 0)
-            time_ticks(c);
+            time_ticks(sp, c);
         if (bpar[bp::grid] != 0)
-            grid_dots(c);
+            grid_dots(sp, c);
         if (bpar[bp::prwave] != 0)
-            waveform_column(c, w, step);
+            waveform_column(sp, c, w, step);
         if (bpar[bp::prenrg] != 0)
-            s.energy(c, w);
-        plot_advance(1);
+            s.energy(sp, c, w);
+        plot_advance(*sp.pg, 1);
 
-        page_x += 1.0 / xdpi;
+        sp.page_x += 1.0 / xdpi;
         acc += setup.column_seconds;
         step = advance_step(acc - used, fs);
-        advance_frame(step, w);
+        advance_frame(sp, step, w);
         used += step * static_cast<double>(setup.sample_seconds);
     }
     if (bpar[bp::taxis] != 0)
-        time_ticks(columns);
-    draw_axes(1);
-    draw_axes(2);
-    page_x += std::trunc(0.5 * fpar[fp::ticsiz] * xdpi + 0.5) / xdpi;
+        time_ticks(sp, columns);
+    draw_axes(sp, 1);
+    draw_axes(sp, 2);
+    sp.page_x += std::trunc(0.5 * fpar[fp::ticsiz] * xdpi + 0.5) / xdpi;
     return true;
 }

@@ -10,25 +10,19 @@
 
 namespace {
 
-// Timing of the energy values, restarted at column 0 of each panel.
-struct energy_timing {
-    double interval = 0.01;  // seconds between energy values
-    double full = 1.0;       // energy of a full-scale frame
-    double next_time = 0.0;
-    int next_column = 0;
-};
-energy_timing energy;
-
 // Frame energy in dB relative to full scale, between emin and emax.
-float frame_level(int w)
+float frame_level(const spectral_state& sp, int w)
 {
+    const auto& fpar = sp.run->params.fpar;
     const float emin = fpar[fp::emin], emax = fpar[fp::emax];
+    const std::int32_t* frame = sp.kernel.frame_buffer.get();
+    const float nominal = static_cast<float>(sp.rec->dc_nominal);
     double e = 0.0;
     for (int i = 0; i < w; ++i) {
-        float d = static_cast<float>(analysis.frame_buffer[i]) - static_cast<float>(dc_nominal);
+        float d = static_cast<float>(frame[i]) - nominal;
         e += static_cast<double>(d) * d;
     }
-    double r = e / energy.full;
+    double r = e / sp.energy.full;
     if (!(r >= 1e-9))
         return emin;
     double level = 10.0 * std::log10(r);
@@ -39,31 +33,36 @@ float frame_level(int w)
 
 }  // namespace
 
-void waveform_column(int c, int w, int step)
+void waveform_column(spectral_state& sp, int c, int w, int step)
 {
-    if (analysis.frame_buffer == nullptr)
+    const std::int32_t* frame = sp.kernel.frame_buffer.get();
+    if (frame == nullptr)
         return;
+    wave_scan_t& wave = sp.wave;
+    const setup_results_t& setup = sp.setup;
     w = std::clamp(w, 0, frame_capacity);
     float lo = wave.last_wave_value, hi = lo;
     int a = std::max((w - step) / 2, 0);
     int b = std::min(a + std::max(step, 0), w);
     for (int i = a; i < b; ++i) {
-        float v = static_cast<float>(analysis.frame_buffer[i]);
+        float v = static_cast<float>(frame[i]);
         wave.last_wave_value = v;
         lo = std::min(lo, v);
         hi = std::max(hi, v);
     }
     float h = static_cast<float>(setup.wave_height);
-    float y = bpar[bp::invwav] != 0 ? (wave.wave_high - hi) * h / wave.wave_range
-                                    : (lo - wave.wave_low) * h / wave.wave_range;
+    float y = sp.run->params.bpar[bp::invwav] != 0 ? (wave.wave_high - hi) * h / wave.wave_range
+                                                   : (lo - wave.wave_low) * h / wave.wave_range;
     float height = (hi - lo) * h / wave.wave_range;
-    plot_rect(setup.panel_left + c, setup.wave_bottom + dots_trunc(y), 1, dots_trunc(height) + 1);
+    plot_rect(*sp.pg, setup.panel_left + c, setup.wave_bottom + dots_trunc(y), 1, dots_trunc(height) + 1);
 }
 
-void energy_column(int c, int w)
+void energy_column(spectral_state& sp, int c, int w)
 {
-    if (analysis.frame_buffer == nullptr)
+    if (sp.kernel.frame_buffer == nullptr)
         return;
+    const auto& fpar = sp.run->params.fpar;
+    energy_timing_t& energy = sp.energy;
     w = std::clamp(w, 0, frame_capacity);
     const float emin = fpar[fp::emin], emax = fpar[fp::emax];
     float level = emin;
@@ -71,7 +70,7 @@ void energy_column(int c, int w)
     bool due = true;
     if (c == 0) {
         energy.interval = fpar[fp::eeps] > 0.0f ? 1.0 / fpar[fp::eeps] : 0.01;
-        double full_scale = std::ldexp(1.0, wave.sample_bits - 1);
+        double full_scale = std::ldexp(1.0, sp.wave.sample_bits - 1);
         energy.full = full_scale * full_scale * w;
     } else if (c < energy.next_column) {
         due = false;
@@ -79,13 +78,13 @@ void energy_column(int c, int w)
         t = energy.next_time;
     }
     if (due) {
-        level = frame_level(w);
+        level = frame_level(sp, w);
         energy.next_time = t + energy.interval;
-        energy.next_column = round_to_int(energy.next_time / setup.column_seconds);
+        energy.next_column = round_to_int(energy.next_time / sp.setup.column_seconds);
     }
     // Equal limits leave no scale: every column gets the 1-dot baseline.
     int height = 0;
     if (emax != emin)
-        height = dots_trunc((level - emin) * static_cast<float>(setup.energy_height) / (emax - emin));
-    plot_rect(setup.panel_left + c, setup.energy_bottom, 1, height + 1);
+        height = dots_trunc((level - emin) * static_cast<float>(sp.setup.energy_height) / (emax - emin));
+    plot_rect(*sp.pg, sp.setup.panel_left + c, sp.setup.energy_bottom, 1, height + 1);
 }

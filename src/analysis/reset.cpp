@@ -1,21 +1,26 @@
 // The one reset of the analysis state, run at the start of every run so that
 // nothing of one run's plots reaches the next.
+#include <algorithm>
+#include <utility>
+
 #include "analysis.h"
 
-void reset_analysis()
+void reset_analysis(spectral_state& sp)
 {
-    analysis_state_t kept{};
-    kept.frame_buffer = analysis.frame_buffer;
-    kept.window_table = analysis.window_table;
-    kept.spectrum_buffer = analysis.spectrum_buffer;
-    analysis = kept;
-    setup = setup_results_t{};
-    wave = wave_scan_t{};
-    stimulus = stimulus_scan_t{};
-    spectrograph.sample_position = 0;
-    cochlear = cochlear_state_t{};
-    close_band_file(false);
-    page_x = 0.0;
-    freq_axis = freq_axis_t{};
-    reset_axis_state();
+    frame_kernel kept{};
+    kept.frame_buffer = std::move(sp.kernel.frame_buffer);
+    kept.window_table = std::move(sp.kernel.window_table);
+    kept.spectrum_buffer = std::move(sp.kernel.spectrum_buffer);
+    sp.kernel = std::move(kept);
+    sp.setup = setup_results_t{};
+    sp.wave = wave_scan_t{};
+    sp.stimulus = stimulus_scan_t{};
+    sp.spectrograph = spectrograph_state_t{};
+    sp.cochlear = cochlear_state_t{};
+    close_band_file(sp, false);
+    sp.page_x = 0.0;
+    sp.freq_axis = freq_axis_t{};
+    std::fill(std::begin(sp.freq_positions), std::end(sp.freq_positions), 0.0f);
+    sp.axis = axis_state_t{};
+    sp.energy = energy_timing_t{};
 }

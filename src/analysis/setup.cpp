@@ -11,22 +11,20 @@
 #include "plot.h"
 #include "sdf.h"
 
-setup_results_t setup;
-
 namespace {
 
 constexpr int max_shown_bins = frame_capacity / 2 + 1;
 
-void debug_line(const char* format, auto... values)
+void debug_line(const spectral_state& sp, const char* format, auto... values)
 {
-    if (run_settings.debug_level != 0)
-        std::fprintf(run_settings.message_stream, format, values...);
+    if (sp.run->settings.debug_level != 0)
+        std::fprintf(sp.run->settings.message_stream, format, values...);
 }
 
-bool fail(const char* message)
+bool fail(spectral_state& sp, const char* message)
 {
-    std::fputs(message, run_settings.message_stream);
-    engine_note_refused();
+    std::fputs(message, sp.run->settings.message_stream);
+    engine_note_refused(*sp.run);
     return false;
 }
 
@@ -39,7 +37,7 @@ int dots(float inches, int dpi)
 // Panel sizes and positions within ten pages of the page: anything beyond
 // would only fill the disk or the message stream. Writes one line naming the
 // parameter and returns false otherwise.
-bool panels_within_reach()
+bool panels_within_reach(spectral_state& sp)
 {
     struct reach {
         int index;
@@ -49,17 +47,16 @@ bool panels_within_reach()
         {fp::xllc, true},  {fp::xlen, true},  {fp::yllc, false}, {fp::ylen, false},
         {fp::wllc, false}, {fp::wlen, false}, {fp::ellc, false}, {fp::elen, false},
     };
-    const double width =
-        plot_device.xdpi > 0 ? static_cast<double>(plot_device.xdots) / plot_device.xdpi : 11.0;
-    const double height =
-        plot_device.ydpi > 0 ? static_cast<double>(plot_device.ydots) / plot_device.ydpi : 8.0;
+    const plot_device_t& device = sp.pg->device;
+    const double width = device.xdpi > 0 ? static_cast<double>(device.xdots) / device.xdpi : 11.0;
+    const double height = device.ydpi > 0 ? static_cast<double>(device.ydots) / device.ydpi : 8.0;
     for (const reach& r : checked) {
-        const double v = fpar[r.index];
+        const double v = sp.run->params.fpar[r.index];
         const double limit = 10.0 * (r.along_x ? width : height);
         if (!(std::fabs(v) <= limit)) {
-            std::fprintf(run_settings.message_stream, "invalid %s=%g: beyond ten times the page\n",
+            std::fprintf(sp.run->settings.message_stream, "invalid %s=%g: beyond ten times the page\n",
                          fpar_names[r.index], v);
-            engine_note_refused();
+            engine_note_refused(*sp.run);
             return false;
         }
     }
@@ -68,32 +65,36 @@ bool panels_within_reach()
 
 // A page time must move the time on by whole columns: a column shorter than
 // the time resolution at the end of the range would give pages without end.
-bool page_time_sound()
+bool page_time_sound(spectral_state& sp)
 {
+    const setup_results_t& setup = sp.setup;
     if (setup.t_page <= 0.0f)
         return true;
     const float column = setup.column_seconds;
     if (column > 0.0f && setup.t_end + column > setup.t_end)
         return true;
-    std::fprintf(run_settings.message_stream, "invalid tpage=%g: shorter than one column of the panel\n",
-                 fpar[fp::tpage]);
-    engine_note_refused();
+    std::fprintf(sp.run->settings.message_stream, "invalid tpage=%g: shorter than one column of the panel\n",
+                 sp.run->params.fpar[fp::tpage]);
+    engine_note_refused(*sp.run);
     return false;
 }
 
-void horizontal_geometry()
+void horizontal_geometry(spectral_state& sp)
 {
-    const float xllc = fpar[fp::xllc];
+    setup_results_t& setup = sp.setup;
+    const float xllc = sp.run->params.fpar[fp::xllc];
     if (xllc > 32000.0f / setup.dx) {
         setup.panel_offset = setup.panel_left = 32000;
     } else {
-        setup.panel_offset = dots_round((xllc - page_x) * setup.dx);
+        setup.panel_offset = dots_round((xllc - sp.page_x) * setup.dx);
         setup.panel_left = dots(xllc, setup.dx);
     }
 }
 
-void vertical_geometry()
+void vertical_geometry(spectral_state& sp)
 {
+    const auto& fpar = sp.run->params.fpar;
+    setup_results_t& setup = sp.setup;
     const float tic = fpar[fp::ticsiz];
     setup.spec_bottom = dots(fpar[fp::yllc], setup.dy);
     setup.spec_height = dots(fpar[fp::ylen], setup.dy);
@@ -110,8 +111,11 @@ void vertical_geometry()
     setup.column_count = dots(fpar[fp::xlen], setup.dx);
 }
 
-void frequency_range(float fs)
+void frequency_range(spectral_state& sp, float fs)
 {
+    const auto& bpar = sp.run->params.bpar;
+    const auto& fpar = sp.run->params.fpar;
+    setup_results_t& setup = sp.setup;
     float low = std::max(0.0f, fpar[fp::fmin]);
     float high = fpar[fp::fmax];
     setup.grid_spacing = fpar[fp::fgrid];
@@ -142,9 +146,12 @@ void frequency_range(float fs)
     setup.f_high = high;
 }
 
-bool time_range(float fs)
+bool time_range(spectral_state& sp, float fs)
 {
-    float d = fs > 0.0f ? static_cast<float>(sdf_state.sample_count) / fs : 0.0f;
+    const auto& bpar = sp.run->params.bpar;
+    const auto& fpar = sp.run->params.fpar;
+    setup_results_t& setup = sp.setup;
+    float d = fs > 0.0f ? static_cast<float>(sp.rec->sample_count) / fs : 0.0f;
     setup.t_start = fpar[fp::tmin] < 0.0f ? 0.0f : std::min(d, fpar[fp::tmin]);
     setup.t_stop = fpar[fp::tmax] > 0.0f ? fpar[fp::tmax] : d;
     if (!(setup.t_start < setup.t_stop) || !std::isfinite(setup.t_stop))
@@ -158,24 +165,26 @@ bool time_range(float fs)
     setup.print_rate = setup.t_stop > setup.t_start ? fpar[fp::xlen] / (setup.t_stop - setup.t_start) : 1.0f;
     setup.time_decade = std::clamp(trunc_to_int(std::log10(setup.print_rate)), -40, 40);
     setup.time_unit = std::pow(0.1, setup.time_decade + 1);
-    debug_line("tom=%d, t_ti=%.3f\n", setup.time_decade, setup.time_unit);
+    debug_line(sp, "tom=%d, t_ti=%.3f\n", setup.time_decade, setup.time_unit);
     return true;
 }
 
 // Keeps eeps between 1 and 100 energy values per inch.
-void limit_energy_rate()
+void limit_energy_rate(spectral_state& sp)
 {
-    float per_inch = fpar[fp::eeps] / setup.print_rate;
+    float* fpar = sp.run->params.fpar;
+    float per_inch = fpar[fp::eeps] / sp.setup.print_rate;
     if (per_inch < 1.0f || per_inch > 100.0f)
-        fpar[fp::eeps] = 10.0f * setup.print_rate;
+        fpar[fp::eeps] = 10.0f * sp.setup.print_rate;
 }
 
 // The shown bins. A range that runs past the FFT's N bins (possible without
 // nflim) is cut there, and the range is narrowed to the bins kept, so that
 // the spectrograph never reads past the spectrum.
-void shown_bins(float fs)
+void shown_bins(spectral_state& sp, float fs)
 {
-    const int n = analysis.fft_width;
+    setup_results_t& setup = sp.setup;
+    const int n = sp.kernel.fft_width;
     float df = fs / static_cast<float>(n);
     setup.first_bin = round_to_int(setup.f_low / df);
     setup.shown_bins = round_to_int((setup.f_high - setup.f_low) / df);
@@ -190,9 +199,11 @@ void shown_bins(float fs)
     }
 }
 
-void frame_step(float fs)
+void frame_step(spectral_state& sp, float fs)
 {
-    const int w = analysis.window_width;
+    const auto& bpar = sp.run->params.bpar;
+    setup_results_t& setup = sp.setup;
+    const int w = sp.kernel.window_width;
     float q = setup.column_seconds * fs * static_cast<float>(bpar[bp::ftpw]);
     int k = bpar[bp::ftpi] >= 1 ? bpar[bp::ftpi] : 1;
     int s = (k / 2 + setup.dx) / k;
@@ -202,11 +213,11 @@ void frame_step(float fs)
         setup.frame_step = s;
     else
         setup.frame_step = std::max(trunc_to_int(static_cast<float>(w) / q), 1);
-    debug_line("fftskp=%d\n", setup.frame_step);
+    debug_line(sp, "fftskp=%d\n", setup.frame_step);
 }
 
 // Grid dot columns at least every 0.05 inch.
-void grid_time_step()
+void grid_time_step(setup_results_t& setup)
 {
     double g = static_cast<double>(setup.dx) * setup.column_seconds;
     double u = 0.1;
@@ -223,39 +234,42 @@ void grid_time_step()
 
 }  // namespace
 
-bool analysis_setup()
+bool analysis_setup(spectral_state& sp)
 {
-    if (!allocate_analysis_buffers())
+    auto& bpar = sp.run->params.bpar;
+    setup_results_t& setup = sp.setup;
+    frame_kernel& kernel = sp.kernel;
+    if (!allocate_analysis_buffers(sp))
         return false;
-    interp.given_path = interp.sdf_path;
-    plot_begin();
-    setup.dx = begin_xdpi;
-    setup.dy = begin_ydpi;
-    analysis.max_bin_power = 0.0;
-    const float fs = sdf_state.sample_rate;
-    if (!panels_within_reach())
+    sp.run->interp.given_path = sp.run->interp.sdf_path;
+    plot_begin(*sp.pg);
+    setup.dx = sp.pg->begin_xdpi;
+    setup.dy = sp.pg->begin_ydpi;
+    kernel.max_bin_power = 0.0;
+    const float fs = sp.rec->sample_rate;
+    if (!panels_within_reach(sp))
         return false;
 
-    horizontal_geometry();
-    vertical_geometry();
-    frequency_range(fs);
-    if (!time_range(fs))
-        return fail("invalid time range\n");
+    horizontal_geometry(sp);
+    vertical_geometry(sp);
+    frequency_range(sp, fs);
+    if (!time_range(sp, fs))
+        return fail(sp, "invalid time range\n");
 
-    analysis.window_width = window_width_for(fs);
-    limit_energy_rate();
-    build_window_table(bpar[bp::window], analysis.window_width);
+    kernel.window_width = window_width_for(sp, fs);
+    limit_energy_rate(sp);
+    build_window_table(sp, bpar[bp::window], kernel.window_width);
     bpar[bp::nlpc] = static_cast<std::int8_t>(std::clamp<int>(bpar[bp::nlpc], 0, max_lpc_order));
 
-    analysis.fft_width = fft_width_for(analysis.window_width);
-    analysis.bin_count = analysis.fft_width / 2 + 1;
-    if (analysis.window_width > analysis.fft_width)
-        return fail("window width is greater than FFT width\n");
+    kernel.fft_width = fft_width_for(sp, kernel.window_width);
+    kernel.bin_count = kernel.fft_width / 2 + 1;
+    if (kernel.window_width > kernel.fft_width)
+        return fail(sp, "window width is greater than FFT width\n");
 
-    shown_bins(fs);
+    shown_bins(sp, fs);
     setup.column_seconds = static_cast<float>(1.0 / (static_cast<double>(setup.dx) * setup.print_rate));
     setup.sample_seconds = static_cast<float>(1.0 / fs);
-    frame_step(fs);
-    grid_time_step();
-    return page_time_sound();
+    frame_step(sp, fs);
+    grid_time_step(setup);
+    return page_time_sound(sp);
 }

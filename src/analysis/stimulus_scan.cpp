@@ -8,8 +8,6 @@
 #include "base.h"
 #include "sdf.h"
 
-stimulus_scan_t stimulus;
-
 namespace {
 
 // Values that are not finite, subnormal or beyond 1e30 in magnitude count as 0.
@@ -22,24 +20,27 @@ float usable(float v)
 
 }  // namespace
 
-void scan_stimulus()
+void scan_stimulus(spectral_state& sp)
 {
-    float step = tsd_state.step_seconds;
+    tsd_state_t& tsd = sp.rec->tsd;
+    stimulus_scan_t& stimulus = sp.stimulus;
+    const setup_results_t& setup = sp.setup;
+    float step = tsd.step_seconds;
     int s0 = trunc_to_int(setup.t_start / step);
     if (s0 < 0)
         s0 = 0;
     int s1 = trunc_to_int(setup.t_end / step);
-    if (s1 > tsd_state.step_count)
-        s1 = tsd_state.step_count;
+    if (s1 > tsd.step_count)
+        s1 = tsd.step_count;
 
     double low = 0.0, high = 0.0;
-    int last_value = tsd_state.values_per_step - 2;
+    int last_value = tsd.values_per_step - 2;
     for (int s = s0; s < s1; ++s) {
-        const float* record = read_step(s);
+        const float* record = read_step(*sp.rec, s);
         if (record == nullptr)
             continue;
-        float f = usable(tsd_state.first_value);
-        tsd_state.first_value = f;
+        float f = usable(tsd.first_value);
+        tsd.first_value = f;
         if (f > stimulus.trace_high)
             stimulus.trace_high = f;
         if (f < stimulus.trace_low)
@@ -60,10 +61,10 @@ void scan_stimulus()
         dots_trunc(static_cast<float>(setup.energy_bottom) -
                    static_cast<float>(setup.energy_height) * stimulus.trace_low / stimulus.trace_range);
 
-    if (run_settings.debug_level != 0) {
+    if (sp.run->settings.debug_level != 0) {
         float channel_span = stimulus.channel_high - stimulus.channel_low;
-        std::fprintf(run_settings.message_stream, "fscnwav: wmn=%.0f wmx=%.0f wrn=%.0f wdc=%.1f nstp=%d\n",
-                     stimulus.channel_low, stimulus.channel_high, channel_span > 0.0f ? channel_span : 1.0f,
-                     0.0, tsd_state.step_count);
+        std::fprintf(sp.run->settings.message_stream,
+                     "fscnwav: wmn=%.0f wmx=%.0f wrn=%.0f wdc=%.1f nstp=%d\n", stimulus.channel_low,
+                     stimulus.channel_high, channel_span > 0.0f ? channel_span : 1.0f, 0.0, tsd.step_count);
     }
 }

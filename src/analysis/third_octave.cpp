@@ -28,40 +28,35 @@ constexpr double ansi_edges[band_count + 1] = {180,  224,  280,  355,  450,  560
 constexpr double ansi_centres[band_count] = {200,  250,  315,  400,  500,  630,  800, 1000,
                                              1250, 1600, 2000, 2500, 3150, 4000, 5000};
 
-const double* band_edges()
+bool ansi_bands(const spectral_state& sp)
 {
-    return bpar[bp::toba] != 0 ? ansi_edges : equal_edges;
+    return sp.run->params.bpar[bp::toba] != 0;
 }
 
-double band_centre(int k)
+const double* band_edges(const spectral_state& sp)
 {
-    return bpar[bp::toba] != 0 ? ansi_centres[k] : 1000.0 * std::pow(2.0, (k - 7) / 3.0);
+    return ansi_bands(sp) ? ansi_edges : equal_edges;
 }
 
-// The CSV destination of the band lines, when one is open.
-struct band_file_t {
-    std::FILE* file = nullptr;
-    std::string path;
-    int header_set = -1;         // toba of the last header row: 0 EQUAL, 1 ANSI; -1 none
-    int error = 0;               // errno of the first failed write, reported at close
-    replacement_file replacing;  // the file as opened, under a temporary name
-};
-band_file_t band_file;
+double band_centre(const spectral_state& sp, int k)
+{
+    return ansi_bands(sp) ? ansi_centres[k] : 1000.0 * std::pow(2.0, (k - 7) / 3.0);
+}
 
 // Writes to the band file, remembering the first failure.
-void note_result(int result)
+void note_result(band_file_t& band_file, int result)
 {
     if (result < 0 && band_file.error == 0)
         band_file.error = errno != 0 ? errno : EIO;
 }
-void csv_text(const char* text)
+void csv_text(band_file_t& band_file, const char* text)
 {
-    note_result(std::fputs(text, band_file.file));
+    note_result(band_file, std::fputs(text, band_file.file));
 }
 // A field: a comma unless it is the first, then the number to so many decimals.
-void csv_number(double v, int decimals, bool first = false)
+void csv_number(band_file_t& band_file, double v, int decimals, bool first = false)
 {
-    note_result(std::fprintf(band_file.file, "%s%.*f", first ? "" : ",", decimals, v));
+    note_result(band_file, std::fprintf(band_file.file, "%s%.*f", first ? "" : ",", decimals, v));
 }
 
 // The levels of one frame: the bands written, in order from band 0.
@@ -80,27 +75,29 @@ float bin_power(const float* out, int k, int n)
 }
 
 // Sums the bin powers of the current frame between the band edges.
-void compute_bands(band_line& line)
+void compute_bands(spectral_state& sp, band_line& line)
 {
-    const int w_full = analysis.window_width;
-    line.i2 = spectrograph.sample_position;
+    const frame_kernel& kernel = sp.kernel;
+    const int w_full = kernel.window_width;
+    line.i2 = sp.spectrograph.sample_position;
     line.i1 = line.i2 - w_full;  // the position stays far inside the int range
     line.count = 0;
-    const int n = analysis.fft_width;
-    if (analysis.frame_buffer == nullptr || n < 2 || n > frame_capacity || (n & (n - 1)) != 0)
+    const int n = kernel.fft_width;
+    if (kernel.frame_buffer == nullptr || n < 2 || n > frame_capacity || (n & (n - 1)) != 0)
         return;
     const int w = std::clamp(w_full, 0, n);
 
     // The frame from the silence value, windowed, unemphasised, zero-padded.
-    float* out = analysis.spectrum_buffer;
+    float* out = kernel.spectrum_buffer.get();
+    const int nominal = sp.rec->dc_nominal;
     for (int i = 0; i < w; ++i)
-        out[i] = static_cast<float>(static_cast<double>(analysis.frame_buffer[i]) - dc_nominal) *
-                 analysis.window_table[i];
+        out[i] = static_cast<float>(static_cast<double>(kernel.frame_buffer[i]) - nominal) *
+                 kernel.window_table[i];
     std::fill(out + w, out + n, 0.0f);
-    fft_real(out, n);
+    fft_real(sp.fft, out, n);
 
-    const double* edge = band_edges();
-    const float df = sdf_state.sample_rate / static_cast<float>(n);
+    const double* edge = band_edges(sp);
+    const float df = sp.rec->sample_rate / static_cast<float>(n);
     int b = 0;
     double e = 0.0;
     float f = df;
@@ -122,9 +119,9 @@ void compute_bands(band_line& line)
         line.level[line.count++] = power_db(e);
 }
 
-void write_text_line(const band_line& line)
+void write_text_line(const spectral_state& sp, const band_line& line)
 {
-    std::FILE* out = run_settings.message_stream;
+    std::FILE* out = sp.run->settings.message_stream;
     std::fprintf(out, "%7d %7d", line.i1, line.i2);
     for (int k = 0; k < line.count; ++k)
         std::fprintf(out, "%4.0f", line.level[k]);
@@ -133,41 +130,39 @@ void write_text_line(const band_line& line)
 
 // One row: the time of the frame's centre in seconds, then the levels; bands
 // above the highest bin are left empty so that every row has every column.
-void write_csv_row(const band_line& line)
+void write_csv_row(spectral_state& sp, const band_line& line)
 {
-    const double fs = sdf_state.sample_rate;
+    band_file_t& band_file = sp.band_file;
+    const double fs = sp.rec->sample_rate;
     const double centre = 0.5 * (static_cast<double>(line.i1) + line.i2);
-    csv_number(fs > 0 ? centre / fs : 0.0, 6, true);
+    csv_number(band_file, fs > 0 ? centre / fs : 0.0, 6, true);
     for (int k = 0; k < band_count; ++k) {
         if (k < line.count)
-            csv_number(line.level[k], 2);
+            csv_number(band_file, line.level[k], 2);
         else
-            csv_text(",");
+            csv_text(band_file, ",");
     }
-    csv_text("\n");
+    csv_text(band_file, "\n");
 }
 
 }  // namespace
 
-namespace {
-std::string band_request;
+void request_band_file(spectral_state& sp, const char* path)
+{
+    sp.band_request = path;
 }
 
-void request_band_file(const char* path)
+const std::string& requested_band_file(const spectral_state& sp)
 {
-    band_request = path;
+    return sp.band_request;
 }
 
-const std::string& requested_band_file()
+bool open_band_file(spectral_state& sp, const char* path)
 {
-    return band_request;
-}
-
-bool open_band_file(const char* path)
-{
-    close_band_file();
+    close_band_file(sp);
+    band_file_t& band_file = sp.band_file;
     replacement_file file;
-    if (!open_replacement(path, "w", file))
+    if (!open_replacement(*sp.pg, path, "w", file))
         return false;
     band_file.file = file.file;
     band_file.replacing = file;
@@ -175,9 +170,10 @@ bool open_band_file(const char* path)
     return true;
 }
 
-bool close_band_file(bool keep)
+bool close_band_file(spectral_state& sp, bool keep)
 {
-    band_request.clear();
+    band_file_t& band_file = sp.band_file;
+    sp.band_request.clear();
     if (band_file.file == nullptr)
         return true;
     errno = 0;
@@ -188,42 +184,43 @@ bool close_band_file(bool keep)
     const std::string path = band_file.path;
     band_file = band_file_t{};
     if (error != 0) {
-        std::fprintf(run_settings.message_stream, "error writing band file %s: %s\n", path.c_str(),
+        std::fprintf(sp.run->settings.message_stream, "error writing band file %s: %s\n", path.c_str(),
                      std::strerror(error));
-        engine_fail(exit_fatal);
+        engine_fail(*sp.run, exit_fatal);
         return false;
     }
     return true;
 }
 
-void write_band_header()
+void write_band_header(spectral_state& sp)
 {
+    band_file_t& band_file = sp.band_file;
     if (band_file.file != nullptr) {
         // One header row per file, and again only when the edge set changes.
-        const int set = bpar[bp::toba] != 0 ? 1 : 0;
+        const int set = ansi_bands(sp) ? 1 : 0;
         if (band_file.header_set == set)
             return;
         band_file.header_set = set;
-        csv_text("time_s");
+        csv_text(band_file, "time_s");
         for (int k = 0; k < band_count; ++k)
-            csv_number(band_centre(k), 1);
-        csv_text("\n");
+            csv_number(band_file, band_centre(sp, k), 1);
+        csv_text(band_file, "\n");
         return;
     }
-    std::FILE* out = run_settings.message_stream;
-    const double fs = sdf_state.sample_rate;
-    std::fprintf(out, ";%s third-octave bands, window-width=%.1f ms\n",
-                 bpar[bp::toba] != 0 ? "ANSI" : "EQUAL", analysis.window_width * 1000.0 / fs);
+    std::FILE* out = sp.run->settings.message_stream;
+    const double fs = sp.rec->sample_rate;
+    std::fprintf(out, ";%s third-octave bands, window-width=%.1f ms\n", ansi_bands(sp) ? "ANSI" : "EQUAL",
+                 sp.kernel.window_width * 1000.0 / fs);
     std::fputs(";   I1      I2      250         500         1000        2000        4000    \n", out);
     std::fputs(";==========================================================================\n", out);
 }
 
-void write_band_line()
+void write_band_line(spectral_state& sp)
 {
     band_line line;
-    compute_bands(line);
-    if (band_file.file != nullptr)
-        write_csv_row(line);
+    compute_bands(sp, line);
+    if (sp.band_file.file != nullptr)
+        write_csv_row(sp, line);
     else
-        write_text_line(line);
+        write_text_line(sp, line);
 }

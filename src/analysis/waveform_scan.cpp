@@ -12,8 +12,6 @@
 #include "sample_sums.h"
 #include "sdf.h"
 
-wave_scan_t wave;
-
 namespace {
 
 // Samples the scan reads in one stretch.
@@ -26,32 +24,34 @@ struct sample_stats {
     double variance = 0;
 };
 
-sample_stats measure_range()
+sample_stats measure_range(spectral_state& sp)
 {
+    recording& rec = *sp.rec;
+    const setup_results_t& setup = sp.setup;
     sample_stats st;
-    float fs = sdf_state.sample_rate;
+    float fs = rec.sample_rate;
     st.first = trunc_to_int(fs * setup.t_start);
     if (st.first < 0)
         st.first = 0;
     st.last = trunc_to_int(setup.t_end * fs);
-    if (st.last > sdf_state.sample_count)
-        st.last = sdf_state.sample_count;
+    if (st.last > rec.sample_count)
+        st.last = rec.sample_count;
 
     double sum = 0.0, sumsq = 0.0;
-    if (sdf_state.read_sample != nullptr) {
+    if (rec.read_sample != nullptr) {
         sample_sums sums;
-        sums.low = sums.high = read_sample(st.first);
+        sums.low = sums.high = read_sample(rec, st.first);
         std::int64_t total = 0;
         std::vector<std::int16_t> run(run_length);
         for (int i = st.first, k = 0; i < st.last; i += k) {
             k = std::min(run_length, st.last - i);
-            const int got = read_sample_run(i, k, run.data());
+            const int got = read_sample_run(rec, i, k, run.data());
             const std::uint64_t squares_before = sums.squares;
             add_sample_sums(run.data(), got, sums);
             sumsq = add_squares_in_order(sumsq, sums.squares - squares_before, run.data(), got);
             // What the stretch read did not give, one value at a time.
             for (int j = got; j < k; ++j) {
-                const int v = read_sample(i + j);
+                const int v = read_sample(rec, i + j);
                 sums.low = std::min(sums.low, v);
                 sums.high = std::max(sums.high, v);
                 total += v;
@@ -75,8 +75,10 @@ sample_stats measure_range()
 
 // Sample width and signedness: from bits and sign when bits is 8 .. 16,
 // otherwise guessed from the range and the mean of the data.
-void choose_format(float range, float mean)
+void choose_format(spectral_state& sp, float range, float mean)
 {
+    const auto& bpar = sp.run->params.bpar;
+    wave_scan_t& wave = sp.wave;
     int bits = bpar[bp::bits];
     if (bits >= 8 && bits <= 16) {
         wave.sample_bits = bits;
@@ -95,14 +97,16 @@ void choose_format(float range, float mean)
 
 }  // namespace
 
-void scan_waveform()
+void scan_waveform(spectral_state& sp)
 {
-    sample_stats st = measure_range();
-    wave.agc_reference = 2.0 * analysis.window_width * st.variance;
+    wave_scan_t& wave = sp.wave;
+    int& dc_nominal = sp.rec->dc_nominal;
+    sample_stats st = measure_range(sp);
+    wave.agc_reference = 2.0 * sp.kernel.window_width * st.variance;
     float range = st.high - st.low;
-    choose_format(range, st.mean);
+    choose_format(sp, range, st.mean);
 
-    if (bpar[bp::aswv] != 0) {
+    if (sp.run->params.bpar[bp::aswv] != 0) {
         wave.wave_range = range > 0.0f ? range : 1.0f;
         wave.wave_low = st.low;
         wave.wave_high = st.high;
@@ -115,7 +119,7 @@ void scan_waveform()
     wave.last_wave_value = static_cast<float>(dc_nominal);
     wave.dc_measured = st.mean;
 
-    if (run_settings.debug_level != 0)
-        std::fprintf(run_settings.message_stream, "scnwav: wmn=%.0f wmx=%.0f wrn=%.0f wdc=%.1f ns=%d\n",
+    if (sp.run->settings.debug_level != 0)
+        std::fprintf(sp.run->settings.message_stream, "scnwav: wmn=%.0f wmx=%.0f wrn=%.0f wdc=%.1f ns=%d\n",
                      wave.wave_low, wave.wave_high, wave.wave_range, st.mean, st.last);
 }

@@ -54,8 +54,10 @@ float window_factor_of(int type)
     return 1.0f;
 }
 
-int window_width_for(float fs)
+int window_width_for(const spectral_state& sp, float fs)
 {
+    const auto& bpar = sp.run->params.bpar;
+    const auto& fpar = sp.run->params.fpar;
     float factor = window_factor_of(bpar[bp::window]);
     float bandwidth = fpar[fp::bandwidth];
     float seconds = fpar[fp::windwidth];
@@ -69,10 +71,10 @@ int window_width_for(float fs)
     return trunc_to_int(h);
 }
 
-int fft_width_for(int w)
+int fft_width_for(const spectral_state& sp, int w)
 {
     int n;
-    int mfft = bpar[bp::mfft];
+    int mfft = sp.run->params.bpar[bp::mfft];
     if (mfft > 0) {
         n = mfft >= 13 ? 8192 : 1 << mfft;
     } else {
@@ -88,21 +90,22 @@ int fft_width_for(int w)
     return n;
 }
 
-float build_window_table(int type, int w)
+float build_window_table(spectral_state& sp, int type, int w)
 {
-    analysis.window_factor = window_factor_of(type);
+    frame_kernel& kernel = sp.kernel;
+    kernel.window_factor = window_factor_of(type);
     if (w < 0)
         w = 0;
     if (w > frame_capacity)
         w = frame_capacity;
-    float* table = analysis.window_table;
+    float* table = kernel.window_table.get();
     if (table == nullptr)
-        return analysis.window_factor;
+        return kernel.window_factor;
     if (type == 1)
         fill_hamming(table, w);
     else if (type == 2)
         fill_blackman(table, w);
     else
         fill_rectangular(table, w);
-    return analysis.window_factor;
+    return kernel.window_factor;
 }

@@ -5,9 +5,6 @@
 #include <string>
 
 #include "engine.h"
-#include "plot.h"
-
-void draw_arrowhead(double x0, double y0, double x1, double y1, double width);
 
 namespace {
 
@@ -43,9 +40,11 @@ double number_at(const char* p)
 
 }  // namespace
 
-void draw_polyline_command(const char* line)
+void draw_polyline_command(engine& eng, const char* line)
 {
-    plot_begin();
+    const auto& bpar = eng.run.params.bpar;
+    const auto& fpar = eng.run.params.fpar;
+    plot_begin(eng.pg);
     double xs[max_polyline_points];
     double ys[max_polyline_points];
     int n = 0;
@@ -62,18 +61,19 @@ void draw_polyline_command(const char* line)
         ++n;
     }
     const double width = fpar[fp::pltlwt] * 0.02;
-    plot_polyline(n, xs, ys, width);
+    plot_polyline(eng.pg, n, xs, ys, width);
     if (n < 2)
         return;
     const int heads = bpar[bp::aronum];
     if (heads == 1 || heads == 2)
-        draw_arrowhead(xs[n - 2], ys[n - 2], xs[n - 1], ys[n - 1], width);
+        draw_arrowhead(eng, xs[n - 2], ys[n - 2], xs[n - 1], ys[n - 1], width);
     if (heads == 2 || heads == -1)
-        draw_arrowhead(xs[1], ys[1], xs[0], ys[0], width);
+        draw_arrowhead(eng, xs[1], ys[1], xs[0], ys[0], width);
 }
 
-void draw_arrowhead(double x0, double y0, double x1, double y1, double width)
+void draw_arrowhead(engine& eng, double x0, double y0, double x1, double y1, double width)
 {
+    const auto& fpar = eng.run.params.fpar;
     const double size = fpar[fp::arosiz];
     const double base = fpar[fp::arowid];
     if (!(size > 0) || !(base > 0) || (x0 == x1 && y0 == y1))
@@ -90,11 +90,14 @@ void draw_arrowhead(double x0, double y0, double x1, double y1, double width)
                           x1 - tip * ux};
     const double ys[5] = {y1 - tip * uy, y1 - size * uy + half * vy, y1, y1 - size * uy - half * vy,
                           y1 - tip * uy};
-    plot_polyline(5, xs, ys, width);
+    plot_polyline(eng.pg, 5, xs, ys, width);
 }
 
-void draw_text_command(const char* line)
+void draw_text_command(engine& eng, const char* line)
 {
+    const auto& bpar = eng.run.params.bpar;
+    const auto& fpar = eng.run.params.fpar;
+    page_state& pg = eng.pg;
     if (line[0] == '"')
         return;
     const double x = number_at(line);
@@ -113,12 +116,12 @@ void draw_text_command(const char* line)
         return;
     const std::string text(start, end);
 
-    plot_begin();
+    plot_begin(pg);
     const float angle = fpar[fp::msgang] * 3.14159265f / 180.0f;
-    text_direction(-std::sin(static_cast<double>(angle)), std::cos(static_cast<double>(angle)));
-    text_weight(fpar[fp::msglwt]);
-    text_size(fpar[fp::msgsiz]);
-    text_align(bpar[bp::mhal], bpar[bp::mval]);
-    text_box(bpar[bp::mxtnt]);
-    plot_text(x, y, text.c_str());
+    text_direction(pg, -std::sin(static_cast<double>(angle)), std::cos(static_cast<double>(angle)));
+    text_weight(pg, fpar[fp::msglwt]);
+    text_size(pg, fpar[fp::msgsiz]);
+    text_align(pg, bpar[bp::mhal], bpar[bp::mval]);
+    text_box(pg, bpar[bp::mxtnt]);
+    plot_text(pg, x, y, text.c_str());
 }

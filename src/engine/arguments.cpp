@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis.h"
+#include "device_list.h"
 #include "engine.h"
-#include "plot.h"
 
 namespace {
 
@@ -24,34 +23,34 @@ std::string trimmed_word(const char* s)
 
 // -P name: the first row whose name is a prefix of the text selects the device.
 // False, with the screen selected, when no row matches.
-bool select_printer(const char* name)
+bool select_printer(run_settings_t& settings, const char* name)
 {
-    run_settings.device_kind = device_screen;
-    run_settings.device_variant = 0;
+    settings.device_kind = device_screen;
+    settings.device_variant = 0;
     for (const printer_entry& row : printer_table) {
         if (std::strncmp(name, row.name, std::strlen(row.name)) == 0) {
-            run_settings.device_kind = row.kind;
-            run_settings.device_variant = row.variant;
+            settings.device_kind = row.kind;
+            settings.device_variant = row.variant;
             return true;
         }
     }
     return false;
 }
 
-void printer_option(const char* name)
+void printer_option(run_settings_t& settings, const char* name)
 {
-    run_settings.device_named = true;
-    if (!select_printer(name))
-        std::fprintf(run_settings.message_stream, "-P%s: no such device; the screen is used (see --help)\n",
+    settings.device_named = true;
+    if (!select_printer(settings, name))
+        std::fprintf(settings.message_stream, "-P%s: no such device; the screen is used (see --help)\n",
                      name);
 }
 
 // Without -P, the extension of the output's name (case folded) chooses the
 // device, so that fig.pdf holds PDF: .pdf, .svg, .eps and .ps, .emf, .png.
 // Any other name writes the screen's page, as it did before names chose.
-void choose_device_by_name(const std::string& path)
+void choose_device_by_name(run_settings_t& settings, const std::string& path)
 {
-    run_settings.device_kind = device_screen;
+    settings.device_kind = device_screen;
     const struct {
         const char* extension;
         const char* printer;
@@ -68,7 +67,7 @@ void choose_device_by_name(const std::string& path)
             c = static_cast<char>(c - 'A' + 'a');
     for (const auto& row : by_extension)
         if (extension == row.extension)
-            select_printer(row.printer);
+            select_printer(settings, row.printer);
 }
 
 // -h, -r, -t: a value whose integer conversion is positive sets the parameter
@@ -93,7 +92,7 @@ int read_digits(const char*& p)
 }
 
 // --size=WxH: the screen page in pixels, for this run.
-bool set_page_size(const char* value)
+bool set_page_size(engine& eng, const char* value)
 {
     constexpr int least = 16, most = 10000;
     const char* p = value;
@@ -103,13 +102,13 @@ bool set_page_size(const char* value)
         ++p;
     const int h = by ? read_digits(p) : -1;
     if (*p != '\0' || w < least || w > most || h < least || h > most) {
-        std::fprintf(run_settings.message_stream,
+        std::fprintf(eng.run.settings.message_stream,
                      "--size=%s: give WIDTHxHEIGHT in pixels, each from %d to %d\n", value, least, most);
-        engine_fail(exit_incomplete);
+        engine_fail(eng.run, exit_incomplete);
         return false;
     }
-    plot_width = w;
-    plot_height = h;
+    eng.pg.plot_width = w;
+    eng.pg.plot_height = h;
     return true;
 }
 
@@ -120,20 +119,20 @@ bool set_page_size(const char* value)
 // the rows in order. A handler returns false when the run must stop, after
 // writing its message and recording the status.
 
-bool show_help(const char*);
-bool show_version(const char*);
-bool write_bands(const char* path);
-bool set_crop(const char*);
-bool set_quiet(const char*);
+bool show_help(engine&, const char*);
+bool show_version(engine&, const char*);
+bool write_bands(engine& eng, const char* path);
+bool set_crop(engine& eng, const char*);
+bool set_quiet(engine& eng, const char*);
 
 struct long_option {
-    const char* name;                  // without the leading "--"
-    const char* value;                 // what follows '=' in --help; nullptr: takes none
-    const char* meaning;               // the line of --help
-    bool (*apply)(const char* value);  // value is nullptr for an option without one
+    const char* name;                               // without the leading "--"
+    const char* value;                              // what follows '=' in --help; nullptr: takes none
+    const char* meaning;                            // the line of --help
+    bool (*apply)(engine& eng, const char* value);  // value is nullptr for an option without one
 };
 
-const long_option long_options[] = {
+constexpr long_option long_options[] = {
     {.name = "help", .value = nullptr, .meaning = "print this text", .apply = show_help},
     {.name = "version", .value = nullptr, .meaning = "print the version", .apply = show_version},
     {.name = "size",
@@ -164,7 +163,7 @@ struct long_option_help {
     const char* meaning;
 };
 
-const long_option_help long_option_helps[] = {
+constexpr long_option_help long_option_helps[] = {
 #include "long_option_help.inc"
 };
 
@@ -173,7 +172,7 @@ struct parameter_help {
     const char* meaning;
 };
 
-const parameter_help parameter_helps[] = {
+constexpr parameter_help parameter_helps[] = {
 #include "parameter_help.inc"
 };
 
@@ -196,7 +195,7 @@ bool has_help(const char* name)
 
 // --help and --version answer on standard output, so that they can be paged
 // or piped; messages stay on message_stream.
-bool show_help(const char*)
+bool show_help(engine&, const char*)
 {
     std::FILE* out = stdout;
     write_usage(out);
@@ -226,22 +225,22 @@ bool show_help(const char*)
     return false;
 }
 
-bool set_crop(const char*)
+bool set_crop(engine& eng, const char*)
 {
-    run_settings.crop = true;
+    eng.run.settings.crop = true;
     return true;
 }
 
 // --quiet: only errors and warnings are written (inform), and no analysis
 // summaries, as with -q.
-bool set_quiet(const char*)
+bool set_quiet(engine& eng, const char*)
 {
-    run_settings.quiet = true;
-    run_settings.verbose = 0;
+    eng.run.settings.quiet = true;
+    eng.run.settings.verbose = 0;
     return true;
 }
 
-bool show_version(const char*)
+bool show_version(engine&, const char*)
 {
     std::fprintf(stdout, "mirano %s\n", MIRANO_VERSION);
     std::fflush(stdout);
@@ -250,22 +249,22 @@ bool show_version(const char*)
 
 // The band lines go to FILE as CSV rows instead of the message stream; the
 // file is opened when the run starts, with the output files.
-bool write_bands(const char* path)
+bool write_bands(engine& eng, const char* path)
 {
-    request_band_file(path);
+    request_band_file(eng.sp, path);
     return true;
 }
 
-bool stop_with_usage_error(const char* format, const std::string& name)
+bool stop_with_usage_error(run_state& run, const char* format, const std::string& name)
 {
-    std::fprintf(run_settings.message_stream, format, name.c_str());
-    engine_fail(exit_incomplete);
+    std::fprintf(run.settings.message_stream, format, name.c_str());
+    engine_fail(run, exit_incomplete);
     return false;
 }
 
 // An element that starts with "--" and has more: finds its row and applies it.
 // An option that takes a value needs one that is not empty.
-bool apply_long_option(const char* element)
+bool apply_long_option(engine& eng, const char* element)
 {
     const char* equals = std::strchr(element, '=');
     const std::string name = equals != nullptr ? std::string(element + 2, equals) : std::string(element + 2);
@@ -274,12 +273,12 @@ bool apply_long_option(const char* element)
         if (name != row.name)
             continue;
         if (row.value == nullptr && value != nullptr)
-            return stop_with_usage_error("option --%s takes no value; see --help\n", name);
+            return stop_with_usage_error(eng.run, "option --%s takes no value; see --help\n", name);
         if (row.value != nullptr && (value == nullptr || *value == '\0'))
-            return stop_with_usage_error("option --%s needs a value; see --help\n", name);
-        return row.apply(value);
+            return stop_with_usage_error(eng.run, "option --%s needs a value; see --help\n", name);
+        return row.apply(eng, value);
     }
-    return stop_with_usage_error("unknown option --%s; see --help\n", name);
+    return stop_with_usage_error(eng.run, "unknown option --%s; see --help\n", name);
 }
 
 }  // namespace
@@ -297,37 +296,40 @@ bool asks_quiet(int argc, const char* const* argv)
     return false;
 }
 
-bool parse_arguments(int argc, const char* const* argv)
+bool parse_arguments(engine& eng, int argc, const char* const* argv)
 {
+    run_settings_t& settings = eng.run.settings;
+    float* const fpar = eng.run.params.fpar;
+    int& arg_count = eng.run.arg_count;
     arg_count = 0;
     for (int i = 1; i < argc; ++i) {
         const char* element = argv[i];
         if (element[0] == '-' && element[1] == '-' && element[2] != '\0') {
-            if (!apply_long_option(element))
+            if (!apply_long_option(eng, element))
                 return false;
         } else if (element[0] == '-') {
             const bool has_next = i + 1 < argc;
             switch (element[1]) {
             case 'P':
-            case 'p': printer_option(element + 2); break;
-            case 'a': ++run_settings.ascii_input; break;
-            case 'c': ++run_settings.use_color; break;
-            case 'd': ++run_settings.debug_level; break;
+            case 'p': printer_option(settings, element + 2); break;
+            case 'a': ++settings.ascii_input; break;
+            case 'c': ++settings.use_color; break;
+            case 'd': ++settings.debug_level; break;
             case 'h':
                 if (has_next)
                     set_positive(fpar[fp::head], argv[++i]);
                 break;
             case 'n':
                 if (element[2] == 'h')
-                    ++run_settings.no_header;
+                    ++settings.no_header;
                 else if (element[2] != 'q')
-                    ++run_settings.network_printer;
+                    ++settings.network_printer;
                 break;
             case 'o':
                 if (has_next)
-                    request_output(argv[++i]);
+                    request_output(eng.pg, argv[++i]);
                 break;
-            case 'q': run_settings.verbose = 0; break;
+            case 'q': settings.verbose = 0; break;
             case 'r':
                 if (has_next)
                     set_positive(fpar[fp::rate], argv[++i]);
@@ -340,12 +342,12 @@ bool parse_arguments(int argc, const char* const* argv)
             }
         } else if (std::strchr(element, '=') != nullptr) {
             std::string text(element);
-            assign_parameter(text.data());
+            assign_parameter(eng.run.params, settings.message_stream, text.data());
         } else if (arg_count < max_arg_words) {
-            arg_words[arg_count++] = trimmed_word(element);
+            eng.run.arg_words[arg_count++] = trimmed_word(element);
         }
     }
-    if (!run_settings.device_named && !requested_outputs().empty())
-        choose_device_by_name(requested_outputs().back());
+    if (!settings.device_named && !requested_outputs(eng.pg).empty())
+        choose_device_by_name(settings, requested_outputs(eng.pg).back());
     return true;
 }

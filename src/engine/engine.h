@@ -1,75 +1,20 @@
-// The top of the system: the engine entry, the parameter-file interpreter, the
-// plot job driver and the annotation commands.
+// The top of the system: the engine object, its entry, the parameter-file
+// interpreter, the plot job driver and the annotation commands.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "analysis.h"
 #include "base.h"
+#include "device_list.h"
+#include "devices.h"
+#include "plot.h"
+#include "sdf.h"
 
-// ------------------------------------------------------------ engine entry
-
-// Runs one argument vector to completion and returns the exit status the
-// console program should end with: 0 after a sound run, the usage text,
-// --help or --version; 1 after a fatal condition (output file, device kind,
-// allocation); 2 when a parameter file or recording named in the run could
-// not be opened or read, the analysis set-up refused a plot, or a long option
-// was unknown. Never ends the process itself, whatever the vector holds.
-int run_engine(int argc, const char* const* argv);
-
-// The same run with the engine's messages written to messages, which the
-// caller keeps open (the window passes a file of its own, so that nothing
-// else on standard error is caught). The type-detection marks that go to
-// standard error itself still go there.
-int run_engine_with_messages(std::FILE* messages, int argc, const char* const* argv);
-
-// Puts every subsystem's state back to its start: the parameters, the fatal
-// status, the interpreter's paths, the plot records, the open recording, the
-// analysis and the plot core. The run settings that are kept from run to run
-// (the option counters) stay. run_engine calls it first; so may tests.
-void engine_reset();
-
-// Applies one vector (element 0, the program name, is skipped). Output files
-// named with -o are only noted; the run opens them. Returns false when the
-// run must not go on: a long option was unknown (status 2 recorded), or --help
-// or --version has been answered (status 0). The messages have been written.
-bool parse_arguments(int argc, const char* const* argv);
-// Whether the vector holds --quiet where parse_arguments would apply it.
-bool asks_quiet(int argc, const char* const* argv);
-// The words of text (nullptr: none) between blanks and tabs.
-std::vector<std::string> blank_separated_words(const char* text);
-
-// Decides where this run's page goes, before word 0 runs: the screen's PNG
-// files, or standard output for the file devices without -o. False, after one
-// line and with the refused status recorded, when the device cannot write
-// there.
-bool route_output();
-
-// Ends the plot and closes output_file. interrupted: abort instead of finishing.
-void close_plot(bool interrupted);
-
-// Writes the usage text to message_stream.
-void print_usage();
-// Writes the usage text to out (--help answers on standard output).
-void write_usage(std::FILE* out);
-
-// ------------------------------------------------------------ interpreter
-
-// Runs the parameter file (or sampled-data file) named by word 0.
-void run_parameter_file(const std::string& path);
-
-// Rewrites %0..%9, %%, %d and %p in one line. The line may grow.
-void substitute_arguments(std::string& line);
-
-// Replaces the extension of the last path component (from its first full
-// stop), or appends it; an empty extension removes it.
-void replace_extension(std::string& path, const std::string& extension);
-
-// The current local date and time in the 24-character form, no newline.
-std::string current_date_text();
-
-// ------------------------------------------------------------ plot jobs
+// ------------------------------------------------------------ plot records
 
 // Where a plotted panel lies on the page and how its axes map, for the
 // window's read-outs.
@@ -88,24 +33,128 @@ struct plot_record {
     float sample_rate = 0;
 };
 constexpr std::size_t max_plot_records = 64;
-extern std::vector<plot_record> plot_records;
 
-// Plots interp.sdf_path with the current parameters.
-void run_plot_job(int file_type);
+// ------------------------------------------------------------ the engine
+
+// Everything one run reads and writes: the run settings and parameters, the
+// open recording, the page and its device, the analysis, and the engine's
+// own records. Engines share nothing, so several may run at once, one per
+// thread. The members are built in order, each on the ones before it.
+struct engine {
+    engine();
+    engine(const engine&) = delete;
+    engine& operator=(const engine&) = delete;
+
+    run_state run;
+    recording rec{run};
+    page_state pg{run};
+    spectral_state sp{run, rec, pg};
+
+    // The device initialisation of each kind, which the run stores in
+    // pg.device_init before it plots: device_init_of, unless a test puts a
+    // device of its own in.
+    device_init_fn (*choose_device)(int kind) = device_init_of;
+
+    // The panels of the page being drawn, at most max_plot_records.
+    std::vector<plot_record> plot_records;
+    // Set when a page of the current job has ended; the next page then
+    // starts with no plot records.
+    bool page_ended = false;
+};
+
+// ------------------------------------------------------------ engine entry
+
+// Runs one argument vector to completion and returns the exit status the
+// console program should end with: 0 after a sound run, the usage text,
+// --help or --version; 1 after a fatal condition (output file, device kind,
+// allocation); 2 when a parameter file or recording named in the run could
+// not be opened or read, the analysis set-up refused a plot, or a long option
+// was unknown. Never ends the process itself, whatever the vector holds. The
+// settings kept from run to run (the option counters, the plot area) stay in
+// eng for its next run.
+int run_engine(engine& eng, int argc, const char* const* argv);
+
+// The same run on a fresh engine of its own: the console program's run.
+int run_engine(int argc, const char* const* argv);
+
+// The same run with the engine's messages written to messages, which the
+// caller keeps open (the window passes a file of its own, so that nothing
+// else on standard error is caught). The type-detection marks that go to
+// standard error itself still go there.
+int run_engine_with_messages(engine& eng, std::FILE* messages, int argc, const char* const* argv);
+
+// Puts every subsystem's state back to its start: the parameters, the fatal
+// status, the argument words, the interpreter's paths, the plot records, the
+// open recording, the analysis and the plot core, and the settings that hold
+// for one run. The run settings that are kept from run to run (the option
+// counters, the device variant, the message stream), the plot area and the
+// window's screen settings, the recording's own settings and choose_device
+// stay.
+// run_engine calls it first; so may tests.
+void engine_reset(engine& eng);
+
+// Applies one vector (element 0, the program name, is skipped). Output files
+// named with -o are only noted; the run opens them. Returns false when the
+// run must not go on: a long option was unknown (status 2 recorded), or --help
+// or --version has been answered (status 0). The messages have been written.
+bool parse_arguments(engine& eng, int argc, const char* const* argv);
+// Whether the vector holds --quiet where parse_arguments would apply it.
+bool asks_quiet(int argc, const char* const* argv);
+// The words of text (nullptr: none) between blanks and tabs.
+std::vector<std::string> blank_separated_words(const char* text);
+
+// Decides where this run's page goes, before word 0 runs: the screen's PNG
+// files, or standard output for the file devices without -o. False, after one
+// line and with the refused status recorded, when the device cannot write
+// there.
+bool route_output(engine& eng);
+
+// Ends the plot and closes the output file. interrupted: abort instead of
+// finishing.
+void close_plot(engine& eng, bool interrupted);
+
+// Writes the usage text to the engine's message stream.
+void print_usage(const engine& eng);
+// Writes the usage text to out (--help answers on standard output).
+void write_usage(std::FILE* out);
+
+// ------------------------------------------------------------ interpreter
+
+// Runs the parameter file (or sampled-data file) named by word 0.
+void run_parameter_file(engine& eng, const std::string& path);
+
+// Rewrites %0..%9, %%, %d and %p in one line. The line may grow.
+void substitute_arguments(const engine& eng, std::string& line);
+
+// Replaces the extension of the last path component (from its first full
+// stop), or appends it; an empty extension removes it.
+void replace_extension(std::string& path, const std::string& extension);
+
+// The current local date and time in the 24-character form, no newline.
+std::string current_date_text();
+
+// ------------------------------------------------------------ plot jobs
+
+// Plots the recording eng.run.interp.sdf_path with the current parameters.
+void run_plot_job(engine& eng, int file_type);
 
 // Appends a record of the current plot; nothing when 64 are held.
-void add_plot_record();
+void add_plot_record(engine& eng);
 
 // Stores power (rounded to single precision) as the peak of the last record.
-void set_record_peak(double power);
+void set_record_peak(engine& eng, double power);
 
 // Empties the list of plot records.
-void discard_plot_records();
+void discard_plot_records(engine& eng);
 
 // ------------------------------------------------------------ annotation
 
 // A polyline line; it starts at its keyword.
-void draw_polyline_command(const char* line);
+void draw_polyline_command(engine& eng, const char* line);
+
+// An arrowhead at (x1, y1) of the segment from (x0, y0), in inches, with the
+// arrow parameters.
+void draw_arrowhead(engine& eng, double x0, double y0, double x1, double y1, double width);
 
 // A text message line; it starts at its first non-blank character.
-void draw_text_command(const char* line);
+void draw_text_command(engine& eng, const char* line);

@@ -6,15 +6,13 @@
 #include <fstream>
 #include <string>
 
-#include "analysis.h"
 #include "engine.h"
-#include "plot.h"
-#include "sdf.h"
 
 namespace {
 
-const char* const file_keywords[] = {"ilsf", "sdfi", "tsdf", "file"};
-constexpr const char* template_name = "template.mrp";
+// Each keyword is its first four characters, as the lines are matched.
+constexpr char file_keywords[][5] = {"ilsf", "sdfi", "tsdf", "file"};
+constexpr char template_name[] = "template.mrp";
 
 // A file that can be named: it exists and is not a directory.
 bool file_exists(const std::string& path)
@@ -64,9 +62,10 @@ std::string file_argument(const char* line)
     return argument;
 }
 
-void run_line(std::string& raw)
+void run_line(engine& eng, std::string& raw)
 {
-    substitute_arguments(raw);
+    interpreter_state_t& interp = eng.run.interp;
+    substitute_arguments(eng, raw);
     std::size_t start = raw.find_first_not_of(' ');
     if (start == std::string::npos)
         return;
@@ -76,22 +75,25 @@ void run_line(std::string& raw)
     if (line[0] == ';')
         return;
     if (std::memchr(line, '"', length) != nullptr) {
-        draw_text_command(line);
+        draw_text_command(eng, line);
     } else if (std::memchr(line, '=', length) != nullptr) {
-        assign_parameter(line);
+        assign_parameter(eng.run.params, eng.run.settings.message_stream, line);
     } else if (is_file_command(line)) {
         interp.sdf_path = file_argument(line);
-        interp.file_type = guess_file_type(interp.sdf_path.c_str(), 1);
-        run_plot_job(interp.file_type);
+        interp.file_type = guess_file_type(eng.run, interp.sdf_path.c_str(), 1);
+        run_plot_job(eng, interp.file_type);
     } else if (starts_with_keyword(line, "plot")) {
-        draw_polyline_command(line);
+        draw_polyline_command(eng, line);
     }
 }
 
 }  // namespace
 
-void run_parameter_file(const std::string& path)
+void run_parameter_file(engine& eng, const std::string& path)
 {
+    run_state& run = eng.run;
+    interpreter_state_t& interp = run.interp;
+    std::FILE* const messages = run.settings.message_stream;
     interp.date_text = current_date_text() + "\n";
     interp.given_path = path;
     trim_line_end(interp.given_path);
@@ -101,8 +103,8 @@ void run_parameter_file(const std::string& path)
     if (!file_exists(interp.work_path)) {
         replace_extension(interp.work_path, ".mrp");
         if (!file_exists(interp.work_path)) {
-            std::fprintf(run_settings.message_stream, "can't open file %s\n", path.c_str());
-            engine_note_unreadable();
+            std::fprintf(messages, "can't open file %s\n", path.c_str());
+            engine_note_unreadable(run);
             return;
         }
     }
@@ -110,23 +112,23 @@ void run_parameter_file(const std::string& path)
     // A pipe or a device would block the reading, and an empty file is
     // nothing to plot.
     if (const char* why = unreadable_input(interp.work_path.c_str())) {
-        std::fprintf(run_settings.message_stream, "can't read %s: %s\n", interp.work_path.c_str(), why);
-        engine_note_unreadable();
+        std::fprintf(messages, "can't read %s: %s\n", interp.work_path.c_str(), why);
+        engine_note_unreadable(run);
         return;
     }
-    interp.file_type = guess_file_type(interp.work_path.c_str(), run_settings.ascii_input);
+    interp.file_type = guess_file_type(run, interp.work_path.c_str(), run.settings.ascii_input);
     interp.word0_type = interp.file_type;
-    inform("%s file: %s\n", file_kind_name(interp.file_kind), interp.work_path.c_str());
+    inform(run, "%s file: %s\n", file_kind_name(interp.file_kind), interp.work_path.c_str());
 
     if (interp.file_type == type_sampled_data || interp.file_type == type_time_step) {
-        if (arg_count == 1 && file_exists(template_name)) {
-            arg_count = 2;
-            arg_words[1] = interp.work_path;
+        if (run.arg_count == 1 && file_exists(template_name)) {
+            run.arg_count = 2;
+            run.arg_words[1] = interp.work_path;
             interp.work_path = template_name;
             interp.file_type = type_parameter_file;
         } else {
             interp.sdf_path = interp.work_path;
-            run_plot_job(interp.file_type);
+            run_plot_job(eng, interp.file_type);
             return;
         }
     }
@@ -136,20 +138,20 @@ void run_parameter_file(const std::string& path)
     if (interp.work_path.find('.') == std::string::npos && !file_exists(interp.work_path))
         interp.work_path += ".mrp";
 
-    if (!note_input_file(interp.work_path))
+    if (!note_input_file(eng.pg, interp.work_path))
         return;
     std::ifstream file(interp.work_path, std::ios::binary);
     if (!file) {
-        std::fprintf(run_settings.message_stream, "can't open parameter file %s\n", interp.work_path.c_str());
-        engine_note_unreadable();
+        std::fprintf(messages, "can't open parameter file %s\n", interp.work_path.c_str());
+        engine_note_unreadable(run);
         return;
     }
     // Lines are read whole, whatever their length.
     std::string line;
-    while (engine_status() == 0 && std::getline(file, line))
-        run_line(line);
+    while (engine_status(run) == 0 && std::getline(file, line))
+        run_line(eng, line);
     file.close();
 
-    if (engine_status() == 0 && page_x > 0.0)
-        plot_end_page();
+    if (engine_status(run) == 0 && eng.sp.page_x > 0.0)
+        plot_end_page(eng.pg);
 }

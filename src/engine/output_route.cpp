@@ -4,8 +4,9 @@
 
 #include <unistd.h>
 
+#include "device_list.h"
 #include "engine.h"
-#include "plot.h"
+#include "screen.h"
 
 namespace {
 
@@ -32,37 +33,39 @@ const char* device_name(int kind)
     }
 }
 
-bool refuse(const char* format, const char* name)
+bool refuse(run_state& run, const char* format, const char* name)
 {
-    std::fprintf(run_settings.message_stream, format, name);
-    engine_fail(exit_incomplete);
+    std::fprintf(run.settings.message_stream, format, name);
+    engine_fail(run, exit_incomplete);
     return false;
 }
 
 }  // namespace
 
-bool route_output()
+bool route_output(engine& eng)
 {
-    const bool named = run_settings.output_file != nullptr;
-    set_page_files("", false);
-    switch (run_settings.device_kind) {
+    run_state& run = eng.run;
+    page_state& pg = eng.pg;
+    const bool named = run.settings.output_file != nullptr;
+    set_page_files(pg, "", false);
+    switch (run.settings.device_kind) {
     case device_screen:
         if (named)
-            set_page_files(output_path(), true);
-        else if (screen_front.write_page_files)
-            set_page_files(default_png_name(arg_words[0]), false);
+            set_page_files(pg, output_path(pg), true);
+        else if (pg.screen_front.write_page_files)
+            set_page_files(pg, default_png_name(run.arg_words[0]), false);
         return true;
     case device_emf:
         if (!named)
-            return refuse("%s output needs a file it can rewind: use -o FILE\n", "EMF");
+            return refuse(run, "%s output needs a file it can rewind: use -o FILE\n", "EMF");
         return true;
     default: break;
     }
     if (named)
         return true;
     if (isatty(STDOUT_FILENO))
-        return refuse("%s output is not for a terminal: use -o FILE, or redirect standard output\n",
-                      device_name(run_settings.device_kind));
+        return refuse(run, "%s output is not for a terminal: use -o FILE, or redirect standard output\n",
+                      device_name(run.settings.device_kind));
     // A stream of our own on standard output, so that closing it at the end
     // of the run leaves the process's stdout alone.
     const int fd = dup(STDOUT_FILENO);
@@ -70,10 +73,10 @@ bool route_output()
     if (file == nullptr) {
         if (fd >= 0)
             close(fd);
-        std::fprintf(run_settings.message_stream, "can't open output file %s\n", "(standard output)");
-        engine_fail(exit_fatal);
+        std::fprintf(run.settings.message_stream, "can't open output file %s\n", "(standard output)");
+        engine_fail(run, exit_fatal);
         return false;
     }
-    adopt_output(file, "(standard output)");
+    adopt_output(pg, file, "(standard output)");
     return true;
 }

@@ -4,21 +4,12 @@
 #include <cfloat>
 #include <cmath>
 
-#include "analysis.h"
 #include "convert.h"
 #include "engine.h"
-#include "plot.h"
-#include "sdf.h"
-
-std::vector<plot_record> plot_records;
 
 namespace {
 
 constexpr float place_span = 10000.0f;  // place units of the whole cochlea
-
-// Set when a page of the current job has ended; the next page then starts
-// with no plot records.
-bool page_ended = false;
 
 float clamp(float v, float lo, float hi)
 {
@@ -39,12 +30,12 @@ int round_index(double v, int lo, int hi)
     return std::isnan(v) ? lo : std::clamp(round_to_int(v), lo, hi);
 }
 
-double place_of(double f)
+double place_of(const freq_axis_t& freq_axis, double f)
 {
     return std::log10(f / freq_axis.map_a + freq_axis.map_c) / freq_axis.map_b;
 }
 
-double frequency_of_place(double place)
+double frequency_of_place(const freq_axis_t& freq_axis, double place)
 {
     double exponent = place * freq_axis.map_b;
     exponent = exponent < -30 ? -30 : (exponent > 30 ? 30 : exponent);
@@ -52,12 +43,14 @@ double frequency_of_place(double place)
 }
 
 // Place limits of the axis from fmin and fmax, each clamped to the cochlea.
-void set_place_limits()
+void set_place_limits(spectral_state& sp)
 {
+    const auto& fpar = sp.run->params.fpar;
+    freq_axis_t& freq_axis = sp.freq_axis;
     double lo = 0, hi = place_span;
     if (fpar[fp::fmin] > 0 && fpar[fp::fmax] > fpar[fp::fmin]) {
-        lo = place_of(fpar[fp::fmin]);
-        hi = place_of(fpar[fp::fmax]);
+        lo = place_of(freq_axis, fpar[fp::fmin]);
+        hi = place_of(freq_axis, fpar[fp::fmax]);
     }
     freq_axis.axis_low = clamp(to_float(lo), 0, place_span);
     freq_axis.axis_high = clamp(to_float(hi), 0, place_span);
@@ -65,15 +58,19 @@ void set_place_limits()
 
 // Time-step data: the place axis from the file's own map, whose channels
 // replace the set-up's bins.
-void time_step_axis()
+void time_step_axis(engine& eng)
 {
-    const float* abc = tsd_state.header.map_constants;
+    spectral_state& sp = eng.sp;
+    freq_axis_t& freq_axis = sp.freq_axis;
+    setup_results_t& setup = sp.setup;
+    float* const freq_positions = sp.freq_positions;
+    const float* abc = eng.rec.tsd.header.map_constants;
     freq_axis.map_a = 1000.0f * clamp(abc[0], 0, 1);
     freq_axis.map_b = clamp(abc[1], 0, 1) * 100.0f / 10000.0f;
     freq_axis.map_c = clamp(abc[2], 0, 1);
-    set_place_limits();
+    set_place_limits(sp);
 
-    const int channels = tsd_state.values_per_step - 1;
+    const int channels = eng.rec.tsd.values_per_step - 1;
     const double s = channels > 1 ? place_span / channels : place_span;
     const int limit = freq_position_capacity - 2;
     const int first = round_index(freq_axis.axis_low / s, 0, limit);
@@ -83,8 +80,8 @@ void time_step_axis()
     setup.first_bin = first;
     setup.shown_bins = n;
     setup.grid_spacing = 1000.0f;
-    setup.f_low = to_float(frequency_of_place(freq_axis.axis_low));
-    setup.f_high = to_float(frequency_of_place(freq_axis.axis_high));
+    setup.f_low = to_float(frequency_of_place(freq_axis, freq_axis.axis_low));
+    setup.f_high = to_float(frequency_of_place(freq_axis, freq_axis.axis_high));
     for (int i = 0; i <= n; ++i)
         freq_positions[i] = to_float(static_cast<double>(i) / n);
     freq_axis.freq_axis_kind = axis_place;
@@ -92,7 +89,7 @@ void time_step_axis()
 }
 
 // The bin count handed to the image strips: bounded by the positions table.
-int shown_bins()
+int shown_bins(setup_results_t& setup)
 {
     if (setup.shown_bins > freq_position_capacity - 2)
         setup.shown_bins = freq_position_capacity - 2;
@@ -101,22 +98,27 @@ int shown_bins()
     return setup.shown_bins;
 }
 
-void sampled_data_axis()
+void sampled_data_axis(spectral_state& sp)
 {
-    const int n = shown_bins();
+    const auto& fpar = sp.run->params.fpar;
+    freq_axis_t& freq_axis = sp.freq_axis;
+    setup_results_t& setup = sp.setup;
+    float* const freq_positions = sp.freq_positions;
+    const int n = shown_bins(setup);
     const double f_low = setup.f_low;
     const double step = n > 0 ? (setup.f_high - f_low) / n : 0.0;
     if (fpar[fp::fpma] > 0 && fpar[fp::fpmb] > 0) {
         freq_axis.map_a = 1000.0f * fpar[fp::fpma];
         freq_axis.map_b = fpar[fp::fpmb] * 100.0f / 10000.0f;
         freq_axis.map_c = fpar[fp::fpmc];
-        set_place_limits();
+        set_place_limits(sp);
         // Positions on the axis as drawn: with the full cochlea (no fmin) this
         // is the place over 10000; with limits, the image follows them too.
         const double lo = freq_axis.axis_low;
         const double range = freq_axis.axis_high - lo;
         for (int i = 0; i <= n; ++i)
-            freq_positions[i] = range > 0 ? to_float((place_of(f_low + i * step) - lo) / range) : 0.0f;
+            freq_positions[i] =
+                range > 0 ? to_float((place_of(freq_axis, f_low + i * step) - lo) / range) : 0.0f;
         freq_axis.freq_axis_kind = axis_place;
         freq_axis.freq_label_code = 3;
     } else if (setup.octave_span <= 0) {
@@ -141,90 +143,95 @@ void sampled_data_axis()
 // Opens the inputs; false, after its message, when the job cannot go on.
 // The open calls, with a file the run writes refused as an input: the run
 // would replace it.
-int open_tsd_input()
+int open_tsd_input(engine& eng)
 {
-    return note_input_file(interp.sdf_path) ? open_tsd() : 0;
+    return note_input_file(eng.pg, eng.run.interp.sdf_path) ? open_tsd(eng.rec) : 0;
 }
 
-int open_sdf_input()
+int open_sdf_input(engine& eng)
 {
-    if (note_input_file(interp.sdf_path))
-        return open_sdf();
-    close_sdf();
+    if (note_input_file(eng.pg, eng.run.interp.sdf_path))
+        return open_sdf(eng.rec);
+    close_sdf(eng.rec);
     return 0;
 }
 
-bool open_inputs(int type)
+bool open_inputs(engine& eng, int type)
 {
+    run_state& run = eng.run;
+    interpreter_state_t& interp = run.interp;
+    std::FILE* const messages = run.settings.message_stream;
     if (type == type_time_step) {
-        if (open_tsd_input() == 0) {
-            if (engine_status() != 0)
+        if (open_tsd_input(eng) == 0) {
+            if (engine_status(run) != 0)
                 return false;
-            std::fprintf(run_settings.message_stream, "ERROR :  can't open %s\n", interp.sdf_path.c_str());
-            engine_note_unreadable();
+            std::fprintf(messages, "ERROR :  can't open %s\n", interp.sdf_path.c_str());
+            engine_note_unreadable(run);
             return false;
         }
-        interp.sdf_path = tsd_state.header.stimulus_path;
-        probe_sampled_data(interp.sdf_path.c_str());
-        if (open_sdf_input() == 0) {
+        interp.sdf_path = eng.rec.tsd.header.stimulus_path;
+        probe_sampled_data(run, interp.sdf_path.c_str());
+        if (open_sdf_input(eng) == 0) {
             // A stimulus that is an output of the run has stopped it.
-            if (engine_status() == 0) {
-                if (!sdf_refused())
-                    std::fprintf(run_settings.message_stream, "ERROR : can't open stimulus file %s\n",
-                                 interp.sdf_path.c_str());
-                engine_note_unreadable();
+            if (engine_status(run) == 0) {
+                if (!sdf_refused(eng.rec))
+                    std::fprintf(messages, "ERROR : can't open stimulus file %s\n", interp.sdf_path.c_str());
+                engine_note_unreadable(run);
             }
-            close_tsd();
+            close_tsd(eng.rec);
             return false;
         }
-        note_channel_read();
+        note_channel_read(eng.rec);
         return true;
     }
     // A recording that cannot be opened still gets its empty page, of no
     // length: nothing of the recording opened before it is kept. A reader
     // that refused the file with its own line has said everything.
-    if (open_sdf_input() == 0) {
-        if (engine_status() != 0)
+    if (open_sdf_input(eng) == 0) {
+        if (engine_status(run) != 0)
             return false;
-        if (sdf_refused()) {
-            engine_note_unreadable();
+        if (sdf_refused(eng.rec)) {
+            engine_note_unreadable(run);
             return false;
         }
-        std::fprintf(run_settings.message_stream, "can't open file %s\n", interp.sdf_path.c_str());
-        engine_note_unreadable();
-        sdf_state.sample_count = 0;
-        sdf_state.sample_rate = 2.0f * fpar[fp::fmax];
+        std::fprintf(messages, "can't open file %s\n", interp.sdf_path.c_str());
+        engine_note_unreadable(run);
+        eng.rec.sample_count = 0;
+        eng.rec.sample_rate = 2.0f * run.params.fpar[fp::fmax];
     } else {
-        note_channel_read();
+        note_channel_read(eng.rec);
     }
     return true;
 }
 
-void close_inputs(int type)
+void close_inputs(engine& eng, int type)
 {
     if (type == type_time_step)
-        close_tsd();
-    close_sdf();
+        close_tsd(eng.rec);
+    close_sdf(eng.rec);
 }
 
 // The pages of the job's time range, one spectrograph call each.
-void page_loop(int type)
+void page_loop(engine& eng, int type)
 {
-    while (engine_status() == 0 && setup.t_end > setup.t_start) {
-        if (page_ended) {
-            discard_plot_records();
-            page_x = 0.0;
-            page_ended = false;
+    spectral_state& sp = eng.sp;
+    setup_results_t& setup = sp.setup;
+    const auto& fpar = eng.run.params.fpar;
+    while (engine_status(eng.run) == 0 && setup.t_end > setup.t_start) {
+        if (eng.page_ended) {
+            discard_plot_records(eng);
+            sp.page_x = 0.0;
+            eng.page_ended = false;
         }
-        const bool drawn = type == type_time_step ? cochlear_spectrograph() : fft_spectrograph();
+        const bool drawn = type == type_time_step ? cochlear_spectrograph(sp) : fft_spectrograph(sp);
         // A cochlear plot draws no FFT powers: it has no peak to read levels by.
-        set_record_peak(type == type_time_step ? 0.0 : analysis.max_bin_power);
+        set_record_peak(eng, type == type_time_step ? 0.0 : sp.kernel.max_bin_power);
         // A refused panel would be refused again on every page.
         if (!drawn)
             break;
-        if (bpar[bp::newpage] != 0) {
-            plot_end_page();
-            page_ended = true;
+        if (eng.run.params.bpar[bp::newpage] != 0) {
+            plot_end_page(eng.pg);
+            eng.page_ended = true;
         }
         setup.t_start = setup.t_stop;
         setup.t_stop = setup.t_stop + setup.t_page;
@@ -241,39 +248,43 @@ void page_loop(int type)
 
 }  // namespace
 
-void run_plot_job(int type)
+void run_plot_job(engine& eng, int type)
 {
-    page_x = 0.0;
-    page_ended = false;
-    if (!open_inputs(type))
+    spectral_state& sp = eng.sp;
+    sp.page_x = 0.0;
+    eng.page_ended = false;
+    if (!open_inputs(eng, type))
         return;
     // A job the set-up refuses draws nothing; the plot and its output stay
     // open for the jobs after it.
-    if (!analysis_setup()) {
-        close_inputs(type);
+    if (!analysis_setup(sp)) {
+        close_inputs(eng, type);
         return;
     }
-    scan_waveform();
+    scan_waveform(sp);
     if (type == type_time_step)
-        scan_stimulus();
+        scan_stimulus(sp);
 
     if (type == type_time_step)
-        time_step_axis();
+        time_step_axis(eng);
     else
-        sampled_data_axis();
-    plot_set_image_positions(freq_positions);
-    add_plot_record();
+        sampled_data_axis(sp);
+    plot_set_image_positions(eng.pg, sp.freq_positions);
+    add_plot_record(eng);
 
-    page_loop(type);
-    close_inputs(type);
+    page_loop(eng, type);
+    close_inputs(eng, type);
 }
 
-void add_plot_record()
+void add_plot_record(engine& eng)
 {
-    if (plot_records.size() >= max_plot_records)
+    if (eng.plot_records.size() >= max_plot_records)
         return;
+    const spectral_state& sp = eng.sp;
+    const setup_results_t& setup = sp.setup;
+    const freq_axis_t& freq_axis = sp.freq_axis;
     plot_record r;
-    r.sdf_name = interp.sdf_path;
+    r.sdf_name = eng.run.interp.sdf_path;
     r.axis_kind = freq_axis.freq_axis_kind;
     r.spec_left = setup.panel_left;
     r.spec_bottom = setup.spec_bottom;
@@ -281,8 +292,8 @@ void add_plot_record()
     r.spec_top = setup.spec_bottom + setup.spec_height;
     r.wave_bottom = setup.wave_bottom;
     r.wave_top = setup.wave_bottom + setup.wave_height;
-    r.fft_size = analysis.fft_width;
-    r.window_samples = analysis.window_width;
+    r.fft_size = sp.kernel.fft_width;
+    r.window_samples = sp.kernel.window_width;
     r.t_start = setup.t_start;
     r.t_stop = setup.t_stop;
     r.f_low = setup.f_low;
@@ -291,17 +302,17 @@ void add_plot_record()
     r.map_a = freq_axis.map_a;
     r.map_b = freq_axis.map_b;
     r.map_c = freq_axis.map_c;
-    r.sample_rate = sdf_state.sample_rate;
-    plot_records.push_back(std::move(r));
+    r.sample_rate = eng.rec.sample_rate;
+    eng.plot_records.push_back(std::move(r));
 }
 
-void set_record_peak(double power)
+void set_record_peak(engine& eng, double power)
 {
-    if (!plot_records.empty())
-        plot_records.back().peak_power = to_float(power);
+    if (!eng.plot_records.empty())
+        eng.plot_records.back().peak_power = to_float(power);
 }
 
-void discard_plot_records()
+void discard_plot_records(engine& eng)
 {
-    plot_records.clear();
+    eng.plot_records.clear();
 }

@@ -4,14 +4,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "analysis.h"
+#include "device_list.h"
 #include "engine.h"
-#include "plot.h"
 #include "screen.h"
-#include "sdf.h"
 
 #ifndef MIRANO_VERSION
 #error "MIRANO_VERSION comes from the VERSION of project() in CMakeLists.txt"
@@ -19,7 +18,7 @@
 
 namespace {
 
-const char* const usage_lines[] = {
+constexpr const char* usage_lines[] = {
     "MIRANO version " MIRANO_VERSION "                          November 2023",
     "",
     "usage: mirano [-options] [param=value] mrp_file [arg1 arg2 ...]",
@@ -42,12 +41,12 @@ const char* const usage_lines[] = {
     "   -t N    sdf trailer size is N bytes",
 };
 
-constexpr const char* environment_name = "MIRANO";
+constexpr char environment_name[] = "MIRANO";
 
 // Applies the options and assignments of the MIRANO variable. Its words are
 // forgotten when the caller's vector is parsed. The value is split whole. The
 // echo comes before either vector is parsed, so --quiet is looked for first.
-bool apply_environment(int argc, const char* const* argv)
+bool apply_environment(engine& eng, int argc, const char* const* argv)
 {
     const char* value = std::getenv(environment_name);
     if (value == nullptr)
@@ -57,12 +56,12 @@ bool apply_environment(int argc, const char* const* argv)
     for (const std::string& word : words)
         vector.push_back(word.c_str());
     if (asks_quiet(static_cast<int>(vector.size()), vector.data()) || asks_quiet(argc, argv))
-        run_settings.quiet = true;
-    inform("%s=%s\n", environment_name, value);
+        eng.run.settings.quiet = true;
+    inform(eng.run, "%s=%s\n", environment_name, value);
 
     if (words.empty())
         return true;
-    return parse_arguments(static_cast<int>(vector.size()), vector.data());
+    return parse_arguments(eng, static_cast<int>(vector.size()), vector.data());
 }
 
 bool same_file(const std::string& a, const std::string& b)
@@ -75,16 +74,16 @@ bool same_file(const std::string& a, const std::string& b)
 
 // The files the run will read before it plots: word 0 as the interpreter will
 // find it, and the template when word 0 may be a recording.
-std::vector<std::string> files_to_run()
+std::vector<std::string> files_to_run(const run_state& run)
 {
-    const std::string& word0 = arg_words[0];  // trimmed when the words were parsed
+    const std::string& word0 = run.arg_words[0];  // trimmed when the words were parsed
     std::vector<std::string> files{word0};
     std::string with_extension = word0;
     replace_extension(with_extension, ".mrp");
     files.push_back(with_extension);
     if (word0.find('.') == std::string::npos)
         files.push_back(word0 + ".mrp");
-    if (arg_count == 1)
+    if (run.arg_count == 1)
         files.emplace_back("template.mrp");
     return files;
 }
@@ -92,38 +91,38 @@ std::vector<std::string> files_to_run()
 // Opens the output files named with -o, unless one of them is a file the run
 // reads: that would empty it before it is read. False after the message, with
 // the fatal status recorded.
-bool open_outputs()
+bool open_outputs(engine& eng)
 {
-    std::vector<std::string> outputs = requested_outputs();
-    const std::string bands = requested_band_file();
+    std::FILE* const messages = eng.run.settings.message_stream;
+    std::vector<std::string> outputs = requested_outputs(eng.pg);
+    const std::string bands = requested_band_file(eng.sp);
     if (!bands.empty())
         outputs.push_back(bands);
     for (const std::string& out : outputs) {
-        for (const std::string& in : files_to_run()) {
+        for (const std::string& in : files_to_run(eng.run)) {
             if (same_file(out, in)) {
-                std::fprintf(run_settings.message_stream, "output file %s is the input file %s\n",
-                             out.c_str(), in.c_str());
-                forget_requested_outputs();
-                close_band_file();
-                engine_fail(exit_fatal);
+                std::fprintf(messages, "output file %s is the input file %s\n", out.c_str(), in.c_str());
+                forget_requested_outputs(eng.pg);
+                close_band_file(eng.sp);
+                engine_fail(eng.run, exit_fatal);
                 return false;
             }
         }
     }
-    if (!open_requested_outputs())
+    if (!open_requested_outputs(eng.pg))
         return false;
     // --bands=FILE: a file that cannot be created is fatal, as an output is;
     // so is the page's own output file, which the two would share.
-    if (!bands.empty() && !output_path().empty() && same_target(bands, output_path())) {
-        std::fprintf(run_settings.message_stream, "band file %s is the output file %s\n", bands.c_str(),
-                     output_path().c_str());
-        engine_fail(exit_fatal);
+    if (!bands.empty() && !output_path(eng.pg).empty() && same_target(bands, output_path(eng.pg))) {
+        std::fprintf(messages, "band file %s is the output file %s\n", bands.c_str(),
+                     output_path(eng.pg).c_str());
+        engine_fail(eng.run, exit_fatal);
         return false;
     }
-    if (!bands.empty() && !open_band_file(bands.c_str())) {
-        if (engine_status() == 0)
-            std::fprintf(run_settings.message_stream, "can't open output file %s\n", bands.c_str());
-        engine_fail(exit_fatal);
+    if (!bands.empty() && !open_band_file(eng.sp, bands.c_str())) {
+        if (engine_status(eng.run) == 0)
+            std::fprintf(messages, "can't open output file %s\n", bands.c_str());
+        engine_fail(eng.run, exit_fatal);
         return false;
     }
     return true;
@@ -153,9 +152,9 @@ void write_usage(std::FILE* out)
         std::fprintf(out, "%s\n", line);
 }
 
-void print_usage()
+void print_usage(const engine& eng)
 {
-    write_usage(run_settings.message_stream);
+    write_usage(eng.run.settings.message_stream);
 }
 
 namespace {
@@ -163,121 +162,141 @@ namespace {
 // A run whose page is not worth keeping: a fatal status, or an unreadable
 // input or a refused plot when nothing was drawn. Output files written under
 // a temporary name then leave their targets as they were.
-bool run_failed()
+bool run_failed(const engine& eng)
 {
-    return engine_status() != 0 || (engine_exit_status() != exit_ok && !plot_drew());
+    return engine_status(eng.run) != 0 || (engine_exit_status(eng.run) != exit_ok && !plot_drew(eng.pg));
 }
 
 }  // namespace
 
-void close_plot(bool interrupted)
+void close_plot(engine& eng, bool interrupted)
 {
-    std::fflush(run_settings.message_stream);
-    const bool failed = interrupted || run_failed();
-    if (plot_is_open) {
+    page_state& pg = eng.pg;
+    std::fflush(eng.run.settings.message_stream);
+    const bool failed = interrupted || run_failed(eng);
+    if (pg.plot_is_open) {
         if (interrupted) {
             std::signal(SIGINT, SIG_IGN);
-            plot_abort();
+            plot_abort(pg);
         } else {
-            if (bpar[bp::newpage] != 0)
-                plot_end_page();
+            if (eng.run.params.bpar[bp::newpage] != 0)
+                plot_end_page(pg);
             // A failed run's files are removed: nothing more goes into them.
-            if (failed && run_writes_files())
-                plot_abort();
+            if (failed && run_writes_files(pg))
+                plot_abort(pg);
             else
-                plot_finish();
+                plot_finish(pg);
         }
-        plot_is_open = false;
+        pg.plot_is_open = false;
     }
     if (failed)
-        abandon_output();
+        abandon_output(pg);
     else
-        close_output();
+        close_output(pg);
 }
 
-void engine_reset()
+engine::engine() = default;
+
+void engine_reset(engine& eng)
 {
-    engine_clear_status();
-    reset_parameters();
-    interp = interpreter_state_t{};
-    discard_plot_records();
-    reset_sdf_state();
-    reset_analysis();
-    reset_plot();
-    reset_run_files();
+    run_state& run = eng.run;
+    engine_clear_status(run);
+    reset_parameters(run.params);
+    run.arg_words.assign(max_arg_words, std::string());
+    run.arg_count = 0;
+    run.interp = interpreter_state_t{};
+    discard_plot_records(eng);
+    eng.page_ended = false;
+    reset_sdf_state(eng.rec);
+    reset_analysis(eng.sp);
+    reset_plot(eng.pg);
+    reset_run_files(eng.pg);
+    // The settings of one run; the counters and the device variant stay.
+    run.settings.device_kind = device_screen;
+    run.settings.device_named = false;
+    run.settings.crop = false;
+    run.settings.debug_level = 0;
+    run.settings.verbose = 1;
+    run.settings.quiet = false;
+    eng.pg.device_init = eng.choose_device(run.settings.device_kind);
 }
 
 namespace {
 
 // A screen page that goes to no file is the window's page: it keeps the plot
 // area's size, since --size is for files.
-bool page_shown_in_window()
+bool page_shown_in_window(const engine& eng)
 {
-    return run_settings.device_kind == device_screen && run_settings.output_file == nullptr &&
-           !screen_front.write_page_files;
+    return eng.run.settings.device_kind == device_screen && eng.run.settings.output_file == nullptr &&
+           !eng.pg.screen_front.write_page_files;
 }
 
 // The run after the defaults: options, outputs, word 0, the close. The plot
 // area is area_width by area_height dots.
-int run_vector(int argc, const char* const* argv, int area_width, int area_height)
+int run_vector(engine& eng, int argc, const char* const* argv, int area_width, int area_height)
 {
-    if (!apply_environment(argc, argv) || !parse_arguments(argc, argv)) {
-        forget_requested_outputs();
-        close_plot(false);
-        return engine_exit_status();
+    if (!apply_environment(eng, argc, argv) || !parse_arguments(eng, argc, argv)) {
+        forget_requested_outputs(eng.pg);
+        close_plot(eng, false);
+        return engine_exit_status(eng.run);
     }
-    if (arg_count == 0) {
-        forget_requested_outputs();
-        print_usage();
-        close_plot(false);
+    if (eng.run.arg_count == 0) {
+        forget_requested_outputs(eng.pg);
+        print_usage(eng);
+        close_plot(eng, false);
         return exit_ok;
     }
-    if (!open_outputs() || !route_output()) {
-        close_plot(false);
-        close_band_file(false);
-        return engine_exit_status();
+    if (!open_outputs(eng) || !route_output(eng)) {
+        close_plot(eng, false);
+        close_band_file(eng.sp, false);
+        return engine_exit_status(eng.run);
     }
-    if (page_shown_in_window()) {
-        plot_width = area_width;
-        plot_height = area_height;
+    if (page_shown_in_window(eng)) {
+        eng.pg.plot_width = area_width;
+        eng.pg.plot_height = area_height;
     }
-    run_parameter_file(arg_words[0]);
-    const bool keep_bands = !run_failed();
-    close_plot(engine_status() != 0);
-    close_band_file(keep_bands && engine_status() == 0);
-    return engine_exit_status();
+    // The device that the options chose; the plot core opens it with the
+    // first drawing, and says so when the kind names none.
+    eng.pg.device_init = eng.choose_device(eng.run.settings.device_kind);
+    run_parameter_file(eng, eng.run.arg_words[0]);
+    const bool keep_bands = !run_failed(eng);
+    close_plot(eng, engine_status(eng.run) != 0);
+    close_band_file(eng.sp, keep_bands && engine_status(eng.run) == 0);
+    return engine_exit_status(eng.run);
 }
 
 }  // namespace
 
-int run_engine(int argc, const char* const* argv)
+int run_engine(engine& eng, int argc, const char* const* argv)
 {
-    return run_engine_with_messages(stderr, argc, argv);
+    return run_engine_with_messages(eng, stderr, argc, argv);
 }
 
-int run_engine_with_messages(std::FILE* messages, int argc, const char* const* argv)
+int run_engine(int argc, const char* const* argv)
 {
-    run_settings.message_stream = messages;
-    engine_reset();
-    run_settings.device_kind = device_screen;
-    run_settings.device_named = false;
-    run_settings.crop = false;
-    run_settings.debug_level = 0;
-    run_settings.verbose = 1;
-    run_settings.quiet = false;
+    // On the heap: an engine holds the analysis's tables, too much for the
+    // stack of a thread.
+    const auto eng = std::make_unique<engine>();
+    return run_engine(*eng, argc, argv);
+}
+
+int run_engine_with_messages(engine& eng, std::FILE* messages, int argc, const char* const* argv)
+{
+    eng.run.settings.message_stream = messages;
+    engine_reset(eng);
     // --size holds for this run only; the front end's plot area stays. An
     // interrupted run ignores SIGINT while it closes; the caller's
     // disposition comes back when the run ends.
-    const int saved_width = plot_width, saved_height = plot_height;
+    const int saved_width = eng.pg.plot_width, saved_height = eng.pg.plot_height;
     struct sigaction interrupt_before {};
     const bool saved_interrupt = sigaction(SIGINT, nullptr, &interrupt_before) == 0;
-    const int status = run_vector(argc, argv, saved_width, saved_height);
+    const int status = run_vector(eng, argc, argv, saved_width, saved_height);
     if (saved_interrupt)
         sigaction(SIGINT, &interrupt_before, nullptr);
-    plot_width = saved_width;
-    plot_height = saved_height;
+    eng.pg.plot_width = saved_width;
+    eng.pg.plot_height = saved_height;
     // The caller's stream is not kept past its run.
     std::fflush(messages);
-    run_settings.message_stream = stderr;
+    eng.run.settings.message_stream = stderr;
     return status;
 }

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine.h"
-#include "plot.h"
 
 std::string current_date_text()
 {
@@ -17,7 +16,7 @@ std::string current_date_text()
     return text;
 }
 
-void substitute_arguments(std::string& line)
+void substitute_arguments(const engine& eng, std::string& line)
 {
     if (line.find('%') == std::string::npos)
         return;
@@ -34,14 +33,14 @@ void substitute_arguments(std::string& line)
             out += '%';
         } else if (next >= '0' && next <= '9') {
             const int d = next - '0';
-            if (d < arg_count)
-                out += arg_words[d];
+            if (d < eng.run.arg_count)
+                out += eng.run.arg_words[d];
             else
-                std::fprintf(run_settings.message_stream, "WARNING: don't have arg #%d\n", d);
+                std::fprintf(eng.run.settings.message_stream, "WARNING: don't have arg #%d\n", d);
         } else if (next == 'd') {
             out += current_date_text();
         } else if (next == 'p') {
-            out += std::to_string(page_number());
+            out += std::to_string(page_number(eng.pg));
         } else {
             out += c;
             out += next;

@@ -60,10 +60,12 @@ void plot_window::run_command(int command)
 // no plot leaves the page, and its read-outs, as they were.
 void plot_window::run_and_show(const std::vector<std::string>& words)
 {
-    const shown_page before = keep_shown_page();
-    const engine_result result = run_vector(words);
-    if (result.status != 0 && plot_records.empty())
-        restore_shown_page(before);
+    engine& eng = state->eng;
+    const shown_page before = keep_shown_page(eng);
+    const engine_result result = run_vector(eng, words);
+    if (result.status != 0 && eng.plot_records.empty())
+        restore_shown_page(eng, before);
+    take_run(state->readouts, eng);
     show_result(result);
 }
 
@@ -78,12 +80,13 @@ void plot_window::show_result(const engine_result& result)
 
 void plot_window::replot()
 {
-    if (front.run_words.size() > 1)
-        run_and_show(front.run_words);
+    if (state->run_words.size() > 1)
+        run_and_show(state->run_words);
 }
 
 void plot_window::start(const std::vector<std::string>& words)
 {
+    front_state_t& front = *state;
     front.saved_dir = current_directory();
     if (words.size() <= 1)
         return;
@@ -97,7 +100,8 @@ void plot_window::open_path(const QString& path)
     if (!chosen.isFile())
         return;
     QDir::setCurrent(chosen.absolutePath());
-    front.run_words = open_vector(chosen.absoluteFilePath().toStdString());
+    front_state_t& front = *state;
+    front.run_words = open_vector(front.eng.run, chosen.absoluteFilePath().toStdString());
     front.saved_dir = current_directory();
     run_and_show(front.run_words);
 }
@@ -112,7 +116,7 @@ void plot_window::open_command()
 void plot_window::edit_command()
 {
     program_call call;
-    if (!edit_call(call))
+    if (!edit_call(state->eng.run, call))
         return;
     if (!start_program(call))
         dialogs.message(
@@ -132,33 +136,37 @@ void plot_window::print_command()
         return;
     // The screen device draws the page at the printer's resolution, turned so
     // that the page's 10.5-inch side runs along the paper's long side.
-    const int w = plot_width, h = plot_height;
+    page_state& pg = state->eng.pg;
+    const int w = pg.plot_width, h = pg.plot_height;
     const int printed_width = printer.logicalDpiY() * 21 / 2;
-    plot_width = printed_width;
-    plot_height = static_cast<int>(static_cast<long long>(h) * printed_width / std::max(w, 1));
-    const draw_surface paper = painter_surface(painter);
-    screen_front.target_dc = &paper;
-    screen_front.rotate_page = 1;
-    screen_front.echo_to_window = 0;
+    pg.plot_width = printed_width;
+    pg.plot_height = static_cast<int>(static_cast<long long>(h) * printed_width / std::max(w, 1));
+    painter_target target{&painter, pg.palette};
+    const draw_surface paper = painter_surface(target);
+    pg.screen_front.target_dc = &paper;
+    pg.screen_front.rotate_page = 1;
+    pg.screen_front.echo_to_window = 0;
     replot();
     painter.end();
-    screen_front.target_dc = nullptr;
-    screen_front.rotate_page = 0;
-    plot_width = w;
-    plot_height = h;
+    pg.screen_front.target_dc = nullptr;
+    pg.screen_front.rotate_page = 0;
+    pg.plot_width = w;
+    pg.plot_height = h;
     replot();
 }
 
 void plot_window::export_command()
 {
-    QString name = QString::fromStdString(export_proposal());
+    front_state_t& front = *state;
+    QString name = QString::fromStdString(export_proposal(front.eng.run));
     int filter = front.export_filter;
     if (!dialogs.save_file(this, name, filter))
         return;
     front.export_filter = filter;
     front.export_name = name.toStdString();
     QDir::setCurrent(QString::fromStdString(front.saved_dir));
-    const engine_result result = run_vector(export_vector(filter, front.export_name));
+    const engine_result result = run_vector(front.eng, export_vector(front, filter, front.export_name));
+    take_run(front.readouts, front.eng);
     // The export run replaced the plot records; the screen's come back.
     replot();
     show_result(result);
@@ -168,36 +176,40 @@ void plot_window::copy_command()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard)
-        clipboard->setImage(plot_view_image().convertToFormat(QImage::Format_RGB32));
+        clipboard->setImage(plot_view_image(state->eng.pg).convertToFormat(QImage::Format_RGB32));
 }
 
 void plot_window::colour_command()
 {
-    run_settings.use_color = run_settings.use_color == 0 ? 1 : 0;
-    colour_item->setChecked(run_settings.use_color != 0);
-    plot_view_palette();
+    run_settings_t& settings = state->eng.run.settings;
+    settings.use_color = settings.use_color == 0 ? 1 : 0;
+    colour_item->setChecked(settings.use_color != 0);
+    plot_view_palette(state->eng.pg);
     replot();
 }
 
 // The page position of a plot-area pixel is (px, H - py), y from the bottom.
 void plot_window::show_readout(int px, int py)
 {
-    if (!readout_ready())
+    readout_state& ro = state->readouts;
+    if (!readout_ready(ro))
         return;
-    plot->show_status(QString::fromStdString(status_line(readout_text(px, plot_height - py))));
+    const int page_y = state->eng.pg.plot_height - py;
+    plot->show_status(QString::fromStdString(status_line(readout_text(ro, px, page_y))));
 }
 
 void plot_window::play_under_pointer(int px, int)
 {
-    if (!readout_ready())
+    readout_state& ro = state->readouts;
+    if (!readout_ready(ro))
         return;
     std::string text;
-    if (const plot_record* r = record_at(px)) {
+    if (const plot_record* r = record_at(ro, px)) {
         text = playback_text(r->sdf_name);
         // The window repaints while the sound plays; the name is held apart
         // from the records meanwhile.
         const std::string path = r->sdf_name;
-        play_recording(path, repaint_during_playback);
+        play_recording(ro, path, repaint_during_playback);
     }
     plot->show_status(QString::fromStdString(status_line(text)));
 }

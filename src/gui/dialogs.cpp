@@ -10,6 +10,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "front_state.h"
 #include "plot_window.h"
@@ -18,9 +19,9 @@ namespace {
 
 // "All Files" matches every name: on this platform "*.*" would leave out
 // names without a full stop, which headerless recordings often have.
-QString open_dialog(QWidget* owner)
+// chosen_filter is the filter chosen last, which the dialog starts with.
+QString open_dialog(QWidget* owner, QString& chosen_filter)
 {
-    static QString chosen_filter;
     return QFileDialog::getOpenFileName(
         owner, "MIRANO files", QString(),
         "MRP Files (*.mrp);;WAV Files (*.wav);;ILS Files (*.ils);;TSD Files (*.tsd);;All Files (*)",
@@ -97,8 +98,10 @@ void message_box(QWidget* owner, const QString& text)
 
 window_dialogs standard_dialogs()
 {
+    // Each window's Open dialog remembers its own filter.
+    auto open_filter = std::make_shared<QString>();
     return {
-        .open_file = open_dialog,
+        .open_file = [open_filter](QWidget* owner) { return open_dialog(owner, *open_filter); },
         .save_file = save_dialog,
         .print_setup = print_dialog,
         .message = message_box,

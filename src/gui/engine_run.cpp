@@ -8,7 +8,6 @@
 #include <string>
 
 #include "engine.h"
-#include "readout.h"
 
 namespace {
 
@@ -45,9 +44,8 @@ std::string pass_on(std::FILE* caught, int real_stderr)
 
 }  // namespace
 
-engine_result run_vector(const std::vector<std::string>& words)
+engine_result run_vector(engine& eng, const std::vector<std::string>& words)
 {
-    close_readout_file();
     std::vector<const char*> argv;
     for (const std::string& w : words)
         argv.push_back(w.c_str());
@@ -60,12 +58,12 @@ engine_result run_vector(const std::vector<std::string>& words)
     // there (Qt's own warnings) is caught.
     std::FILE* caught = std::tmpfile();
     if (caught == nullptr) {
-        result.status = run_engine(argc, argv.data());
+        result.status = run_engine(eng, argc, argv.data());
         return result;
     }
-    result.status = run_engine_with_messages(caught, argc, argv.data());
+    result.status = run_engine_with_messages(eng, caught, argc, argv.data());
     // The recorded position is an offset in the caught text.
-    const long error_end = engine_first_error_end();
+    const long error_end = engine_first_error_end(eng.run);
     std::fflush(stderr);
     const std::string text = pass_on(caught, STDERR_FILENO);
     const bool marked = error_end > 0 && static_cast<std::size_t>(error_end) <= text.size();

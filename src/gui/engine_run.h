@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+struct engine;
+
 struct engine_result {
     int status = 0;
     // The line of the run's first error (the first message before a note or
@@ -13,7 +15,7 @@ struct engine_result {
     std::string message;
 };
 
-// Closes the read-outs' file and runs the engine on words (word 0 is the
-// program name). Everything written to stderr during the run still reaches
-// stderr, and the line of its first error is kept.
-engine_result run_vector(const std::vector<std::string>& words);
+// Runs eng on words (word 0 is the program name). Everything the run writes
+// to its messages still reaches stderr, and the line of its first error is
+// kept.
+engine_result run_vector(engine& eng, const std::vector<std::string>& words);

@@ -8,9 +8,6 @@
 #include "engine.h"
 #include "sdf.h"
 
-front_state_t front;
-const char* const template_file = "template.mrp";
-
 namespace {
 
 bool is_file(const std::string& path)
@@ -36,18 +33,24 @@ bool ends_with(const std::string& s, const char* tail)
 
 }  // namespace
 
-std::vector<std::string> open_vector(const std::string& path)
+front_state_t::front_state_t()
+{
+    // The window has no console to ask for a sample rate on.
+    eng.rec.sample_rate_input = nullptr;
+}
+
+std::vector<std::string> open_vector(run_state& run, const std::string& path)
 {
     std::vector<std::string> words{"Mirano"};
-    if (is_file(template_file) && guess_file_type(path.c_str(), 0) == type_sampled_data)
+    if (is_file(template_file) && guess_file_type(run, path.c_str(), 0) == type_sampled_data)
         words.emplace_back(template_file);
     words.push_back(path);
     return words;
 }
 
-std::string export_proposal()
+std::string export_proposal(const run_state& run)
 {
-    std::string name = interp.work_path;
+    std::string name = run.interp.work_path;
     replace_extension(name, "");
     return name;
 }
@@ -70,15 +73,15 @@ std::string export_device_option(int filter, const std::string& name)
     return "-Pps";
 }
 
-std::vector<std::string> export_vector(int filter, const std::string& name)
+std::vector<std::string> export_vector(const front_state_t& front, int filter, const std::string& name)
 {
     std::vector<std::string> words{"wmirano", export_device_option(filter, name), "-o", name};
-    if (run_settings.use_color != 0)
+    if (front.eng.run.settings.use_color != 0)
         words.emplace_back("-c");
     if (front.run_words.size() > 1)
         words.insert(words.end(), front.run_words.begin() + 1, front.run_words.end());
     else
-        words.push_back(interp.work_path);
+        words.push_back(front.eng.run.interp.work_path);
     return words;
 }
 
@@ -90,8 +93,9 @@ std::vector<std::string> program_words(const char* setting, const char* fallback
     return words;
 }
 
-bool edit_call(program_call& call)
+bool edit_call(const run_state& run, program_call& call)
 {
+    const interpreter_state_t& interp = run.interp;
     if (!is_file(interp.work_path))
         return false;
     const bool template_stood_in =

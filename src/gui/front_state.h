@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine.h"
+#include "readout.h"
+
 // Filters of the export dialog, counted from 1 as the dialog shows them.
 enum export_filters : int {
     export_postscript = 1,
@@ -12,7 +15,18 @@ enum export_filters : int {
     export_all_files = 3,
 };
 
+// What one window holds: the engine that every run of the window goes
+// through, the read-outs' own state, and what the commands remember.
 struct front_state_t {
+    front_state_t();
+    front_state_t(const front_state_t&) = delete;
+    front_state_t& operator=(const front_state_t&) = delete;
+
+    // Its settings that outlive a run (colour, the option counters, the plot
+    // area) are the window's; its page and plot records are what the window
+    // shows.
+    engine eng;
+    readout_state readouts;
     // The vector of the last plot: the process's own at start-up, replaced
     // by Open. Word 0 is the program name.
     std::vector<std::string> run_words;
@@ -20,19 +34,18 @@ struct front_state_t {
     int export_filter = 0;  // filter chosen last in the export dialog
     std::string export_name = "plt.eps";
 };
-extern front_state_t front;
 
 // The parameter template that stands in for a recording opened on its own.
-extern const char* const template_file;
+inline constexpr char template_file[] = "template.mrp";
 
 // The run vector for a file chosen with Open: "Mirano", then "template.mrp"
 // when that file is in the working directory and path is a sampled-data
-// file, then path.
-std::vector<std::string> open_vector(const std::string& path);
+// file (as the type tests of run find it), then path.
+std::vector<std::string> open_vector(run_state& run, const std::string& path);
 
 // The name the export dialog proposes: the last run's file without its
 // extension.
-std::string export_proposal();
+std::string export_proposal(const run_state& run);
 
 // The default extension of an export filter: "ps", "emf" or none.
 std::string export_extension(int filter);
@@ -45,7 +58,7 @@ std::string export_device_option(int filter, const std::string& name);
 // The export vector: "wmirano", the device option, "-o", name, "-c" when
 // colour is on, and the words of the run vector after the program name (or
 // the last run's file when there is no run vector).
-std::vector<std::string> export_vector(int filter, const std::string& name);
+std::vector<std::string> export_vector(const front_state_t& front, int filter, const std::string& name);
 
 // A program to start on a file: the words of the program (its name and any
 // options it was given with) and the file as one further argument.
@@ -58,8 +71,8 @@ struct program_call {
 // in the text editor ($VISUAL, else $EDITOR, else xdg-open), a recording in
 // the wave editor ($MIRANO_WAVE_EDITOR, else xdg-open), the template in the
 // text editor when it stood in for a recording. False when there is nothing
-// to edit.
-bool edit_call(program_call& call);
+// to edit. The last run is the one run describes.
+bool edit_call(const run_state& run, program_call& call);
 
 // Splits an editor setting into words at blanks and tabs (no shell: quotes
 // and other characters are kept as they are).

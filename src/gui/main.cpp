@@ -5,13 +5,10 @@
 #include <vector>
 
 #include "plot_window.h"
-#include "sdf.h"
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    // The window has no console to ask for a sample rate on.
-    sample_rate_input = nullptr;
     plot_window window;
     window.show();
     std::vector<std::string> words(argv, argv + argc);

@@ -26,11 +26,11 @@ int playback_value(int v, int sample_type)
     }
 }
 
-bool play_recording(const std::string& path, playback_pump pump)
+bool play_recording(readout_state& ro, const std::string& path, playback_pump pump)
 {
-    if (path.empty() || !open_readout_file(path))
+    if (path.empty() || !open_readout_file(ro, path) || ro.rec.read_sample == nullptr)
         return false;
-    const double rate = sdf_state.sample_rate;
+    const double rate = ro.rec.sample_rate;
     if (!(rate >= lowest_rate && rate <= highest_rate))
         return false;
     sound_out_handle out = open_sound_out(round_to_int(rate));
@@ -38,13 +38,13 @@ bool play_recording(const std::string& path, playback_pump pump)
         return false;
 
     std::vector<std::int16_t> block(block_frames);
-    const int total = sdf_state.sample_count;
+    const int total = ro.rec.sample_count;
     for (int first = 0; first < total; first += block_frames) {
         const int n = std::min(block_frames, total - first);
         // The file stays the read-outs' one while the window repaints.
-        const int type = sdf_state.sample_type;
+        const int type = ro.rec.sample_type;
         for (int i = 0; i < n; ++i)
-            block[i] = static_cast<std::int16_t>(playback_value(read_sample(first + i), type));
+            block[i] = static_cast<std::int16_t>(playback_value(read_sample(ro.rec, first + i), type));
         if (!write_sound(*out, block.data(), n))
             return false;
         if (pump)

@@ -4,15 +4,17 @@
 
 #include <string>
 
+struct readout_state;
+
 // Called between blocks of sound while playback runs, so that the window
 // keeps repainting; may be null.
 using playback_pump = void (*)();
 
 // Plays the recording at path to the end (blocking) and returns true when
 // every sample went to the sound device. Opens the file as the read-outs'
-// file. Without a sound device, or for a file that cannot be read, nothing
-// is played and false is returned; nothing is printed.
-bool play_recording(const std::string& path, playback_pump pump);
+// file of ro. Without a sound device, or for a file that cannot be read,
+// nothing is played and false is returned; nothing is printed.
+bool play_recording(readout_state& ro, const std::string& path, playback_pump pump);
 
 // The 16-bit value played for one working value of the open recording:
 // 8-bit samples are widened to the 16-bit range (unsigned ones centred),

@@ -3,6 +3,7 @@
 #include "plot_view.h"
 
 #include <QColor>
+#include <QRgb>
 #include <algorithm>
 
 #include "plot.h"
@@ -11,22 +12,24 @@
 namespace {
 
 // The stock grey of an empty plot area.
-const QColor empty_grey(128, 128, 128);
+constexpr QRgb empty_grey = qRgb(128, 128, 128);
 
 }  // namespace
 
-void plot_view_init(int width, int height)
+void plot_view_init(page_state& pg, int width, int height)
 {
-    plot_width = width;
-    plot_height = height;
+    pg.plot_width = width;
+    pg.plot_height = height;
     // The window shows the page instead of writing it to a file; -o still
     // writes its file.
-    screen_front = screen_front_t{};
-    screen_front.write_page_files = false;
+    pg.screen_front = screen_front_t{};
+    pg.screen_front.write_page_files = false;
 }
 
-QImage plot_view_image()
+QImage plot_view_image(const page_state& pg)
 {
+    const int plot_width = pg.plot_width, plot_height = pg.plot_height;
+    const page_image_t& page_image = pg.page_image;
     if (page_image.pixels == nullptr || page_image.width != plot_width || page_image.height != plot_height) {
         QImage grey(plot_width, plot_height, QImage::Format_RGB32);
         grey.fill(empty_grey);
@@ -36,35 +39,37 @@ QImage plot_view_image()
                 QImage::Format_Indexed8);
     QList<QRgb> colours(palette_size);
     for (int i = 0; i < palette_size; ++i)
-        colours[i] = qRgb(palette[i].red, palette[i].green, palette[i].blue);
+        colours[i] = qRgb(pg.palette[i].red, pg.palette[i].green, pg.palette[i].blue);
     page.setColorTable(colours);
     return page;
 }
 
-void plot_view_palette()
+void plot_view_palette(page_state& pg)
 {
-    make_palette();
+    make_palette(pg);
 }
 
-shown_page keep_shown_page()
+shown_page keep_shown_page(const engine& eng)
 {
+    const page_image_t& page_image = eng.pg.page_image;
     shown_page kept;
     kept.width = page_image.width;
     kept.height = page_image.height;
-    kept.records = plot_records;
-    kept.device = plot_device;
+    kept.records = eng.plot_records;
+    kept.device = eng.pg.device;
     if (page_image.pixels != nullptr)
         kept.pixels.assign(page_image.pixels.get(),
                            page_image.pixels.get() + static_cast<std::size_t>(kept.width) * kept.height);
     return kept;
 }
 
-void restore_shown_page(const shown_page& page)
+void restore_shown_page(engine& eng, const shown_page& page)
 {
+    page_image_t& page_image = eng.pg.page_image;
     if (page.pixels.empty() || !resize_page_image(page_image, page.width, page.height))
         page_image = page_image_t{};
     else
         std::copy(page.pixels.begin(), page.pixels.end(), page_image.pixels.get());
-    plot_records = page.records;
-    plot_device = page.device;
+    eng.plot_records = page.records;
+    eng.pg.device = page.device;
 }

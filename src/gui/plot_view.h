@@ -1,5 +1,6 @@
-// The plot as the window shows it: the screen device's page, with the
-// palette applied. The window repaints from it and recomputes nothing.
+// The plot as the window shows it: the screen device's page of an engine,
+// with the palette applied. The window repaints from it and recomputes
+// nothing.
 #pragma once
 
 #include <QImage>
@@ -8,17 +9,15 @@
 #include "engine.h"
 #include "plot.h"
 
-class QPainter;
+// Gives the screen device of pg a page of width by height pixels for the
+// window (plot_width, plot_height) and starts it grey.
+void plot_view_init(page_state& pg, int width, int height);
 
-// Gives the screen device a page of width by height pixels for the window
-// (plot_width, plot_height) and starts it grey.
-void plot_view_init(int width, int height);
+// The current page of pg as an image of the plot area's size.
+QImage plot_view_image(const page_state& pg);
 
-// The current page as an image of the plot area's size.
-QImage plot_view_image();
-
-// Recomputes the palette from use_color.
-void plot_view_palette();
+// Recomputes the palette of pg from its run's use_color.
+void plot_view_palette(page_state& pg);
 
 // What the window shows and reads out: the page's pixels, the plot records
 // and the device's scale.
@@ -28,6 +27,6 @@ struct shown_page {
     std::vector<plot_record> records;
     plot_device_t device;
 };
-shown_page keep_shown_page();
-// Puts a kept page back, as the window showed it then.
-void restore_shown_page(const shown_page& page);
+shown_page keep_shown_page(const engine& eng);
+// Puts a kept page back into eng, as the window showed it then.
+void restore_shown_page(engine& eng, const shown_page& page);

@@ -28,36 +28,36 @@ struct menu_item {
     int command;
 };
 
-const menu_item file_items[] = {
+constexpr menu_item file_items[] = {
     {"&Open    \t^O", cmd_open},   {"&Edit    \t^E", cmd_edit}, {"&Print   \t^P", cmd_print},
     {"Export   \t^S", cmd_export}, {"E&xit    \t  ", cmd_exit},
 };
-const menu_item view_items[] = {
+constexpr menu_item view_items[] = {
     {"&Copy   \t^C", cmd_copy},
     {"&Replot \t^R", cmd_replot},
     {"C&olor  \t^V", cmd_colour},
 };
-const menu_item help_items[] = {
+constexpr menu_item help_items[] = {
     {"&About MIRANO   ", cmd_about},
 };
 
 // The accelerator table "MAINACC".
 struct accelerator {
-    QKeySequence key;
+    QKeyCombination key;
     int command;
 };
 
-const accelerator accelerators[] = {
-    {QKeySequence(Qt::Key_Return), cmd_enter},
-    {QKeySequence(Qt::Key_Enter), cmd_enter},
-    {QKeySequence(Qt::Key_F1), cmd_about},
-    {QKeySequence(Qt::CTRL | Qt::Key_C), cmd_copy},
-    {QKeySequence(Qt::CTRL | Qt::Key_E), cmd_edit},
-    {QKeySequence(Qt::CTRL | Qt::Key_O), cmd_open},
-    {QKeySequence(Qt::CTRL | Qt::Key_P), cmd_print},
-    {QKeySequence(Qt::CTRL | Qt::Key_R), cmd_replot},
-    {QKeySequence(Qt::CTRL | Qt::Key_S), cmd_export},
-    {QKeySequence(Qt::CTRL | Qt::Key_V), cmd_colour},
+constexpr accelerator accelerators[] = {
+    {QKeyCombination(Qt::Key_Return), cmd_enter},
+    {QKeyCombination(Qt::Key_Enter), cmd_enter},
+    {QKeyCombination(Qt::Key_F1), cmd_about},
+    {Qt::CTRL | Qt::Key_C, cmd_copy},
+    {Qt::CTRL | Qt::Key_E, cmd_edit},
+    {Qt::CTRL | Qt::Key_O, cmd_open},
+    {Qt::CTRL | Qt::Key_P, cmd_print},
+    {Qt::CTRL | Qt::Key_R, cmd_replot},
+    {Qt::CTRL | Qt::Key_S, cmd_export},
+    {Qt::CTRL | Qt::Key_V, cmd_colour},
 };
 
 // The application icon: a small spectrogram, dark bands on a white page.
@@ -86,7 +86,7 @@ QFont status_font()
 
 // ---------------------------------------------------------------- plot area
 
-plot_area::plot_area(QWidget* parent) : QWidget(parent)
+plot_area::plot_area(QWidget* parent, const page_state& pg) : QWidget(parent), page(pg)
 {
     setAcceptDrops(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -118,7 +118,7 @@ void plot_area::paintEvent(QPaintEvent* event)
     ++paint_count;
     QPainter painter(this);
     const QRect r = event->rect();
-    painter.drawImage(r, plot_view_image(), r);
+    painter.drawImage(r, plot_view_image(page), r);
     if (status_text.isEmpty())
         return;
     painter.setFont(status_font());
@@ -155,7 +155,7 @@ void plot_area::dropEvent(QDropEvent* event)
 
 // ---------------------------------------------------------------- window
 
-plot_window::plot_window(window_dialogs d) : dialogs(std::move(d))
+plot_window::plot_window(window_dialogs d) : dialogs(std::move(d)), state(std::make_unique<front_state_t>())
 {
     setWindowTitle("Mirano");
     setWindowIcon(application_icon());
@@ -164,17 +164,22 @@ plot_window::plot_window(window_dialogs d) : dialogs(std::move(d))
     const int frame_width = screen_width * 7 / 8;
     const int frame_height = static_cast<int>(frame_width * 8.0 / 10.5);
 
-    plot = new plot_area(this);
+    plot = new plot_area(this, state->eng.pg);
     setCentralWidget(plot);
     build_menus();
     build_accelerators();
-    plot_view_init(frame_width, frame_height);
+    plot_view_init(state->eng.pg, frame_width, frame_height);
     // Fixed: any resizing is undone at once.
     setFixedSize(frame_width, frame_height + menuBar()->sizeHint().height());
 
     connect(plot, &plot_area::left_click, this, &plot_window::show_readout);
     connect(plot, &plot_area::right_click, this, &plot_window::play_under_pointer);
     connect(plot, &plot_area::file_dropped, this, &plot_window::open_path);
+}
+
+plot_window::~plot_window()
+{
+    delete takeCentralWidget();
 }
 
 void plot_window::build_menus()
@@ -200,7 +205,7 @@ void plot_window::build_accelerators()
 {
     for (const accelerator& a : accelerators) {
         QAction* action = new QAction(this);
-        action->setShortcut(a.key);
+        action->setShortcut(QKeySequence(a.key));
         action->setShortcutContext(Qt::WindowShortcut);
         const int command = a.command;
         connect(action, &QAction::triggered, this, [this, command] { run_command(command); });

@@ -7,10 +7,12 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine_run.h"
+#include "front_state.h"
 
 class QAction;
 class QPrinter;
@@ -46,10 +48,11 @@ struct window_dialogs {
 // The real dialogs.
 window_dialogs standard_dialogs();
 
+// The plot area shows the page of pg, which must outlive it.
 class plot_area : public QWidget {
     Q_OBJECT
   public:
-    explicit plot_area(QWidget* parent);
+    plot_area(QWidget* parent, const page_state& pg);
     // Shows text (already a status line) at the top of the plot area and
     // writes it on standard output.
     void show_status(const QString& text);
@@ -74,6 +77,7 @@ class plot_area : public QWidget {
     // The rows the status line covers.
     QRect status_band() const;
 
+    const page_state& page;
     QString status_text;
     long paint_count = 0;
 };
@@ -83,6 +87,8 @@ class plot_window : public QMainWindow {
   public:
     // The window at 7/8 of the screen's width with the page's aspect.
     explicit plot_window(window_dialogs dialogs = standard_dialogs());
+    // The plot area goes before the page it shows.
+    ~plot_window() override;
 
     // Runs the command of that number; other numbers do nothing.
     void run_command(int command);
@@ -99,6 +105,8 @@ class plot_window : public QMainWindow {
 
     plot_area* area() const { return plot; }
     QAction* colour_action() const { return colour_item; }
+    // The window's engine, read-outs and remembered choices.
+    front_state_t& front() const { return *state; }
 
   private:
     void build_menus();
@@ -113,6 +121,7 @@ class plot_window : public QMainWindow {
     void colour_command();
 
     window_dialogs dialogs;
+    std::unique_ptr<front_state_t> state;
     plot_area* plot = nullptr;
     QAction* colour_item = nullptr;
 };

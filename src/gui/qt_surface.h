@@ -4,9 +4,16 @@
 
 #include <QPainter>
 
+#include "screen.h"
 #include "surface.h"
 
-// The surface table for painter; entries are colours of the screen palette
-// as it stands when each operation draws. The painter must outlive every use
-// of the table.
-draw_surface painter_surface(QPainter& painter);
+// What the surface paints with: the painter, and the palette whose entries
+// the operations name (palette_size colours, read as they stand when each
+// operation draws).
+struct painter_target {
+    QPainter* painter = nullptr;
+    const palette_colour* palette = nullptr;
+};
+
+// The surface table for target, which must outlive every use of the table.
+draw_surface painter_surface(painter_target& target);

@@ -12,8 +12,6 @@
 #include "plot.h"
 #include "sdf.h"
 
-std::string readout_file;
-
 namespace {
 
 constexpr std::size_t status_width = 70;
@@ -45,7 +43,8 @@ double frequency_at(const plot_record& r, double d)
     }
 }
 
-std::string spectrogram_text(const plot_record& r, const std::string& time, double t, int y)
+std::string spectrogram_text(readout_state& ro, const plot_record& r, const std::string& time, double t,
+                             int y)
 {
     const double d = static_cast<double>(y - r.spec_bottom) / (r.spec_top - r.spec_bottom);
     const double f = frequency_at(r, d);
@@ -56,7 +55,7 @@ std::string spectrogram_text(const plot_record& r, const std::string& time, doub
         std::snprintf(text, sizeof text, " (t,f) = (%s, %s) ", time.c_str(), format_frequency(f).c_str());
         return text;
     }
-    const double v = level_at(r.sdf_name, t, f, r.sample_rate, r.window_samples, r.fft_size);
+    const double v = level_at(ro, r.sdf_name, t, f, r.sample_rate, r.window_samples, r.fft_size);
     const double level = v < 1e-9 ? -999.0 : 20.0 * std::log10(v / std::max(1e-9, double{r.peak_power}));
     std::snprintf(text, sizeof text, " (t,f,v) = (%s, %s, %.1f dB) ", time.c_str(),
                   format_frequency(f).c_str(), level);
@@ -65,61 +64,88 @@ std::string spectrogram_text(const plot_record& r, const std::string& time, doub
 
 }  // namespace
 
-void close_readout_file()
+readout_state::readout_state()
 {
-    if (!readout_file.empty())
-        close_sdf();
-    readout_file.clear();
+    // The read-outs never ask for a sample rate; a file without one reads 0.
+    rec.sample_rate_input = nullptr;
 }
 
-bool open_readout_file(const std::string& path)
+void take_run(readout_state& ro, const engine& eng)
 {
-    if (path == readout_file && !path.empty())
+    close_readout_file(ro);
+    ro.records = eng.plot_records;
+    ro.xdpi = eng.pg.device.xdpi;
+    ro.ydpi = eng.pg.device.ydpi;
+    // The type tests and the readers read the run's settings and parameters;
+    // the read-outs' messages go to standard error and they write no file.
+    ro.run.settings = eng.run.settings;
+    ro.run.settings.message_stream = stderr;
+    ro.run.settings.output_file = nullptr;
+    ro.run.params = eng.run.params;
+    // A frame spectrum reads the silence value and the offset of the last
+    // scan, and the window table of the last set-up.
+    ro.rec.dc_nominal = eng.rec.dc_nominal;
+    ro.sp.wave.dc_measured = eng.sp.wave.dc_measured;
+    ro.sp.kernel.window_factor = eng.sp.kernel.window_factor;
+    const float* table = eng.sp.kernel.window_table.get();
+    if (table != nullptr && allocate_analysis_buffers(ro.sp))
+        std::copy(table, table + frame_capacity, ro.sp.kernel.window_table.get());
+    else if (ro.sp.kernel.window_table != nullptr)
+        std::fill(ro.sp.kernel.window_table.get(), ro.sp.kernel.window_table.get() + frame_capacity, 0.0f);
+}
+
+void close_readout_file(readout_state& ro)
+{
+    if (!ro.file.empty())
+        close_sdf(ro.rec);
+    ro.file.clear();
+}
+
+bool open_readout_file(readout_state& ro, const std::string& path)
+{
+    if (path == ro.file && !path.empty())
         return true;
-    if (!readout_file.empty())
-        close_sdf();
-    readout_file.clear();
-    interp.sdf_path = path;
-    guess_file_type(path.c_str(), 1);
-    if (open_sdf() == 0)
+    close_readout_file(ro);
+    ro.run.interp.sdf_path = path;
+    guess_file_type(ro.run, path.c_str(), 1);
+    if (open_sdf(ro.rec) == 0)
         return false;
-    readout_file = path;
+    ro.file = path;
     return true;
 }
 
-int value_at(const std::string& path, double t, double rate)
+int value_at(readout_state& ro, const std::string& path, double t, double rate)
 {
-    if (path.empty() || sdf_state.read_sample == nullptr)
+    if (path.empty() || !open_readout_file(ro, path) || ro.rec.read_sample == nullptr)
         return 0;
-    if (!open_readout_file(path))
-        return 0;
-    return read_sample(round_to_int(t * rate));
+    return read_sample(ro.rec, round_to_int(t * rate));
 }
 
-double level_at(const std::string& path, double t, double f, double rate, int W, int N)
+double level_at(readout_state& ro, const std::string& path, double t, double f, double rate, int W, int N)
 {
     if (path.empty())
         return 0.0;
-    if (path != readout_file) {
-        analysis.window_width = std::clamp(W, 0, frame_capacity);
-        analysis.fft_width = N;
+    frame_kernel& k = ro.sp.kernel;
+    if (path != ro.file) {
+        k.window_width = std::clamp(W, 0, frame_capacity);
+        k.fft_width = N;
     }
-    if (!usable_fft_width(analysis.fft_width) || !allocate_analysis_buffers())
+    if (!usable_fft_width(k.fft_width) || !allocate_analysis_buffers(ro.sp))
         return 0.0;
-    if (!open_readout_file(path))
+    if (!open_readout_file(ro, path))
         return 0.0;
 
-    const int s = std::clamp(round_to_int(t * rate), 0, sdf_state.sample_count);
-    const double b = analysis.fft_width * f / rate;
-    const int w = std::min(analysis.window_width, analysis.fft_width);
+    const int s = std::clamp(round_to_int(t * rate), 0, ro.rec.sample_count);
+    const double b = k.fft_width * f / rate;
+    const int w = std::min(k.window_width, k.fft_width);
     const int first = s - w / 2;
     for (int i = 0; i < w; ++i)
-        analysis.frame_buffer[i] = read_sample(first + i);
-    frame_power_spectrum();
+        k.frame_buffer[i] = read_sample(ro.rec, first + i);
+    frame_power_spectrum(ro.sp);
 
     // Bins 0 .. N/2 hold powers; a frequency beyond them reads the last one.
-    const float* S = analysis.spectrum_buffer;
-    const int last = analysis.fft_width / 2;
+    const float* S = k.spectrum_buffer.get();
+    const int last = k.fft_width / 2;
     if (!(b > 0.0))
         return S[0];
     if (b >= last)
@@ -170,40 +196,40 @@ std::string format_frequency(double f)
     return printed("%4.2f Hz", f);
 }
 
-bool readout_ready()
+bool readout_ready(const readout_state& ro)
 {
-    return plot_device.xdpi >= 1 && plot_device.ydpi >= 1;
+    return ro.xdpi >= 1 && ro.ydpi >= 1;
 }
 
-const plot_record* record_at(int x)
+const plot_record* record_at(const readout_state& ro, int x)
 {
-    for (const plot_record& r : plot_records) {
+    for (const plot_record& r : ro.records) {
         if (r.spec_right > r.spec_left && r.spec_top > r.spec_bottom && r.spec_left <= x && x <= r.spec_right)
             return &r;
     }
     return nullptr;
 }
 
-std::string readout_text(int x, int y)
+std::string readout_text(readout_state& ro, int x, int y)
 {
-    if (!readout_ready())
+    if (!readout_ready(ro))
         return {};
-    const plot_record* r = record_at(x);
+    const plot_record* r = record_at(ro, x);
     if (r == nullptr) {
         char text[96];
-        std::snprintf(text, sizeof text, " (x,y) = (%3.2f in, %3.2f in)",
-                      static_cast<double>(x) / plot_device.xdpi, static_cast<double>(y) / plot_device.ydpi);
+        std::snprintf(text, sizeof text, " (x,y) = (%3.2f in, %3.2f in)", static_cast<double>(x) / ro.xdpi,
+                      static_cast<double>(y) / ro.ydpi);
         return text;
     }
     const double t =
         r->t_start + (double{r->t_stop} - r->t_start) * (x - r->spec_left) / (r->spec_right - r->spec_left);
     const std::string time = format_time(t);
     if (r->spec_bottom <= y && y <= r->spec_top)
-        return spectrogram_text(*r, time, t, y);
+        return spectrogram_text(ro, *r, time, t, y);
     char text[128];
     if (r->wave_bottom <= y && y <= r->wave_top) {
         std::snprintf(text, sizeof text, " (t,v) = (%s, %d) ", time.c_str(),
-                      value_at(r->sdf_name, t, r->sample_rate));
+                      value_at(ro, r->sdf_name, t, r->sample_rate));
         return text;
     }
     std::snprintf(text, sizeof text, " t = %s ", time.c_str());

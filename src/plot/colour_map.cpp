@@ -29,33 +29,36 @@ rgb_colour inverted_grey(int v)
     return {g, g, g};
 }
 
-using colour_map_fn = rgb_colour (*)(int);
+// The maps by the value of cmap.
+constexpr int colour_map_count = 5;
 
-// Indexed by the value of cmap.
-constexpr colour_map_fn colour_maps[] = {
-    blue_green_red,
-    listed<0>,  // viridis
-    listed<1>,  // magma
-    listed<2>,  // cividis
-    inverted_grey,
-};
-constexpr int colour_map_count = sizeof colour_maps / sizeof colour_maps[0];
+rgb_colour map_colour(int map, int v)
+{
+    switch (map) {
+    case 1: return listed<0>(v);  // viridis
+    case 2: return listed<1>(v);  // magma
+    case 3: return listed<2>(v);  // cividis
+    case 4: return inverted_grey(v);
+    default: return blue_green_red(v);
+    }
+}
 
 }  // namespace
 
-int colour_map()
+int colour_map(const page_state& pg)
 {
-    const int map = sweep.strip_map >= 0 ? sweep.strip_map : bpar[bp::cmap];
+    const int strip_map = pg.core->sweep.strip_map;
+    const int map = strip_map >= 0 ? strip_map : pg.run->params.bpar[bp::cmap];
     return map >= 0 && map < colour_map_count ? map : 0;
 }
 
 rgb_colour colour_on_map(int map, int level)
 {
     const int v = level < 0 ? 0 : level > 255 ? 255 : level;
-    return colour_maps[map >= 0 && map < colour_map_count ? map : 0](v);
+    return map_colour(map, v);
 }
 
-rgb_colour colour_of(int level)
+rgb_colour colour_of(const page_state& pg, int level)
 {
-    return colour_on_map(colour_map(), level);
+    return colour_on_map(colour_map(pg), level);
 }

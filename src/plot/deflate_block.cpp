@@ -35,7 +35,7 @@ struct node {
     unsigned code = 0;
 };
 
-unsigned reverse_bits(unsigned code, int length)
+constexpr unsigned reverse_bits(unsigned code, int length)
 {
     unsigned r = 0;
     for (int i = 0; i < length; ++i, code >>= 1)
@@ -44,7 +44,7 @@ unsigned reverse_bits(unsigned code, int length)
 }
 
 // Canonical codes from the lengths of codes 0 .. max_code.
-void make_codes(node* tree, int max_code, const unsigned* bl_count)
+constexpr void make_codes(node* tree, int max_code, const unsigned* bl_count)
 {
     unsigned next[max_bits + 1] = {};
     unsigned code = 0;
@@ -61,7 +61,7 @@ void make_codes(node* tree, int max_code, const unsigned* bl_count)
 struct length_tables {
     unsigned char code[256] = {};
     int base[length_codes] = {};
-    length_tables()
+    constexpr length_tables()
     {
         int length = 0;
         for (int c = 0; c < length_codes - 1; ++c) {
@@ -73,13 +73,13 @@ struct length_tables {
         code[255] = length_codes - 1;
     }
 };
-const length_tables lengths;
+constexpr length_tables lengths;
 
 // The fixed codes.
 struct fixed_trees {
-    node literal[l_codes + 2];
-    node distance[d_codes];
-    fixed_trees()
+    node literal[l_codes + 2] = {};
+    node distance[d_codes] = {};
+    constexpr fixed_trees()
     {
         unsigned bl_count[max_bits + 1] = {};
         int n = 0;
@@ -96,7 +96,7 @@ struct fixed_trees {
             distance[d].len = 5, distance[d].code = reverse_bits(static_cast<unsigned>(d), 5);
     }
 };
-const fixed_trees fixed;
+constexpr fixed_trees fixed;
 
 struct tree_kind {
     const node* fixed_tree;  // or nullptr
@@ -105,9 +105,19 @@ struct tree_kind {
     int elems;
     int max_length;
 };
-const tree_kind literal_kind = {fixed.literal, extra_lbits, literals + 1, l_codes, max_bits};
-const tree_kind distance_kind = {fixed.distance, extra_dbits, 0, d_codes, max_bits};
-const tree_kind length_kind = {nullptr, extra_blbits, 0, bl_codes, max_bl_bits};
+// Made where they are used: a table of them would hold addresses to relocate.
+constexpr tree_kind literal_kind()
+{
+    return {fixed.literal, extra_lbits, literals + 1, l_codes, max_bits};
+}
+constexpr tree_kind distance_kind()
+{
+    return {fixed.distance, extra_dbits, 0, d_codes, max_bits};
+}
+constexpr tree_kind length_kind()
+{
+    return {nullptr, extra_blbits, 0, bl_codes, max_bl_bits};
+}
 
 // Hands emit the code-length symbols that describe the lengths of codes
 // 0 .. max_code, each with its extra bits: lengths, repeats of the last
@@ -299,7 +309,7 @@ struct block_trees {
     {
         count_lengths(literal, literal_max);
         count_lengths(distance, distance_max);
-        build(bit_length, length_kind);
+        build(bit_length, length_kind());
         int max_blindex = bl_codes - 1;
         for (; max_blindex >= 3; --max_blindex)
             if (bit_length[bl_order[max_blindex]].len != 0)
@@ -358,8 +368,8 @@ bool code_deflate_block(deflate_bits& out, const deflate_symbol* symbols, std::s
             ++t.distance[0].freq;
         }
     }
-    t.literal_max = t.build(t.literal, literal_kind);
-    t.distance_max = t.build(t.distance, distance_kind);
+    t.literal_max = t.build(t.literal, literal_kind());
+    t.distance_max = t.build(t.distance, distance_kind());
     const int max_blindex = t.build_length_tree();
 
     unsigned long long opt_bytes = (t.opt_len + 3 + 7) >> 3;

@@ -1,75 +1,45 @@
-// The device record, the table of initialisations by device kind, the
-// conversions to dots and the tone curve.
-#include "device_list.h"
-#include "devices/devices.h"
+// The page state, the conversions to dots and the tone curve.
+#include <cstdio>
+
 #include "plot_core.h"
 
-plot_device_t plot_device;
-int plot_width = 1050;
-int plot_height = 800;
+page_state::page_state(run_state& r) : run(&r), core(std::make_unique<page_core>()) {}
 
-namespace {
-
-using device_init = void (*)();
-
-// Indexed by device kind (run_settings.device_kind).
-constexpr device_init device_inits[] = {
-#define MIRANO_KIND_INIT(kind) kind##_init,
-    MIRANO_DEVICE_KINDS(MIRANO_KIND_INIT)
-#undef MIRANO_KIND_INIT
-#ifdef MIRANO_SKELETON_DEVICE
-        skeleton_init,  // HACKING.md's skeleton, in the test build of this table only
-#endif
-};
-constexpr int device_init_count = sizeof device_inits / sizeof device_inits[0];
-#ifdef MIRANO_SKELETON_DEVICE
-static_assert(device_init_count == device_kind_count + 1 && device_inits[device_skeleton] == skeleton_init);
-#else
-static_assert(device_init_count == device_kind_count);
-#endif
-
-struct tone_curve_t {
-    float c1 = 1.0f;
-    float c2 = 0.0f;
-    float c3 = 0.0f;
-};
-tone_curve_t tone;
-
-}  // namespace
-
-// Runs the initialisation of kind; false for a kind outside the table.
-bool init_device_kind(int kind)
+page_state::~page_state()
 {
-    if (kind < 0 || kind >= device_init_count)
-        return false;
-    // Each device starts from the identity curve; one that prints darker or
-    // lighter sets its own, so no curve outlives its device.
-    tone = {};
-    device_inits[kind]();
-    return true;
+    // An output still open under a temporary name is an unfinished page: it
+    // is removed, and its name leaves the process's table of temporaries.
+    std::FILE*& file = run->settings.output_file;
+    output_state_t& output = core->output;
+    if (file != nullptr && output.named && !output.replacing.temporary.empty()) {
+        output.replacing.file = file;
+        close_replacement(output.replacing, false);
+        file = nullptr;
+    }
 }
 
-int x_to_dots(double inches)
+int x_to_dots(const page_state& pg, double inches)
 {
-    return guarded_int(plot_device.xdpi * inches);
+    return guarded_int(pg.device.xdpi * inches);
 }
 
-int y_to_dots(double inches)
+int y_to_dots(const page_state& pg, double inches)
 {
-    return guarded_int(plot_device.ydpi * inches);
+    return guarded_int(pg.device.ydpi * inches);
 }
 
-double get_dot_size()
+double get_dot_size(const page_state& pg)
 {
-    return plot_device.dot_size;
+    return pg.device.dot_size;
 }
 
-double tone_curve(double x)
+double tone_curve(const page_state& pg, double x)
 {
+    const tone_curve_t& tone = pg.core->tone;
     return ((tone.c3 * x + tone.c2) * x + tone.c1) * x;
 }
 
-void set_tone_curve(float c1, float c2, float c3)
+void set_tone_curve(page_state& pg, float c1, float c2, float c3)
 {
-    tone = {c1, c2, c3};
+    pg.core->tone = {c1, c2, c3};
 }

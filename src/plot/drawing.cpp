@@ -17,11 +17,11 @@ int width_thousandths(double width)
 
 }  // namespace
 
-void plot_rect(int x, int y, int width, int height)
+void plot_rect(page_state& pg, int x, int y, int width, int height)
 {
     if (width <= 0 || height <= 0)
         return;
-    overlay_t* o = get_overlay();
+    overlay_t* o = get_overlay(pg);
     if (o == nullptr)
         return;
     o->kind = overlay_rect;
@@ -31,44 +31,44 @@ void plot_rect(int x, int y, int width, int height)
     o->height = height;
 }
 
-void plot_image(const unsigned char* levels, int n, int y, int height, int width)
+void plot_image(page_state& pg, const unsigned char* levels, int n, int y, int height, int width)
 {
     if (width <= 0 || height <= 0 || n < 0 || levels == nullptr)
         return;
-    overlay_t* o = get_overlay();
+    overlay_t* o = get_overlay(pg);
     if (o == nullptr)
         return;
     o->bytes.reset(new (std::nothrow) unsigned char[static_cast<std::size_t>(n) + 1]);
     if (o->bytes == nullptr) {
-        drop_last_overlay();
+        drop_last_overlay(pg);
         return;
     }
     std::memcpy(o->bytes.get(), levels, static_cast<std::size_t>(n) + 1);
     o->kind = overlay_image;
-    o->map = colour_map();
-    o->phase = sweep.band_column;
+    o->map = colour_map(pg);
+    o->phase = pg.core->sweep.band_column;
     o->count = n;
-    o->x = sweep.column;
+    o->x = pg.core->sweep.column;
     o->y = y;
     o->width = width;
     o->height = height;
 }
 
-void plot_set_image_positions(const float* positions)
+void plot_set_image_positions(page_state& pg, const float* positions)
 {
-    sweep.image_positions = positions;
+    pg.core->sweep.image_positions = positions;
 }
 
-void add_polyline_overlay(int n, const int* xs, const int* ys, double width)
+void add_polyline_overlay(page_state& pg, int n, const int* xs, const int* ys, double width)
 {
     if (n < 2)
         return;
-    overlay_t* o = get_overlay();
+    overlay_t* o = get_overlay(pg);
     if (o == nullptr)
         return;
     o->points.reset(new (std::nothrow) int[2 * static_cast<std::size_t>(n)]);
     if (o->points == nullptr) {
-        drop_last_overlay();
+        drop_last_overlay(pg);
         return;
     }
     std::copy(xs, xs + n, o->points.get());
@@ -81,17 +81,17 @@ void add_polyline_overlay(int n, const int* xs, const int* ys, double width)
     o->height = width_thousandths(width);
 }
 
-void plot_polyline(int n, const double* xs, const double* ys, double width)
+void plot_polyline(page_state& pg, int n, const double* xs, const double* ys, double width)
 {
-    if (n < 2 || !drawing_accepted())
+    if (n < 2 || !drawing_accepted(pg))
         return;
     for (int i = 1; i < n; ++i) {
-        if (plot_device.dev_polyline == nullptr) {
-            raster_segment(xs[i - 1], ys[i - 1], xs[i], ys[i], width);
+        if (pg.device.ops->dev_polyline == nullptr) {
+            raster_segment(pg, xs[i - 1], ys[i - 1], xs[i], ys[i], width);
             continue;
         }
-        const int sx[2] = {x_round_dots(xs[i - 1]), x_round_dots(xs[i])};
-        const int sy[2] = {y_round_dots(ys[i - 1]), y_round_dots(ys[i])};
-        add_polyline_overlay(2, sx, sy, width);
+        const int sx[2] = {x_round_dots(pg, xs[i - 1]), x_round_dots(pg, xs[i])};
+        const int sy[2] = {y_round_dots(pg, ys[i - 1]), y_round_dots(pg, ys[i])};
+        add_polyline_overlay(pg, 2, sx, sy, width);
     }
 }

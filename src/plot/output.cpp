@@ -14,39 +14,23 @@
 #include <unistd.h>
 
 #include "base.h"
-#include "plot.h"
+#include "plot_core.h"
 
 namespace {
 
 constexpr std::size_t drain_size = 1 << 16;
 
-struct pending_output {
-    std::FILE* file = nullptr;  // the file the held bytes belong to
-    std::string bytes;
-};
-pending_output pending;
-
-struct output_state_t {
-    std::string path;            // as named with -o; empty for a file opened elsewhere
-    int error = 0;               // errno of the first failure, 0 while all is well
-    bool named = false;          // opened by its path, not adopted (standard output)
-    replacement_file replacing;  // the file opened by its path
-};
-output_state_t output_state;
-
-// Paths named with -o, in order, until the run opens them.
-std::vector<std::string> requested;
-
-void remember_error(int code)
+void remember_error(output_state_t& output, int code)
 {
-    if (output_state.error == 0)
-        output_state.error = code != 0 ? code : EIO;
+    if (output.error == 0)
+        output.error = code != 0 ? code : EIO;
 }
 
 // Writes the held bytes to their file; a short write is continued, and a
 // failure is remembered.
-void drain()
+void drain(page_core& core)
 {
+    pending_output& pending = core.pending;
     if (pending.file != nullptr && !pending.bytes.empty()) {
         const int fd = fileno(pending.file);
         const char* p = pending.bytes.data();
@@ -56,7 +40,7 @@ void drain()
             if (written < 0 && errno == EINTR)
                 continue;
             if (written <= 0) {
-                remember_error(written < 0 ? errno : ENOSPC);
+                remember_error(core.output, written < 0 ? errno : ENOSPC);
                 break;
             }
             p += written;
@@ -68,40 +52,42 @@ void drain()
 
 }  // namespace
 
-void write_bytes(const void* bytes, std::size_t count)
+void write_bytes(page_state& pg, const void* bytes, std::size_t count)
 {
-    std::FILE* file = run_settings.output_file;
+    std::FILE* file = pg.run->settings.output_file;
     if (file == nullptr)
         return;
+    pending_output& pending = pg.core->pending;
     if (pending.file != file) {
-        drain();
+        drain(*pg.core);
         pending.file = file;
     }
     pending.bytes.append(static_cast<const char*>(bytes), count);
     if (pending.bytes.size() >= drain_size)
-        drain();
+        drain(*pg.core);
 }
 
-void write_text(const char* text)
+void write_text(page_state& pg, const char* text)
 {
-    write_bytes(text, std::strlen(text));
+    write_bytes(pg, text, std::strlen(text));
 }
 
-void flush_output()
+void flush_output(page_state& pg)
 {
-    drain();
-    if (run_settings.output_file != nullptr && std::fflush(run_settings.output_file) != 0)
-        remember_error(errno);
+    drain(*pg.core);
+    std::FILE* file = pg.run->settings.output_file;
+    if (file != nullptr && std::fflush(file) != 0)
+        remember_error(pg.core->output, errno);
 }
 
-bool rewind_output()
+bool rewind_output(page_state& pg)
 {
-    std::FILE* file = run_settings.output_file;
+    std::FILE* file = pg.run->settings.output_file;
     if (file == nullptr)
         return false;
-    flush_output();
+    flush_output(pg);
     if (::lseek(fileno(file), 0, SEEK_SET) < 0) {
-        remember_error(errno);
+        remember_error(pg.core->output, errno);
         return false;
     }
     return true;
@@ -118,108 +104,111 @@ std::string header_text(const std::string& text)
     return safe;
 }
 
-bool open_output(const char* path)
+bool open_output(page_state& pg, const char* path)
 {
-    close_output();
+    close_output(pg);
     replacement_file file;
-    if (!open_replacement(path, "wb", file)) {
-        if (engine_status() == 0) {
-            std::fprintf(run_settings.message_stream, "can't open output file %s\n", path);
-            engine_fail(exit_fatal);
+    if (!open_replacement(pg, path, "wb", file)) {
+        if (engine_status(*pg.run) == 0) {
+            std::fprintf(pg.run->settings.message_stream, "can't open output file %s\n", path);
+            engine_fail(*pg.run, exit_fatal);
         }
         return false;
     }
-    run_settings.output_file = file.file;
-    output_state = {path, 0, true, file};
+    pg.run->settings.output_file = file.file;
+    pg.core->output = {path, 0, true, file};
     return true;
 }
 
-void adopt_output(std::FILE* file, const char* name)
+void adopt_output(page_state& pg, std::FILE* file, const char* name)
 {
-    close_output();
-    run_settings.output_file = file;
-    output_state = {name, 0, false, {}};
+    close_output(pg);
+    pg.run->settings.output_file = file;
+    pg.core->output = {name, 0, false, {}};
 }
 
-const std::string& output_path()
+const std::string& output_path(const page_state& pg)
 {
-    return output_state.path;
+    return pg.core->output.path;
 }
 
-void request_output(const char* path)
+void request_output(page_state& pg, const char* path)
 {
-    requested.emplace_back(path);
+    pg.core->requested.emplace_back(path);
 }
 
-const std::vector<std::string>& requested_outputs()
+const std::vector<std::string>& requested_outputs(const page_state& pg)
 {
-    return requested;
+    return pg.core->requested;
 }
 
-bool open_requested_outputs()
+bool open_requested_outputs(page_state& pg)
 {
     std::vector<std::string> paths;
-    paths.swap(requested);
+    paths.swap(pg.core->requested);
     for (const std::string& path : paths)
-        if (!open_output(path.c_str()))
+        if (!open_output(pg, path.c_str()))
             return false;
     return true;
 }
 
-void forget_requested_outputs()
+void forget_requested_outputs(page_state& pg)
 {
-    requested.clear();
+    pg.core->requested.clear();
 }
 
-bool output_is_named()
+bool output_is_named(const page_state& pg)
 {
-    return run_settings.output_file != nullptr && output_state.named;
+    return pg.run->settings.output_file != nullptr && pg.core->output.named;
 }
 
-bool output_is_seekable()
+bool output_is_seekable(const page_state& pg)
 {
-    return run_settings.output_file != nullptr && ::lseek(fileno(run_settings.output_file), 0, SEEK_CUR) >= 0;
+    std::FILE* file = pg.run->settings.output_file;
+    return file != nullptr && ::lseek(fileno(file), 0, SEEK_CUR) >= 0;
 }
 
-bool output_can_number_pages()
+bool output_can_number_pages(const page_state& pg)
 {
-    return output_is_named() && !output_state.replacing.temporary.empty();
+    return output_is_named(pg) && !pg.core->output.replacing.temporary.empty();
 }
 
 namespace {
 
-void close_output_file(bool keep)
+void close_output_file(page_state& pg, bool keep)
 {
-    flush_output();
-    pending.file = nullptr;
-    if (run_settings.output_file != nullptr) {
+    flush_output(pg);
+    pg.core->pending.file = nullptr;
+    output_state_t& output = pg.core->output;
+    std::FILE*& file = pg.run->settings.output_file;
+    if (file != nullptr) {
         int error = 0;
-        if (output_state.named) {
-            output_state.replacing.file = run_settings.output_file;
-            error = close_replacement(output_state.replacing, keep && output_state.error == 0);
-        } else if (std::fclose(run_settings.output_file) != 0) {
+        if (output.named) {
+            output.replacing.file = file;
+            error = close_replacement(output.replacing, keep && output.error == 0);
+        } else if (std::fclose(file) != 0) {
             error = errno;
         }
         if (error != 0)
-            remember_error(error);
-        run_settings.output_file = nullptr;
-        if (output_state.error != 0) {
-            std::fprintf(run_settings.message_stream, "error writing output file %s: %s\n",
-                         output_state.path.c_str(), std::strerror(output_state.error));
-            engine_fail(exit_fatal);
+            remember_error(output, error);
+        file = nullptr;
+        if (output.error != 0) {
+            std::fprintf(pg.run->settings.message_stream, "error writing output file %s: %s\n",
+                         output.path.c_str(), std::strerror(output.error));
+            engine_fail(*pg.run, exit_fatal);
         }
     }
-    output_state = {};
+    output = {};
 }
 
 }  // namespace
 
-void close_output()
+void close_output(page_state& pg)
 {
-    close_output_file(true);
+    close_output_file(pg, true);
 }
 
-void abandon_output()
+void abandon_output(page_state& pg)
 {
-    close_output_file(false);
+    close_output_file(pg, false);
 }

@@ -3,50 +3,40 @@
 #include <string>
 
 #include "base.h"
-#include "plot.h"
+#include "plot_core.h"
 #include "screen.h"
 
-namespace {
-
-struct page_files_t {
-    std::string first_path;   // "" : no files
-    bool first_open = false;  // output_file is page 1's file already
-    int written = 0;
-    bool numbered = true;  // later pages get files beside the first
-};
-page_files_t files;
-
-}  // namespace
-
-void set_page_files(const std::string& first_path, bool first_open)
+void set_page_files(page_state& pg, const std::string& first_path, bool first_open)
 {
     // A device or a pipe named with -o (/dev/null) has no neighbours to create.
-    files = {first_path, first_open, 0, !first_open || output_can_number_pages()};
+    pg.core->page_files = {first_path, first_open, 0, !first_open || output_can_number_pages(pg)};
 }
 
-bool run_writes_files()
+bool run_writes_files(const page_state& pg)
 {
-    return output_can_number_pages() || (!files.first_path.empty() && !files.first_open);
+    const page_files_t& files = pg.core->page_files;
+    return output_can_number_pages(pg) || (!files.first_path.empty() && !files.first_open);
 }
 
-int page_files_written()
+int page_files_written(const page_state& pg)
 {
-    return files.written;
+    return pg.core->page_files.written;
 }
 
-bool first_page_file_open()
+bool first_page_file_open(const page_state& pg)
 {
+    const page_files_t& files = pg.core->page_files;
     return !files.first_path.empty() && files.first_open && files.written == 0;
 }
 
-later_pages later_pages_of_output(const char* one_page)
+later_pages later_pages_of_output(const page_state& pg, const char* one_page)
 {
     // A device or a pipe named with -o (/dev/null) has no neighbours to
     // create.
-    if (output_can_number_pages())
-        return {output_path(), ""};
-    if (output_is_named())
-        return {"", output_path() + " is not a file to number pages after"};
+    if (output_can_number_pages(pg))
+        return {output_path(pg), ""};
+    if (output_is_named(pg))
+        return {"", output_path(pg) + " is not a file to number pages after"};
     return {"", one_page};
 }
 
@@ -63,40 +53,43 @@ std::string page_file_name(const std::string& first_path, int page)
     return first_path.substr(0, dot) + "-" + std::to_string(page) + first_path.substr(dot);
 }
 
-bool write_page_file()
+bool write_page_file(page_state& pg)
 {
+    page_files_t& files = pg.core->page_files;
+    std::FILE* messages = pg.run->settings.message_stream;
     if (files.first_path.empty())
         return true;
     const int page = files.written + 1;
     const std::string path = page_file_name(files.first_path, page);
     if (page > 1 && !files.numbered) {
-        std::fprintf(run_settings.message_stream,
-                     "page %d not written: %s is not a file to number pages after\n", page,
+        std::fprintf(messages, "page %d not written: %s is not a file to number pages after\n", page,
                      files.first_path.c_str());
-        engine_fail(exit_fatal);
+        engine_fail(*pg.run, exit_fatal);
         files.first_path.clear();
         return false;
     }
     if (page > 1 || !files.first_open) {
-        if (!open_output(path.c_str())) {
+        if (!open_output(pg, path.c_str())) {
             files.first_path.clear();
             return false;
         }
     }
     // --crop keeps the drawn area and a margin of 0.1 in.
+    const page_image_t& page_image = pg.page_image;
     image_region region{0, 0, page_image.width, page_image.height};
-    if (run_settings.crop)
-        region = drawn_region(page_image, static_cast<int>(plot_device.xdpi * 0.1 + 0.5),
-                              static_cast<int>(plot_device.ydpi * 0.1 + 0.5));
-    const bool encoded = write_png(page_image, region, palette, palette_size);
-    flush_output();
+    if (pg.run->settings.crop)
+        region = drawn_region(page_image, static_cast<int>(pg.device.xdpi * 0.1 + 0.5),
+                              static_cast<int>(pg.device.ydpi * 0.1 + 0.5));
+    const bool encoded = write_png(pg, page_image, region, pg.palette, palette_size);
+    flush_output(pg);
     if (!encoded) {
-        std::fprintf(run_settings.message_stream, "PNG encoding failed for %s\n", path.c_str());
-        engine_fail(exit_fatal);
+        std::fprintf(messages, "PNG encoding failed for %s\n", path.c_str());
+        engine_fail(*pg.run, exit_fatal);
         files.first_path.clear();
         return false;
     }
     ++files.written;
-    inform("page %d written to %s (%d by %d pixels)\n", page, path.c_str(), region.width, region.height);
+    inform(*pg.run, "page %d written to %s (%d by %d pixels)\n", page, path.c_str(), region.width,
+           region.height);
     return true;
 }

@@ -15,13 +15,14 @@ namespace {
 constexpr int max_pen = 256;
 
 // A round pen as one span of columns per row, relative to the pen's point.
-// Even widths put the centre half a pixel up and to the left of it.
+// Even widths put the centre half a pixel up and to the left of it. Made for
+// each line (a few rows for the usual widths); rows past `rows` are unset.
 struct pen_shape {
     int width = 0;
     int top = 0;  // row offset of the first span
     int rows = 0;
-    int left[max_pen] = {};
-    int right[max_pen] = {};  // inclusive
+    int left[max_pen];
+    int right[max_pen];  // inclusive
 };
 
 // The pixels whose centres lie within half the width of the pen's centre;
@@ -124,10 +125,9 @@ bool clip_segment(double& x0, double& y0, double& x1, double& y1, double xmin, d
 void image_line(void* context, int x0, int y0, int x1, int y1, int width, int entry)
 {
     page_image_t& image = image_of(context);
-    static pen_shape pen;
     width = std::clamp(width, 1, max_pen);
-    if (pen.width != width)
-        shape_pen(pen, width);
+    pen_shape pen;
+    shape_pen(pen, width);
 
     // Ends far outside the image are brought to its neighbourhood first; the
     // end pixel is then kept, since it is not the line's own end.

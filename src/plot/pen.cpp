@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int footprint_limit = 1024;
-constexpr int edge_limit = 256;
 // A pen so wide that its footprint is cut off at the limit needs no scan
 // beyond this many dots across.
 constexpr int pen_scan_limit = 1024;
@@ -21,34 +19,9 @@ constexpr long long block_byte_limit = 16LL << 20;
 // Pieces of a raster line cover at most this area in square inches.
 constexpr double piece_area = 0.25;
 
-struct pen_cache_t {
-    bool valid = false;
-    double width = 0;
-    int xdpi = 0, ydpi = 0;
-    double dot_size = 0;
-    pen_offset footprint[footprint_limit];
-    int footprint_count = 0;
-    pen_offset edge[edge_limit];
-    int edge_count = 0;
-};
-pen_cache_t pen;
-
-struct box_t {
-    int xmin = 0, xmax = 0, ymin = 0, ymax = 0;
-};
-box_t bounding_box;
-
-// The block that pen_line draws into, and the bits it owned when it was
-// registered: once the sweep has freed them the block is gone.
-struct current_block_t {
-    overlay_t* overlay = nullptr;
-    const unsigned char* bits = nullptr;
-};
-current_block_t current_block;
-
-void warn(const char* text)
+void warn(const page_state& pg, const char* text)
 {
-    std::fputs(text, run_settings.message_stream);
+    std::fputs(text, pg.run->settings.message_stream);
 }
 
 int pen_dots(double extra, int dpi)
@@ -57,7 +30,7 @@ int pen_dots(double extra, int dpi)
 }
 
 // The footprint is built in ascending (dx, dy) order, so it can be searched.
-bool in_footprint(int dx, int dy)
+bool in_footprint(const pen_cache_t& pen, int dx, int dy)
 {
     const auto before = [](const pen_offset& a, const pen_offset& b) {
         return a.dx != b.dx ? a.dx < b.dx : a.dy < b.dy;
@@ -65,20 +38,20 @@ bool in_footprint(int dx, int dy)
     return std::binary_search(pen.footprint, pen.footprint + pen.footprint_count, pen_offset{dx, dy}, before);
 }
 
-void build_footprint(double w)
+void build_footprint(pen_cache_t& pen, const plot_device_t& device, double w)
 {
-    const double extra = w - plot_device.dot_size;
-    const int nx = pen_dots(extra, plot_device.xdpi);
-    const int ny = pen_dots(extra, plot_device.ydpi);
+    const double extra = w - device.dot_size;
+    const int nx = pen_dots(extra, device.xdpi);
+    const int ny = pen_dots(extra, device.ydpi);
     pen.footprint_count = 0;
     if (nx > 1 || ny > 1) {
         const int ex = nx % 2 == 0 ? 1 : 0;
         const int ey = ny % 2 == 0 ? 1 : 0;
-        const double xd = plot_device.xdpi, yd = plot_device.ydpi;
+        const double xd = device.xdpi, yd = device.ydpi;
         const double diameter = extra * xd * yd;
         const double limit = std::trunc(diameter * diameter + 1);
-        for (int dx = -(nx / 2); dx <= nx / 2 && pen.footprint_count < footprint_limit; ++dx) {
-            for (int dy = -(ny / 2); dy <= ny / 2 && pen.footprint_count < footprint_limit; ++dy) {
+        for (int dx = -(nx / 2); dx <= nx / 2 && pen.footprint_count < pen_footprint_limit; ++dx) {
+            for (int dy = -(ny / 2); dy <= ny / 2 && pen.footprint_count < pen_footprint_limit; ++dy) {
                 const double u = 2.0 * dx + ex, v = 2.0 * dy + ey;
                 if (u * u * yd * yd + v * v * xd * xd < limit)
                     pen.footprint[pen.footprint_count++] = {dx, dy};
@@ -89,15 +62,15 @@ void build_footprint(double w)
         pen.footprint[pen.footprint_count++] = {0, 0};
 }
 
-void build_edge()
+void build_edge(pen_cache_t& pen)
 {
     pen.edge_count = 0;
-    for (int i = 0; i < pen.footprint_count && pen.edge_count < edge_limit; ++i) {
+    for (int i = 0; i < pen.footprint_count && pen.edge_count < pen_edge_limit; ++i) {
         const pen_offset o = pen.footprint[i];
         bool inside = true;
         for (int ddx = -1; ddx <= 1 && inside; ++ddx)
             for (int ddy = -1; ddy <= 1 && inside; ++ddy)
-                if ((ddx != 0 || ddy != 0) && !in_footprint(o.dx + ddx, o.dy + ddy))
+                if ((ddx != 0 || ddy != 0) && !in_footprint(pen, o.dx + ddx, o.dy + ddy))
                     inside = false;
         if (!inside)
             pen.edge[pen.edge_count++] = o;
@@ -135,63 +108,67 @@ void stamp(const overlay_t& block, const pen_offset* offsets, int count, int u, 
 
 // Whether the segment's dots could reach the page: a piece wholly beyond it
 // (with a margin for the pen and the sweep's last band) is never drawn.
-bool near_page(double x0, double y0, double x1, double y1, double w)
+bool near_page(const plot_device_t& device, double x0, double y0, double x1, double y1, double w)
 {
     if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
         return false;
     const double margin = (std::isfinite(w) ? std::fabs(w) : 0.0) + 1.0;
-    const double page_w = static_cast<double>(plot_device.xdots) / plot_device.xdpi;
-    const double page_h = static_cast<double>(plot_device.ydots) / plot_device.ydpi;
+    const double page_w = static_cast<double>(device.xdots) / device.xdpi;
+    const double page_h = static_cast<double>(device.ydots) / device.ydpi;
     return std::max(x0, x1) >= -margin && std::min(x0, x1) <= page_w + margin &&
            std::max(y0, y1) >= -margin && std::min(y0, y1) <= page_h + margin;
 }
 
 }  // namespace
 
-void reset_pen()
+void reset_pen(page_state& pg)
 {
-    pen.valid = false;
-    current_block = {};
+    pg.core->raster.pen.valid = false;
+    pg.core->raster.current_block = {};
 }
 
-pen_shape set_pen(double w)
+pen_shape set_pen(page_state& pg, double w)
 {
-    const bool same = pen.valid && pen.width == w && pen.xdpi == plot_device.xdpi &&
-                      pen.ydpi == plot_device.ydpi && pen.dot_size == plot_device.dot_size;
+    pen_cache_t& pen = pg.core->raster.pen;
+    const plot_device_t& device = pg.device;
+    const bool same = pen.valid && pen.width == w && pen.xdpi == device.xdpi && pen.ydpi == device.ydpi &&
+                      pen.dot_size == device.dot_size;
     if (!same) {
         // The cache also holds the device's resolution: the same width makes
         // another pen on another device.
-        build_footprint(w);
-        build_edge();
+        build_footprint(pen, device, w);
+        build_edge(pen);
         pen.valid = true;
         pen.width = w;
-        pen.xdpi = plot_device.xdpi;
-        pen.ydpi = plot_device.ydpi;
-        pen.dot_size = plot_device.dot_size;
+        pen.xdpi = device.xdpi;
+        pen.ydpi = device.ydpi;
+        pen.dot_size = device.dot_size;
     }
     return {pen.footprint, pen.footprint_count, pen.edge, pen.edge_count};
 }
 
-void set_bounding_box(int xmin, int xmax, int ymin, int ymax)
+void set_bounding_box(page_state& pg, int xmin, int xmax, int ymin, int ymax)
 {
-    bounding_box = {xmin, xmax, ymin, ymax};
+    pg.core->raster.bounding_box = {xmin, xmax, ymin, ymax};
 }
 
-int alloc_bit_block(double w)
+int alloc_bit_block(page_state& pg, double w)
 {
-    overlay_t* o = get_overlay();
+    const dot_box& bounding_box = pg.core->raster.bounding_box;
+    current_block_t& current_block = pg.core->raster.current_block;
+    overlay_t* o = get_overlay(pg);
     if (o == nullptr) {
-        warn("*** Warning: failed to get overlay\n");
+        warn(pg, "*** Warning: failed to get overlay\n");
         return 1;
     }
-    set_pen(w);
-    const int r = guarded_int(plot_device.xdpi * w * 0.5 + 1);
+    set_pen(pg, w);
+    const int r = guarded_int(pg.device.xdpi * w * 0.5 + 1);
     long long xmin = static_cast<long long>(bounding_box.xmin) - r;
     long long xmax = static_cast<long long>(bounding_box.xmax) + r;
     long long ymin = static_cast<long long>(bounding_box.ymin) - r;
     long long ymax = static_cast<long long>(bounding_box.ymax) + r;
-    if (xmin < 0 || ymin < 0 || ymax > plot_device.ydots)
-        warn("*** Warning: bit block off page\n");
+    if (xmin < 0 || ymin < 0 || ymax > pg.device.ydots)
+        warn(pg, "*** Warning: bit block off page\n");
     o->phase = grid_mod(static_cast<int>(xmin));
     o->row_offset = grid_mod(static_cast<int>(ymin));
     xmin = grid_floor(static_cast<int>(xmin));
@@ -206,8 +183,8 @@ int alloc_bit_block(double w)
     else
         o->bytes.reset(new (std::nothrow) unsigned char[static_cast<std::size_t>(size)]());
     if (o->bytes == nullptr) {
-        warn("*** Warning: Bit block allocation error\n");
-        drop_last_overlay();
+        warn(pg, "*** Warning: Bit block allocation error\n");
+        drop_last_overlay(pg);
         current_block = {};
         return 3;
     }
@@ -222,8 +199,10 @@ int alloc_bit_block(double w)
     return 0;
 }
 
-void pen_line(int x0, int y0, int x1, int y1)
+void pen_line(page_state& pg, int x0, int y0, int x1, int y1)
 {
+    const pen_cache_t& pen = pg.core->raster.pen;
+    const current_block_t& current_block = pg.core->raster.current_block;
     const overlay_t* block = current_block.overlay;
     if (block == nullptr || block->kind != overlay_bit_block || block->bytes.get() != current_block.bits ||
         block->bytes == nullptr)
@@ -273,19 +252,20 @@ void pen_line(int x0, int y0, int x1, int y1)
     stamp(*block, pen.footprint, pen.footprint_count, ue, ve);
 }
 
-void raster_segment(double x0, double y0, double x1, double y1, double w)
+void raster_segment(page_state& pg, double x0, double y0, double x1, double y1, double w)
 {
-    if (!near_page(x0, y0, x1, y1, w))
+    if (!near_page(pg.device, x0, y0, x1, y1, w))
         return;
     const double xl = std::min(x0, x1), xh = std::max(x0, x1);
     const double yl = std::min(y0, y1), yh = std::max(y0, y1);
     if ((xh - xl) * (yh - yl) > piece_area) {
         const double xm = 0.5 * (x0 + x1), ym = 0.5 * (y0 + y1);
-        raster_segment(x0, y0, xm, ym, w);
-        raster_segment(xm, ym, x1, y1, w);
+        raster_segment(pg, x0, y0, xm, ym, w);
+        raster_segment(pg, xm, ym, x1, y1, w);
         return;
     }
-    set_bounding_box(x_round_dots(xl), x_round_dots(xh), y_round_dots(yl), y_round_dots(yh));
-    if (alloc_bit_block(w) == 0)
-        pen_line(x_round_dots(x0), y_round_dots(y0), x_round_dots(x1), y_round_dots(y1));
+    set_bounding_box(pg, x_round_dots(pg, xl), x_round_dots(pg, xh), y_round_dots(pg, yl),
+                     y_round_dots(pg, yh));
+    if (alloc_bit_block(pg, w) == 0)
+        pen_line(pg, x_round_dots(pg, x0), y_round_dots(pg, y0), x_round_dots(pg, x1), y_round_dots(pg, y1));
 }

@@ -1,11 +1,18 @@
 // Inside the plot core: the overlay records and the sweep state shared by
-// the sweep, the drawing calls, text and the raster page engine.
+// the sweep, the drawing calls, text and the raster page engine, and the
+// other records of a page that only the core reads (pg.core).
 #pragma once
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include <sys/types.h>
+
+#include "kept_positions.h"
 #include "plot.h"
 
 enum overlay_kinds : unsigned char {
@@ -54,19 +61,158 @@ struct sweep_state_t {
     const float* image_positions = nullptr;
     int strip_map = -1;  // the map of the image strip in the device's hands; -1 between strips
 };
-extern sweep_state_t sweep;
+
+// ---------------------------------------------------------------- raster
+
+// The pen of width w inches on the current device: its footprint and the
+// offsets of its edge, in footprint order.
+struct pen_offset {
+    int dx = 0, dy = 0;
+    bool operator==(const pen_offset&) const = default;
+};
+
+constexpr int pen_footprint_limit = 1024;
+constexpr int pen_edge_limit = 256;
+
+// The last pen made, kept with the width and the device it was made for.
+struct pen_cache_t {
+    bool valid = false;
+    double width = 0;
+    int xdpi = 0, ydpi = 0;
+    double dot_size = 0;
+    pen_offset footprint[pen_footprint_limit];
+    int footprint_count = 0;
+    pen_offset edge[pen_edge_limit];
+    int edge_count = 0;
+};
+
+struct dot_box {
+    int xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+};
+
+// The block that pen_line draws into, and the bits it owned when it was
+// registered: once the sweep has freed them the block is gone.
+struct current_block_t {
+    overlay_t* overlay = nullptr;
+    const unsigned char* bits = nullptr;
+};
+
+// The dither's random source: a small generator of our own with a fixed
+// seed, restarted at each plot, so that the same plot always gives the same
+// dots.
+struct dither_generator_t {
+    static constexpr std::uint32_t seed = 0x2545F491u;
+    std::uint32_t state = seed;
+    std::uint32_t next()
+    {
+        // xorshift32
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+};
+
+// Where each row of a strip reads its level: between levels j - 1 and j,
+// weighted g and 1 - g (g = 0 at position j); j = n reads level n - 1 alone.
+struct row_tap {
+    int j = 1;
+    float g = 0;
+};
+// The taps of the last strip height and positions, kept for the next strip.
+struct row_taps_t {
+    int n = -1, h = -1;
+    kept_positions positions;
+    std::vector<row_tap> taps;
+};
+
+struct raster_state_t {
+    pen_cache_t pen;
+    dot_box bounding_box;
+    current_block_t current_block;
+    dither_generator_t dither_generator;
+    row_taps_t row_taps;
+};
+
+// ---------------------------------------------------------------- settings
+
+struct text_settings_t {
+    double size = 0.2;    // capital height in inches
+    double weight = 1.0;  // stroke width factor
+    double up_a = 0.0;    // glyphs' up vector; the text runs along (b, -a)
+    double up_b = 1.0;
+    int align_h = 1;
+    int align_v = 4;
+    int box = 1;
+};
+
+struct tone_curve_t {
+    float c1 = 1.0f;
+    float c2 = 0.0f;
+    float c3 = 0.0f;
+};
+
+// ---------------------------------------------------------------- files
+
+// Bytes written and not yet drained to their file.
+struct pending_output {
+    std::FILE* file = nullptr;  // the file the held bytes belong to
+    std::string bytes;
+};
+
+struct output_state_t {
+    std::string path;            // as named with -o; empty for a file opened elsewhere
+    int error = 0;               // errno of the first failure, 0 while all is well
+    bool named = false;          // opened by its path, not adopted (standard output)
+    replacement_file replacing;  // the file opened by its path
+};
+
+struct file_identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string name;  // as the run named it, for the message
+};
+
+// The files of a run by identity.
+struct run_files_t {
+    std::vector<file_identity> read;
+    std::vector<file_identity> written;
+};
+
+// Where the screen's pages go.
+struct page_files_t {
+    std::string first_path;   // "" : no files
+    bool first_open = false;  // output_file is page 1's file already
+    int written = 0;
+    bool numbered = true;  // later pages get files beside the first
+};
+
+// ---------------------------------------------------------------- the core
+
+// The records of a page that only the core reads and writes.
+struct page_core {
+    sweep_state_t sweep;
+    raster_state_t raster;
+    text_settings_t text;
+    tone_curve_t tone;
+    pending_output pending;
+    output_state_t output;
+    std::vector<std::string> requested;  // paths named with -o, in order, until the run opens them
+    run_files_t run_files;
+    page_files_t page_files;
+};
 
 // True when a device is open; before the first open it writes the message
 // that no overlay can be had.
-bool drawing_accepted();
+bool drawing_accepted(page_state& pg);
 // A free overlay record, counted live, or nullptr after its message (no
 // device, limit reached, allocation failure). Its data is empty.
-overlay_t* get_overlay();
+overlay_t* get_overlay(page_state& pg);
 // Returns the overlay last obtained with get_overlay to the free records.
-void drop_last_overlay();
+void drop_last_overlay(page_state& pg);
 
 // Registers a polyline overlay of n >= 2 points in dots.
-void add_polyline_overlay(int n, const int* xs, const int* ys, double width);
+void add_polyline_overlay(page_state& pg, int n, const int* xs, const int* ys, double width);
 
 // A dot coordinate from a real value, guarded: NaN gives 0 and values are
 // clamped to a range that later sums of dots cannot overflow.
@@ -83,11 +229,11 @@ inline int guarded_int(double value)
 }
 
 // Nearest dot along x and y: trunc(dpi * inches + 0.5).
-inline int x_round_dots(double inches)
+inline int x_round_dots(const page_state& pg, double inches)
 {
-    return guarded_int(plot_device.xdpi * inches + 0.5);
+    return guarded_int(pg.device.xdpi * inches + 0.5);
 }
-inline int y_round_dots(double inches)
+inline int y_round_dots(const page_state& pg, double inches)
 {
-    return guarded_int(plot_device.ydpi * inches + 0.5);
+    return guarded_int(pg.device.ydpi * inches + 0.5);
 }

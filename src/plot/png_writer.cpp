@@ -22,7 +22,7 @@ void put_u32(unsigned char* p, std::uint32_t v)
     p[2] = static_cast<unsigned char>(v >> 8), p[3] = static_cast<unsigned char>(v);
 }
 
-void write_chunk(const char* type, const unsigned char* data, std::size_t length)
+void write_chunk(page_state& pg, const char* type, const unsigned char* data, std::size_t length)
 {
     unsigned char head[8];
     put_u32(head, static_cast<std::uint32_t>(length));
@@ -32,10 +32,10 @@ void write_chunk(const char* type, const unsigned char* data, std::size_t length
         crc = crc32_z(crc, data, length);
     unsigned char tail[4];
     put_u32(tail, static_cast<std::uint32_t>(crc));
-    write_bytes(head, 8);
+    write_bytes(pg, head, 8);
     if (length > 0)
-        write_bytes(data, length);
-    write_bytes(tail, 4);
+        write_bytes(pg, data, length);
+    write_bytes(pg, tail, 4);
 }
 
 // The rows as the PNG stream holds them: each a filter byte and the Up
@@ -68,6 +68,8 @@ void make_up_row(const void* context, std::size_t r, unsigned char* out)
 
 // The compressed stream cut into IDAT chunks.
 struct idat_chunks {
+    explicit idat_chunks(page_state& page) : pg(page) {}
+    page_state& pg;
     unsigned char chunk[idat_size];
     std::size_t size = 0;
     bool first = true;
@@ -103,7 +105,7 @@ void send_idat(idat_chunks& c)
     if (c.first)
         lower_window_size(c.chunk, c.image_bytes);
     c.first = false;
-    write_chunk("IDAT", c.chunk, c.size);
+    write_chunk(c.pg, "IDAT", c.chunk, c.size);
     c.size = 0;
 }
 
@@ -136,13 +138,13 @@ int window_bits_for(std::size_t image_bytes)
 
 }  // namespace
 
-bool write_png(const page_image_t& image, const palette_colour* colours, int colour_count)
+bool write_png(page_state& pg, const page_image_t& image, const palette_colour* colours, int colour_count)
 {
-    return write_png(image, {0, 0, image.width, image.height}, colours, colour_count);
+    return write_png(pg, image, {0, 0, image.width, image.height}, colours, colour_count);
 }
 
-bool write_png(const page_image_t& image, const image_region& region, const palette_colour* colours,
-               int colour_count)
+bool write_png(page_state& pg, const page_image_t& image, const image_region& region,
+               const palette_colour* colours, int colour_count)
 {
     if (image.width <= 0 || image.height <= 0 || colour_count < 1 || colour_count > palette_size)
         return false;
@@ -152,8 +154,8 @@ bool write_png(const page_image_t& image, const image_region& region, const pale
     if (region.width > largest_side || region.height > largest_side)
         return false;
 
-    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    write_bytes(signature, 8);
+    static constexpr unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    write_bytes(pg, signature, 8);
     unsigned char ihdr[13];
     put_u32(ihdr, static_cast<std::uint32_t>(region.width));
     put_u32(ihdr + 4, static_cast<std::uint32_t>(region.height));
@@ -162,11 +164,11 @@ bool write_png(const page_image_t& image, const image_region& region, const pale
     ihdr[10] = 0;  // deflate
     ihdr[11] = 0;  // adaptive filtering
     ihdr[12] = 0;  // not interlaced
-    write_chunk("IHDR", ihdr, sizeof ihdr);
+    write_chunk(pg, "IHDR", ihdr, sizeof ihdr);
     unsigned char plte[3 * palette_size];
     for (int i = 0; i < colour_count; ++i)
         plte[3 * i] = colours[i].red, plte[3 * i + 1] = colours[i].green, plte[3 * i + 2] = colours[i].blue;
-    write_chunk("PLTE", plte, 3 * static_cast<std::size_t>(colour_count));
+    write_chunk(pg, "PLTE", plte, 3 * static_cast<std::size_t>(colour_count));
 
     const auto row_bytes = static_cast<std::size_t>(region.width) + 1;
     const auto rows = static_cast<std::size_t>(region.height);
@@ -180,13 +182,13 @@ bool write_png(const page_image_t& image, const image_region& region, const pale
     input.window_bits = window_bits_for(image_bytes);
     input.make_row = make_up_row;
     input.context = &source;
-    idat_chunks chunks;
+    idat_chunks chunks{pg};
     chunks.image_bytes = image_bytes;
     if (!write_run_deflate(input, take_stream, &chunks))
         return false;
     if (chunks.size > 0)
         send_idat(chunks);
-    write_chunk("IEND", nullptr, 0);
+    write_chunk(pg, "IEND", nullptr, 0);
     return true;
 }
 

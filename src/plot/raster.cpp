@@ -8,33 +8,15 @@
 #include <new>
 #include <vector>
 
-#include "kept_positions.h"
-
 namespace {
 
-// The dither's random source: a small generator of our own with a fixed
-// seed, restarted at each plot, so that the same plot always gives the same
-// dots.
-struct dither_generator_t {
-    static constexpr std::uint32_t seed = 0x2545F491u;
-    std::uint32_t state = seed;
-    std::uint32_t next()
-    {
-        // xorshift32
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    }
-};
-dither_generator_t dither_generator;
-
 // ORs the 8 dots m (band column c is bit 0x80 >> c) into row r of the band.
-void or_row(int r, unsigned char m)
+void or_row(page_state& pg, int r, unsigned char m)
 {
     if (m == 0)
         return;
-    const int bits = plot_device.bits_per_dot;
+    sweep_state_t& sweep = pg.core->sweep;
+    const int bits = pg.device.bits_per_dot;
     if (bits == 1) {
         sweep.band[r] |= m;
         return;
@@ -56,25 +38,25 @@ void or_row(int r, unsigned char m)
 struct row_range {
     int first = 0, end = 0;
 };
-row_range page_rows(int y, int height)
+row_range page_rows(const page_state& pg, int y, int height)
 {
     const long long low = y;
     const long long high = static_cast<long long>(y) + height;
     row_range r;
     r.first = static_cast<int>(low < 0 ? 0 : low);
-    r.end = static_cast<int>(high > plot_device.ydots ? plot_device.ydots : high);
+    r.end = static_cast<int>(high > pg.device.ydots ? pg.device.ydots : high);
     return r;
 }
 
-void rasterise_rect(overlay_t& o, int a)
+void rasterise_rect(page_state& pg, overlay_t& o, int a)
 {
     unsigned char m = 0;
     for (int c = 0; c < band_columns; ++c)
         if (a + c >= 0 && a + c < o.width)
             m |= static_cast<unsigned char>(0x80 >> c);
-    const row_range rows = page_rows(o.y, o.height);
+    const row_range rows = page_rows(pg, o.y, o.height);
     for (int r = rows.first; r < rows.end; ++r)
-        or_row(r, m);
+        or_row(pg, r, m);
     o.done = 1;
 }
 
@@ -92,13 +74,13 @@ unsigned char block_byte(const unsigned char* row, int bytes_per_row, int a)
     return static_cast<unsigned char>((hi << s | lo >> (8 - s)) & 0xFF);
 }
 
-void rasterise_bit_block(overlay_t& o, int a)
+void rasterise_bit_block(page_state& pg, overlay_t& o, int a)
 {
     if (o.bytes != nullptr && o.count > 0) {
-        const row_range rows = page_rows(o.y, o.height);
+        const row_range rows = page_rows(pg, o.y, o.height);
         for (int r = rows.first; r < rows.end; ++r) {
             const unsigned char* row = o.bytes.get() + static_cast<std::size_t>(r - o.y) * o.count;
-            or_row(r, block_byte(row, o.count, a));
+            or_row(pg, r, block_byte(row, o.count, a));
         }
     }
     o.done = 1;
@@ -115,37 +97,25 @@ grey_planes planes_of(int bits)
 
 // The normalised position of level j: the shared positions, or even spacing
 // when there are none.
-float position(int j, int n)
+float position(const float* p, int j, int n)
 {
-    const float* p = sweep.image_positions;
     return p != nullptr ? p[j] : static_cast<float>(j) / static_cast<float>(n);
 }
 
 // The rows of a strip on the page: a strip reaching above the page is
 // squeezed into it, not cut.
-int squeezed_height(int y, int height)
+int squeezed_height(const page_state& pg, int y, int height)
 {
-    return static_cast<long long>(y) + height > plot_device.ydots ? plot_device.ydots - y : height;
+    return static_cast<long long>(y) + height > pg.device.ydots ? pg.device.ydots - y : height;
 }
-
-// Where each row of a strip reads its level: between levels j - 1 and j,
-// weighted g and 1 - g (g = 0 at position j); j = n reads level n - 1 alone.
-struct row_tap {
-    int j = 1;
-    float g = 0;
-};
 
 // The taps of the h rows of a strip, found by a search that never goes back
 // within the column. Consecutive strips share their positions and height,
 // so the taps are kept and worked out again only when those change.
-const std::vector<row_tap>& row_taps(int n, int h)
+const std::vector<row_tap>& row_taps(page_state& pg, int n, int h)
 {
-    static struct {
-        int n = -1, h = -1;
-        kept_positions positions;
-        std::vector<row_tap> taps;
-    } cache;
-    const float* p = sweep.image_positions;
+    row_taps_t& cache = pg.core->raster.row_taps;
+    const float* p = pg.core->sweep.image_positions;
     if (cache.n == n && cache.h == h && cache.positions.same(p, n))
         return cache.taps;
     cache.n = n;
@@ -155,12 +125,12 @@ const std::vector<row_tap>& row_taps(int n, int h)
     int j = 1;
     for (int i = 0; i < h; ++i) {
         const float t = h > 1 ? static_cast<float>(i) / static_cast<float>(h - 1) : 0.0f;
-        while (j < n && position(j, n) < t)
+        while (j < n && position(p, j, n) < t)
             ++j;
         float g = 0.0f;
         if (j < n) {
-            const float span = position(j, n) - position(j - 1, n);
-            g = span <= 0 ? 0.0f : (position(j, n) - t) / span;
+            const float span = position(p, j, n) - position(p, j - 1, n);
+            g = span <= 0 ? 0.0f : (position(p, j, n) - t) / span;
             g = !(g >= 0.0f) ? 0.0f : g > 1.0f ? 1.0f : g;
         }
         cache.taps[static_cast<std::size_t>(i)] = {j, g};
@@ -169,9 +139,9 @@ const std::vector<row_tap>& row_taps(int n, int h)
 }
 
 // The strip's level at each of its h rows before the dither is added.
-void strip_levels(const unsigned char* levels, int n, int h, short* out)
+void strip_levels(page_state& pg, const unsigned char* levels, int n, int h, short* out)
 {
-    const std::vector<row_tap>& taps = row_taps(n, h);
+    const std::vector<row_tap>& taps = row_taps(pg, n, h);
     for (int i = 0; i < h; ++i) {
         const row_tap& t = taps[static_cast<std::size_t>(i)];
         // The dither residual is a whole number, so trunc(v + D) is
@@ -184,11 +154,11 @@ void strip_levels(const unsigned char* levels, int n, int h, short* out)
 // Diffuses band columns c0 .. c1 - 1 of rows y .. y + h - 1 with levels v,
 // column after column, carrying each row's residual from one column to the
 // next and on in the dither row.
-void diffuse_columns(const short* v, int y, int h, int c0, int c1)
+void diffuse_columns(page_state& pg, const short* v, int y, int h, int c0, int c1)
 {
-    const int bits = plot_device.bits_per_dot;
-    unsigned char* band = sweep.band.get();
-    unsigned char* dither = sweep.dither.get();
+    const int bits = pg.device.bits_per_dot;
+    unsigned char* band = pg.core->sweep.band.get();
+    unsigned char* dither = pg.core->sweep.dither.get();
     const int first = y < 0 ? -y : 0;
     if (bits == 1) {
         for (int i = first; i < h; ++i) {
@@ -235,63 +205,64 @@ void diffuse_columns(const short* v, int y, int h, int c0, int c1)
 
 // A strip's columns in this band; its row levels are worked out at its first
 // column and kept with the overlay for the others.
-void rasterise_image(overlay_t& o, int a)
+void rasterise_image(page_state& pg, overlay_t& o, int a)
 {
     if (o.bytes == nullptr || o.count < 0)
         return;
-    const int h = squeezed_height(o.y, o.height);
+    const int h = squeezed_height(pg, o.y, o.height);
     if (h <= 0)
         return;
     if (o.rows == nullptr) {
         o.rows.reset(new (std::nothrow) short[static_cast<std::size_t>(h)]);
         if (o.rows == nullptr)
             return;
-        strip_levels(o.bytes.get(), o.count, h, o.rows.get());
+        strip_levels(pg, o.bytes.get(), o.count, h, o.rows.get());
     }
     // Strip columns a .. a + 7 that exist fall on band columns c0 .. c1 - 1.
     const int c0 = a < 0 ? -a : 0;
     const int c1 = o.width - a < band_columns ? o.width - a : band_columns;
     if (c0 < c1)
-        diffuse_columns(o.rows.get(), o.y, h, c0, c1);
+        diffuse_columns(pg, o.rows.get(), o.y, h, c0, c1);
 }
 
 }  // namespace
 
-void reset_raster()
+void reset_raster(page_state& pg)
 {
-    reset_pen();
-    dither_generator = {};
-    sweep.band_inked = false;
+    reset_pen(pg);
+    pg.core->raster.dither_generator = {};
+    pg.core->sweep.band_inked = false;
 }
 
-void fill_dither_row(bool new_plot)
+void fill_dither_row(page_state& pg, bool new_plot)
 {
+    dither_generator_t& dither_generator = pg.core->raster.dither_generator;
     if (new_plot)
         dither_generator = {};
-    const int bits = plot_device.bits_per_dot;
+    const int bits = pg.device.bits_per_dot;
     const unsigned divisor = bits > 0 && bits <= 8 ? 256u >> bits : 256u;
-    for (int r = 0; r < plot_device.ydots; ++r)
-        sweep.dither[r] = static_cast<unsigned char>(dither_generator.next() % divisor);
+    for (int r = 0; r < pg.device.ydots; ++r)
+        pg.core->sweep.dither[r] = static_cast<unsigned char>(dither_generator.next() % divisor);
 }
 
-void rasterise_overlay(overlay_t& overlay, int a)
+void rasterise_overlay(page_state& pg, overlay_t& overlay, int a)
 {
     switch (overlay.kind) {
-    case overlay_rect: rasterise_rect(overlay, a); break;
-    case overlay_bit_block: rasterise_bit_block(overlay, a); break;
-    case overlay_image: rasterise_image(overlay, a); break;
+    case overlay_rect: rasterise_rect(pg, overlay, a); break;
+    case overlay_bit_block: rasterise_bit_block(pg, overlay, a); break;
+    case overlay_image: rasterise_image(pg, overlay, a); break;
     default: break;
     }
 }
 
-void render_image_column(const unsigned char* levels, int n, int y, int height, int c)
+void render_image_column(page_state& pg, const unsigned char* levels, int n, int y, int height, int c)
 {
     if (levels == nullptr || n < 0 || c < 0 || c >= band_columns)
         return;
-    const int h = squeezed_height(y, height);
+    const int h = squeezed_height(pg, y, height);
     if (h <= 0)
         return;
     std::vector<short> v(static_cast<std::size_t>(h));
-    strip_levels(levels, n, h, v.data());
-    diffuse_columns(v.data(), y, h, c, c + 1);
+    strip_levels(pg, levels, n, h, v.data());
+    diffuse_columns(pg, v.data(), y, h, c, c + 1);
 }

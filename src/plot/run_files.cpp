@@ -1,11 +1,12 @@
 // The files of a run by identity, so that no output replaces an input
 // whichever is opened first, and output files replaced whole: written under
 // a temporary name beside the target and renamed over it when complete.
-#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,36 +17,24 @@
 #include <unistd.h>
 
 #include "base.h"
-#include "plot.h"
+#include "plot_core.h"
 
 namespace {
-
-struct file_identity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    std::string name;  // as the run named it, for the message
-};
-
-struct run_files_t {
-    std::vector<file_identity> read;
-    std::vector<file_identity> written;
-};
-run_files_t run_files;
 
 bool same(const struct stat& s, const file_identity& f)
 {
     return s.st_dev == f.device && s.st_ino == f.inode;
 }
 
-void refuse(const std::string& output, const std::string& input)
+void refuse(page_state& pg, const std::string& output, const std::string& input)
 {
-    std::fprintf(run_settings.message_stream, "output file %s is the input file %s\n", output.c_str(),
+    std::fprintf(pg.run->settings.message_stream, "output file %s is the input file %s\n", output.c_str(),
                  input.c_str());
-    engine_fail(exit_fatal);
+    engine_fail(*pg.run, exit_fatal);
 }
 
 // An open descriptor that the run writes, recorded under the target's name.
-void note_written_descriptor(int fd, const std::string& name)
+void note_written_descriptor(run_files_t& run_files, int fd, const std::string& name)
 {
     struct stat s {};
     if (fstat(fd, &s) == 0)
@@ -68,65 +57,111 @@ bool is_standard_stream(const struct stat& s)
 // are removed before it ends, as a failed run would remove them. The
 // handlers stand only while a temporary is held; a handler the program has
 // set stays, and the dispositions before them come back afterwards.
-constexpr int temporary_slots = 4;
-char temporaries[temporary_slots][4096];
+//
+// This is the one record that every engine of the process shares: a signal
+// handler can reach no engine, so each temporary's name stands in a table of
+// fixed slots that the handler reads without a lock or an allocation. A slot
+// is claimed, filled and let go by atomic changes of its state alone; the
+// handlers are installed by the first holder of any engine and the
+// dispositions restored by the last, under a mutex that the handler never
+// takes.
 constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction dispositions_before[std::size(ending_signals)];
-bool handler_installed[std::size(ending_signals)];
+constexpr std::size_t ending_signal_count = std::size(ending_signals);
+constexpr int temporary_slots = 16;
+constexpr std::size_t temporary_path_size = 4096;
+
+enum slot_states : int {
+    slot_free,      // may be claimed
+    slot_filling,   // claimed, its name being written
+    slot_held,      // its name stands for a temporary being written
+    slot_removing,  // taken by the handler; the process is ending
+};
+
+struct temporary_slot {
+    std::atomic<int> state{slot_free};
+    char path[temporary_path_size] = {};
+};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the slots without a lock");
+
+struct shared_temporaries {
+    temporary_slot slots[temporary_slots];
+    std::mutex lock;  // guards what follows
+    int holders = 0;  // slots held, by every engine
+    bool installed[ending_signal_count] = {};
+    struct sigaction before[ending_signal_count] = {};
+};
+shared_temporaries shared;
 
 extern "C" void remove_temporaries(int signal_number)
 {
-    for (char* path : temporaries)
-        if (path[0] != '\0')
-            unlink(path);
+    for (temporary_slot& slot : shared.slots) {
+        int held = slot_held;
+        if (slot.state.compare_exchange_strong(held, slot_removing))
+            unlink(slot.path);
+    }
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
 }
 
-bool holds_temporaries()
+// One more or one fewer temporary held: the first installs the handlers
+// where the disposition is the default, the last puts back what was before.
+void count_holder(bool more)
 {
-    for (const char* path : temporaries)
-        if (path[0] != '\0')
-            return true;
-    return false;
-}
-
-// Both run with the ending signals blocked.
-void hold_temporary(const std::string& path)
-{
-    if (!holds_temporaries()) {
-        for (std::size_t i = 0; i < std::size(ending_signals); ++i) {
+    const std::lock_guard<std::mutex> guard(shared.lock);
+    if (more) {
+        if (shared.holders++ > 0)
+            return;
+        for (std::size_t i = 0; i < ending_signal_count; ++i) {
             struct sigaction now {};
-            handler_installed[i] =
+            shared.installed[i] =
                 sigaction(ending_signals[i], nullptr, &now) == 0 && now.sa_handler == SIG_DFL;
-            if (handler_installed[i]) {
+            if (shared.installed[i]) {
                 struct sigaction handler {};
                 handler.sa_handler = remove_temporaries;
                 sigemptyset(&handler.sa_mask);
-                sigaction(ending_signals[i], &handler, &dispositions_before[i]);
+                sigaction(ending_signals[i], &handler, &shared.before[i]);
             }
         }
+        return;
     }
-    for (char* slot : temporaries) {
-        if (slot[0] == '\0' && path.size() < sizeof temporaries[0]) {
-            path.copy(slot, path.size());
-            slot[path.size()] = '\0';
-            return;
-        }
+    if (--shared.holders > 0)
+        return;
+    for (std::size_t i = 0; i < ending_signal_count; ++i) {
+        if (shared.installed[i])
+            sigaction(ending_signals[i], &shared.before[i], nullptr);
+        shared.installed[i] = false;
     }
 }
 
-void release_temporary(const std::string& path)
+// Both run with the ending signals blocked. The slot of the temporary, or -1
+// when its name is too long or every slot is taken (it is then not removed
+// by a signal).
+int hold_temporary(const std::string& path)
 {
-    for (char* slot : temporaries)
-        if (path == slot)
-            slot[0] = '\0';
-    if (holds_temporaries())
+    if (path.size() >= temporary_path_size)
+        return -1;
+    count_holder(true);
+    for (int i = 0; i < temporary_slots; ++i) {
+        temporary_slot& slot = shared.slots[i];
+        int free = slot_free;
+        if (!slot.state.compare_exchange_strong(free, slot_filling))
+            continue;
+        path.copy(slot.path, path.size());
+        slot.path[path.size()] = '\0';
+        slot.state.store(slot_held);
+        return i;
+    }
+    count_holder(false);
+    return -1;
+}
+
+void release_temporary(int index)
+{
+    if (index < 0 || index >= temporary_slots)
         return;
-    for (std::size_t i = 0; i < std::size(ending_signals); ++i)
-        if (handler_installed[i])
-            sigaction(ending_signals[i], &dispositions_before[i], nullptr);
-    std::fill(std::begin(handler_installed), std::end(handler_installed), false);
+    int held = slot_held;
+    if (shared.slots[index].state.compare_exchange_strong(held, slot_free))
+        count_holder(false);
 }
 
 // Blocks the ending signals while a temporary is taken or let go, so that a
@@ -171,14 +206,15 @@ int create_temporary(std::string& name)
 
 }  // namespace
 
-bool note_input_file(const std::string& path)
+bool note_input_file(page_state& pg, const std::string& path)
 {
+    run_files_t& run_files = pg.core->run_files;
     struct stat s {};
     if (stat(path.c_str(), &s) != 0)
         return true;
     for (const file_identity& out : run_files.written) {
         if (same(s, out)) {
-            refuse(out.name, path);
+            refuse(pg, out.name, path);
             return false;
         }
     }
@@ -205,20 +241,21 @@ bool same_target(const std::string& a, const std::string& b)
            x_name == y_name;
 }
 
-void reset_run_files()
+void reset_run_files(page_state& pg)
 {
-    run_files = {};
+    pg.core->run_files = {};
 }
 
-bool open_replacement(const std::string& path, const char* mode, replacement_file& out)
+bool open_replacement(page_state& pg, const std::string& path, const char* mode, replacement_file& out)
 {
+    run_files_t& run_files = pg.core->run_files;
     out = {};
     struct stat s {};
     const bool exists = stat(path.c_str(), &s) == 0;
     if (exists) {
         for (const file_identity& in : run_files.read) {
             if (same(s, in)) {
-                refuse(path, in.name);
+                refuse(pg, path, in.name);
                 return false;
             }
         }
@@ -229,7 +266,7 @@ bool open_replacement(const std::string& path, const char* mode, replacement_fil
         out.file = std::fopen(path.c_str(), mode);
         if (out.file == nullptr)
             return false;
-        note_written_descriptor(fileno(out.file), path);
+        note_written_descriptor(run_files, fileno(out.file), path);
         return true;
     }
     const std::size_t slash = path.rfind('/');
@@ -241,11 +278,12 @@ bool open_replacement(const std::string& path, const char* mode, replacement_fil
     }
     std::string temporary = directory + "." + base + ".XXXXXX";
     int fd = -1;
+    int slot = -1;
     {
         const ending_signals_blocked blocked;
         fd = create_temporary(temporary);
         if (fd >= 0)
-            hold_temporary(temporary);
+            slot = hold_temporary(temporary);
     }
     if (fd < 0)
         return false;
@@ -254,12 +292,13 @@ bool open_replacement(const std::string& path, const char* mode, replacement_fil
         close(fd);
         unlink(temporary.c_str());
         const ending_signals_blocked blocked;
-        release_temporary(temporary);
+        release_temporary(slot);
         return false;
     }
     out.target = path;
     out.temporary = temporary;
-    note_written_descriptor(fd, path);
+    out.slot = slot;
+    note_written_descriptor(run_files, fd, path);
     return true;
 }
 
@@ -274,7 +313,7 @@ int close_replacement(replacement_file& f, bool keep)
         if (!keep || error != 0)
             unlink(f.temporary.c_str());
         const ending_signals_blocked blocked;
-        release_temporary(f.temporary);
+        release_temporary(f.slot);
     }
     f = {};
     return error;

@@ -11,17 +11,6 @@
 
 namespace {
 
-struct text_settings_t {
-    double size = 0.2;    // capital height in inches
-    double weight = 1.0;  // stroke width factor
-    double up_a = 0.0;    // glyphs' up vector; the text runs along (b, -a)
-    double up_b = 1.0;
-    int align_h = 1;
-    int align_v = 4;
-    int box = 1;
-};
-text_settings_t text;
-
 constexpr int max_stroke_points = 99;
 
 double align_fraction(int h)
@@ -42,6 +31,8 @@ bool printable(unsigned char c)
 
 // A stroke in dots being built; emitted to the overlays or into the bit block.
 struct stroke_t {
+    explicit stroke_t(page_state& page) : pg(page) {}
+    page_state& pg;
     int xs[max_stroke_points];
     int ys[max_stroke_points];
     int n = 0;
@@ -53,9 +44,9 @@ struct stroke_t {
         if (n > 1) {
             if (raster) {
                 for (int i = 1; i < n; ++i)
-                    pen_line(xs[i - 1], ys[i - 1], xs[i], ys[i]);
+                    pen_line(pg, xs[i - 1], ys[i - 1], xs[i], ys[i]);
             } else {
-                add_polyline_overlay(n, xs, ys, width);
+                add_polyline_overlay(pg, n, xs, ys, width);
             }
         }
         n = 0;
@@ -81,8 +72,9 @@ struct point_t {
 
 // The box corners C0..C3 in dots, truncated, around a string of width w
 // starting at p.
-void box_corners(point_t p, double w, int (&xs)[5], int (&ys)[5])
+void box_corners(const page_state& pg, point_t p, double w, int (&xs)[5], int (&ys)[5])
 {
+    const text_settings_t& text = pg.core->text;
     const double a = text.up_a;
     const double b = text.up_b;
     const double d = (font_reference[5] - font_reference[4]) * text.size / font_units;
@@ -94,18 +86,19 @@ void box_corners(point_t p, double w, int (&xs)[5], int (&ys)[5])
         {p.x + t * a, p.y + t * b},
     };
     for (int i = 0; i < 4; ++i) {
-        xs[i] = guarded_int(corners[i].x * plot_device.xdpi);
-        ys[i] = guarded_int(corners[i].y * plot_device.ydpi);
+        xs[i] = guarded_int(corners[i].x * pg.device.xdpi);
+        ys[i] = guarded_int(corners[i].y * pg.device.ydpi);
     }
     xs[4] = xs[0];
     ys[4] = ys[0];
 }
 
 // Draws the glyphs of text from the pen position (px, py) in dots.
-void draw_glyphs(const char* s, double px, double py, stroke_t& stroke)
+void draw_glyphs(const page_state& pg, const char* s, double px, double py, stroke_t& stroke)
 {
-    const double kx = text.size / font_units * plot_device.xdpi;
-    const double ky = text.size / font_units * plot_device.ydpi;
+    const text_settings_t& text = pg.core->text;
+    const double kx = text.size / font_units * pg.device.xdpi;
+    const double ky = text.size / font_units * pg.device.ydpi;
     const double a = text.up_a;
     const double b = text.up_b;
     for (; *s != '\0'; ++s) {
@@ -134,44 +127,45 @@ void draw_glyphs(const char* s, double px, double py, stroke_t& stroke)
 
 }  // namespace
 
-void text_align(int h, int v)
+void text_align(page_state& pg, int h, int v)
 {
+    text_settings_t& text = pg.core->text;
     text.align_h = h;
     text.align_v = v;
 }
 
-void text_weight(double w)
+void text_weight(page_state& pg, double w)
 {
-    text.weight = w;
+    pg.core->text.weight = w;
 }
 
-void text_size(double s)
+void text_size(page_state& pg, double s)
 {
-    text.size = s;
+    pg.core->text.size = s;
 }
 
-void text_direction(double a, double b)
+void text_direction(page_state& pg, double a, double b)
 {
     const double length = std::hypot(a, b);
     if (!(length > 0) || !std::isfinite(length)) {
-        std::fprintf(run_settings.message_stream, "*** Warning: Invalid character orientation\n");
+        std::fprintf(pg.run->settings.message_stream, "*** Warning: Invalid character orientation\n");
         return;
     }
-    text.up_a = a / length;
-    text.up_b = b / length;
+    pg.core->text.up_a = a / length;
+    pg.core->text.up_b = b / length;
 }
 
-void text_box(int flag)
+void text_box(page_state& pg, int flag)
 {
-    text.box = flag;
+    pg.core->text.box = flag;
 }
 
-void reset_text_settings()
+void reset_text_settings(page_state& pg)
 {
-    text = {};
+    pg.core->text = {};
 }
 
-double text_width(const char* s)
+double text_width(const page_state& pg, const char* s)
 {
     int units = 0;
     for (; *s != '\0'; ++s) {
@@ -179,14 +173,15 @@ double text_width(const char* s)
         if (printable(c))
             units += font_advance[c];
     }
-    return units * text.size / font_units;
+    return units * pg.core->text.size / font_units;
 }
 
-void plot_text(double x, double y, const char* s)
+void plot_text(page_state& pg, double x, double y, const char* s)
 {
-    const double w = text_width(s);
-    if (!(w > 0) || !std::isfinite(w) || !drawing_accepted())
+    const double w = text_width(pg, s);
+    if (!(w > 0) || !std::isfinite(w) || !drawing_accepted(pg))
         return;
+    const text_settings_t& text = pg.core->text;
     const double a = text.up_a;
     const double b = text.up_b;
     const double lo = -align_fraction(text.align_h) * w;
@@ -195,14 +190,14 @@ void plot_text(double x, double y, const char* s)
 
     int box_x[5];
     int box_y[5];
-    box_corners(p, w, box_x, box_y);
-    stroke_t stroke;
+    box_corners(pg, p, w, box_x, box_y);
+    stroke_t stroke{pg};
     stroke.width = text.size * text.weight * 0.1;
-    stroke.raster = plot_device.dev_polyline == nullptr;
+    stroke.raster = pg.device.ops->dev_polyline == nullptr;
     if (stroke.raster) {
-        set_bounding_box(*std::min_element(box_x, box_x + 4), *std::max_element(box_x, box_x + 4),
+        set_bounding_box(pg, *std::min_element(box_x, box_x + 4), *std::max_element(box_x, box_x + 4),
                          *std::min_element(box_y, box_y + 4), *std::max_element(box_y, box_y + 4));
-        if (alloc_bit_block(stroke.width) != 0)
+        if (alloc_bit_block(pg, stroke.width) != 0)
             return;
     }
     if (text.box != 0) {
@@ -210,5 +205,5 @@ void plot_text(double x, double y, const char* s)
             stroke.add(box_x[i], box_y[i]);
         stroke.emit();
     }
-    draw_glyphs(s, guarded_int(p.x * plot_device.xdpi), guarded_int(p.y * plot_device.ydpi), stroke);
+    draw_glyphs(pg, s, guarded_int(p.x * pg.device.xdpi), guarded_int(p.y * pg.device.ydpi), stroke);
 }

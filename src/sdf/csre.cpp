@@ -25,9 +25,9 @@ int csre_probe(const probe_input& in)
     return same(in.head, "CSRE40", 6) ? kind_csre : -1;
 }
 
-int read_csre()
+int read_csre(recording& rec)
 {
-    file_handle f(std::fopen(interp.sdf_path.c_str(), "rb"));
+    stdio_handle f(std::fopen(rec.run->interp.sdf_path.c_str(), "rb"));
     if (!f)
         return 0;
     std::uint8_t h[csre_header];
@@ -36,7 +36,7 @@ int read_csre()
     const std::int64_t size = file_size(f.get());
     if (size < 0)
         return 0;
-    sdf_state_t& s = sdf_state;
+    recording& s = rec;
     const std::int64_t present = (size - csre_header) / 2;
     const std::int64_t count = std::min<std::int64_t>(le32s(h, sizeof h, 8), present);
     s.sample_count = count < 0 ? 0 : static_cast<int>(count);
@@ -44,7 +44,7 @@ int read_csre()
     s.sample_rate = 1000.0f * le_float(h, sizeof h, 24);
     s.header_bytes = csre_header;
     s.trailer_bytes = 0;
-    set_int16_layout(csre_header, 0);
+    set_int16_layout(rec, csre_header, 0);
     s.descriptor = std::move(f);
     return 1;
 }

@@ -47,7 +47,7 @@ int probe_head(const probe_input& in)
 
 bool is_text_file(const char* path)
 {
-    file_handle f(special_file(path) ? nullptr : std::fopen(path, "rb"));
+    stdio_handle f(special_file(path) ? nullptr : std::fopen(path, "rb"));
     if (!f)
         return false;
     std::uint8_t buf[block_bytes];
@@ -55,33 +55,34 @@ bool is_text_file(const char* path)
     return text_head(buf, k);
 }
 
-void probe_sampled_data(const char* path)
+void probe_sampled_data(run_state& run, const char* path)
 {
-    file_handle f(special_file(path) ? nullptr : std::fopen(path, "rb"));
+    stdio_handle f(special_file(path) ? nullptr : std::fopen(path, "rb"));
     std::uint8_t buf[probe_head_bytes];
     probe_input in;
     if (!f || !read_probe_input(f.get(), buf, in))
         return;
     const int kind = probe_head(in);
     if (kind >= 0)
-        interp.file_kind = kind;
+        run.interp.file_kind = kind;
 }
 
-int guess_file_type(const char* path, int data_only)
+int guess_file_type(run_state& run, const char* path, int data_only)
 {
+    interpreter_state_t& interp = run.interp;
     int type;
-    if (run_settings.no_header) {
+    if (run.settings.no_header) {
         interp.file_kind = kind_noh;
         type = type_headerless;
     } else {
-        file_handle f(special_file(path) ? nullptr : std::fopen(path, "rb"));
+        stdio_handle f(special_file(path) ? nullptr : std::fopen(path, "rb"));
         std::uint8_t buf[probe_head_bytes];
         probe_input in;
         const bool readable = f && read_probe_input(f.get(), buf, in);
         if (readable && !data_only && text_head(in.head, in.size)) {
             interp.file_kind = kind_mrp;
             type = type_parameter_file;
-        } else if (readable && tsd_header_test(in.head, in.size)) {
+        } else if (readable && tsd_header_test(run, in.head, in.size)) {
             interp.file_kind = kind_tsd;
             type = type_time_step;
         } else {
@@ -90,7 +91,7 @@ int guess_file_type(const char* path, int data_only)
             type = type_sampled_data;
         }
     }
-    if (!run_settings.quiet)
+    if (!run.settings.quiet)
         std::fprintf(stderr, "guess_file_type: fn=%s ft=%d\n", path, type);
     return type;
 }

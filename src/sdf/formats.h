@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
+struct recording;
+
 // Bytes of a file that the type detection reads once and hands to every
 // probe: enough for every header that a probe looks at.
 constexpr std::size_t probe_head_bytes = 4096;
@@ -28,11 +30,11 @@ struct probe_input {
 struct sdf_format {
     int kind;
     int (*probe)(const probe_input& in);
-    int (*reader)();
-    int (*fetch)(int index);
+    int (*reader)(recording& rec);
+    int (*fetch)(recording& rec, int index);
     // Reads a stretch of samples in one go (see read_sample_run); null
     // when the kind has no such path.
-    int (*run)(int first, int n, std::int16_t* out);
+    int (*run)(recording& rec, int first, int n, std::int16_t* out);
 };
 extern const sdf_format sdf_formats[];
 extern const int sdf_format_count;
@@ -54,28 +56,29 @@ bool read_probe_input(std::FILE* f, std::uint8_t* buf, probe_input& in);
 
 // Describes mono 16-bit samples from byte offset on, in the file's own order
 // or swapped: the layout of ILS, CSRE, headerless and list files.
-void set_int16_layout(std::int64_t offset, int swap);
+void set_int16_layout(recording& rec, std::int64_t offset, int swap);
 
 // ILS and token files.
 // Reads the first 512 bytes of f into header (file byte order) and returns
-// the 16-bit words read; notes the token directory of a token file.
-int read_ils_header(std::FILE* f, std::uint8_t (&header)[512]);
+// the 16-bit words read; notes the token directory of a token file in
+// rec.directory.
+int read_ils_header(recording& rec, std::FILE* f, std::uint8_t (&header)[512]);
 int ils_probe(const probe_input& in);
-int read_ils();
+int read_ils(recording& rec);
 
 // CSRE.
 int csre_probe(const probe_input& in);
-int read_csre();
+int read_csre(recording& rec);
 
 // MAT level 4: the header test looks at the first 20 bytes.
 bool mat_header_test(const std::uint8_t* head, std::size_t size);
 int mat_probe(const probe_input& in);
-int read_mat();
+int read_mat(recording& rec);
 double read_mat_value(std::FILE* f, int precision, int swap);
 
 // WAV, RIFX, RF64 and BW64.
 int wav_probe(const probe_input& in);
-int read_wav();
+int read_wav(recording& rec);
 
 // SND: the header of six 32-bit words.
 struct snd_header {
@@ -90,16 +93,12 @@ struct snd_header {
 // or its encoding or channel count cannot be read.
 bool snd_header_test(const std::uint8_t* head, std::size_t size, snd_header& h);
 int snd_probe(const probe_input& in);
-int read_snd();
+int read_snd(recording& rec);
 
 // Everything the codec library opens (FLAC, Ogg, MP3, AIFF, CAF, ...).
 int sndfile_probe(const probe_input& in);
-int read_sndfile();
-// The most samples of the first channel that read_sndfile decodes into
-// memory: 2^26 (128 MiB, 23 minutes at 48 kHz). Longer recordings are
-// decoded block by block when their codec seeks cheaply and refused
-// otherwise. Tests lower it.
-extern std::int64_t sndfile_memory_bound;
+int read_sndfile(recording& rec);
+// read_sndfile decodes at most rec.memory_bound samples into memory.
 
 // Fills out with the working values of block n (length values) of the
 // decoded file; returns how many it holds, 0 past the end or on an error.
@@ -108,8 +107,8 @@ int decode_block(sdf_decoder& d, int n, std::int16_t* out, int length);
 
 // ASCII lists.
 int lst_probe(const probe_input& in);
-int read_lst();
+int read_lst(recording& rec);
 
 // Headerless 16-bit files.
 int noh_probe(const probe_input& in);
-int read_headerless();
+int read_headerless(recording& rec);

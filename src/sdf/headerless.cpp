@@ -16,27 +16,28 @@ int noh_probe(const probe_input&)
     return kind_noh;
 }
 
-int read_headerless()
+int read_headerless(recording& rec)
 {
-    file_handle f(std::fopen(interp.sdf_path.c_str(), "rb"));
+    stdio_handle f(std::fopen(rec.run->interp.sdf_path.c_str(), "rb"));
     if (!f)
         return 0;
     std::uint8_t h[512];
-    if (read_ils_header(f.get(), h) == 0)
+    if (read_ils_header(rec, f.get(), h) == 0)
         return 0;
     const std::int64_t size = file_size(f.get());
     if (size < 0)
         return 0;
-    sdf_state_t& s = sdf_state;
+    recording& s = rec;
+    const auto& fpar = rec.run->params.fpar;
     // Header and trailer lie within the file: a negative size is 0, as is a
     // negative head, and neither is larger than the file.
     const int whole = static_cast<int>(std::min<std::int64_t>(size, INT_MAX));
     s.header_bytes = std::clamp(clip_int(fpar[fp::head]), 0, whole);
     s.trailer_bytes = std::clamp(clip_int(fpar[fp::tail]), 0, whole);
-    s.sample_rate = fpar[fp::rate] > 0.0f ? fpar[fp::rate] : ask_sample_rate();
+    s.sample_rate = fpar[fp::rate] > 0.0f ? fpar[fp::rate] : ask_sample_rate(rec);
     const std::int64_t data = size - static_cast<std::int64_t>(s.trailer_bytes) - s.header_bytes;
     s.sample_count = data > 0 ? static_cast<int>(std::min<std::int64_t>(data / 2, INT_MAX)) : 0;
-    set_int16_layout(s.header_bytes, bpar[bp::swap] ? 1 : 0);
+    set_int16_layout(rec, s.header_bytes, rec.run->params.bpar[bp::swap] ? 1 : 0);
     s.descriptor = std::move(f);
     return 1;
 }

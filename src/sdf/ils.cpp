@@ -19,22 +19,15 @@ constexpr std::uint16_t ils_magic_reversed = 0x0083;
 constexpr std::uint16_t token_marker = 11111;
 constexpr std::uint16_t token_marker_reversed = 26411;
 
-// The token directory met by the last header read.
-struct token_directory {
-    int layout = 0;  // directory word 0: positive when the token layout applies
-    int length = 0;  // L, samples per token
-    int number = 0;  // the token asked for, from the parameter token
-};
-token_directory directory;
-
 std::uint16_t word(const std::uint8_t (&h)[512], int n)
 {
     return le16(h, 512, 2 * n);
 }
 
 // Reads the four directory words of a token file whose header is in h.
-void read_directory(std::FILE* f, std::uint8_t (&h)[512], bool reversed)
+void read_directory(recording& rec, std::FILE* f, std::uint8_t (&h)[512], bool reversed)
 {
+    token_directory& directory = rec.directory;
     if (reversed)
         swap_words16(h, 256);
     const int b = static_cast<std::int16_t>(word(h, 5));
@@ -48,22 +41,22 @@ void read_directory(std::FILE* f, std::uint8_t (&h)[512], bool reversed)
         swap_words16(d, 4);
     directory.layout = static_cast<std::int16_t>(le16(d, 8, 0));
     directory.length = static_cast<std::int16_t>(le16(d, 8, 2));
-    directory.number = clip_int(fpar[fp::token]);
+    directory.number = clip_int(rec.run->params.fpar[fp::token]);
 }
 
 }  // namespace
 
-int read_ils_header(std::FILE* f, std::uint8_t (&header)[512])
+int read_ils_header(recording& rec, std::FILE* f, std::uint8_t (&header)[512])
 {
     for (auto& b : header)
         b = 0;
     std::size_t k = read_at(f, 0, header, sizeof header);
     if (k == 0)
         return 0;
-    directory = {};
+    rec.directory = {};
     const std::uint16_t w63 = word(header, 63);
     if (k >= 128 && (w63 == token_marker || w63 == token_marker_reversed)) {
-        read_directory(f, header, w63 == token_marker_reversed);
+        read_directory(rec, f, header, w63 == token_marker_reversed);
         // The caller wants the header in file byte order.
         for (auto& b : header)
             b = 0;
@@ -88,14 +81,15 @@ int ils_probe(const probe_input& in)
     return w63 == token_marker || w63 == token_marker_reversed ? kind_tok : kind_ils;
 }
 
-int read_ils()
+int read_ils(recording& rec)
 {
-    file_handle f(std::fopen(interp.sdf_path.c_str(), "rb"));
+    stdio_handle f(std::fopen(rec.run->interp.sdf_path.c_str(), "rb"));
     if (!f)
         return 0;
     std::uint8_t h[512] = {};
-    if (read_ils_header(f.get(), h) < 64)
+    if (read_ils_header(rec, f.get(), h) < 64)
         return 0;
+    const token_directory& directory = rec.directory;
     const std::int64_t size = file_size(f.get());
     if (size < 0)
         return 0;
@@ -122,8 +116,8 @@ int read_ils()
 
     const int e = static_cast<std::int16_t>(word(h, 60));
     const int m = static_cast<std::int16_t>(word(h, 61));
-    sdf_state_t& s = sdf_state;
-    s.sample_rate = choose_sample_rate(std::trunc(std::pow(10.0, e) * m));
+    recording& s = rec;
+    s.sample_rate = choose_sample_rate(rec, std::trunc(std::pow(10.0, e) * m));
     s.header_bytes = static_cast<int>(header);
     s.trailer_bytes = 0;
     // Never more samples than the file holds.
@@ -132,7 +126,7 @@ int read_ils()
     if (count > present)
         count = present;
     s.sample_count = count < 0 ? 0 : static_cast<int>(std::min<std::int64_t>(count, INT32_MAX));
-    set_int16_layout(header, reversed ? 1 : 0);
+    set_int16_layout(rec, header, reversed ? 1 : 0);
     s.descriptor = std::move(f);
     return 1;
 }

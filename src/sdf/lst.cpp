@@ -118,12 +118,12 @@ int lst_probe(const probe_input& in)
     return text_head(in.head, in.size) ? kind_lst : -1;
 }
 
-int read_lst()
+int read_lst(recording& rec)
 {
-    file_handle f(std::fopen(interp.sdf_path.c_str(), "r"));
+    stdio_handle f(std::fopen(rec.run->interp.sdf_path.c_str(), "r"));
     if (!f)
         return 0;
-    int rate = clip_int(fpar[fp::rate]);
+    int rate = clip_int(rec.run->params.fpar[fp::rate]);
 
     // First pass: count the number lines, find the peak and whether the
     // values are fractional.
@@ -142,7 +142,7 @@ int read_lst()
     if (count > static_cast<std::size_t>(INT_MAX))
         count = INT_MAX;
 
-    sdf_state_t& s = sdf_state;
+    recording& s = rec;
     std::vector<std::int16_t>& out = s.memory_samples;
     try {
         out.clear();
@@ -168,10 +168,10 @@ int read_lst()
             out.push_back(wrap16(fractional ? l.value * scale : l.value));
     }
     f.reset();
-    s.sample_rate = rate > 0 ? static_cast<float>(rate) : ask_sample_rate();
+    s.sample_rate = rate > 0 ? static_cast<float>(rate) : ask_sample_rate(rec);
     s.sample_count = static_cast<int>(out.size());
     s.header_bytes = 0;
     s.trailer_bytes = 0;
-    set_int16_layout(0, 0);
+    set_int16_layout(rec, 0, 0);
     return 1;
 }

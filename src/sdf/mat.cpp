@@ -92,16 +92,17 @@ std::string read_name(std::FILE* f, std::int64_t start, std::int32_t length)
 // of a C by N matrix (interleaved, stored by columns) or of an N by C one
 // (its first column). Float and wide integer data are scaled by the peak of
 // the whole matrix.
-int take_recording(file_handle& f, std::int64_t p, const mat_header& h, std::int64_t size, double found_rate)
+int take_recording(recording& rec, stdio_handle& f, std::int64_t p, const mat_header& h, std::int64_t size,
+                   double found_rate)
 {
-    sdf_state_t& s = sdf_state;
+    recording& s = rec;
     const std::int64_t n = static_cast<std::int64_t>(h.rows) * h.columns;
     const bool vector = h.rows == 1 || h.columns == 1;
     s.channels = !vector && h.rows <= h.columns ? h.rows : 1;
     s.recorded_channels = vector ? 1 : std::min(h.rows, h.columns);
-    set_block_geometry();
+    set_block_geometry(rec);
     const std::int64_t frames = vector ? n : std::max(h.rows, h.columns);
-    s.sample_rate = choose_sample_rate(found_rate);
+    s.sample_rate = choose_sample_rate(rec, found_rate);
     const std::int64_t present = (size - p) / s.frame_bytes;
     s.sample_count = static_cast<int>(std::min({frames, present, std::int64_t{INT32_MAX}}));
     s.data_offset = p;
@@ -175,15 +176,15 @@ int mat_probe(const probe_input& in)
     return mat_header_test(in.head, in.size) ? kind_mat : -1;
 }
 
-int read_mat()
+int read_mat(recording& rec)
 {
-    file_handle f(std::fopen(interp.sdf_path.c_str(), "rb"));
+    stdio_handle f(std::fopen(rec.run->interp.sdf_path.c_str(), "rb"));
     if (!f)
         return 0;
     const std::int64_t size = file_size(f.get());
     if (size < 0)
         return 0;
-    sdf_state_t& s = sdf_state;
+    recording& s = rec;
     s.channels = 1;
     s.float_scale = 1.0;
     s.clip_values = 0;
@@ -195,33 +196,33 @@ int read_mat()
     for (;;) {
         std::uint8_t raw[20];
         if (read_at(f.get(), p, raw, sizeof raw) != sizeof raw)
-            return refuse_recording(no_recording);
+            return refuse_recording(rec, no_recording);
         const mat_header h = order_header(raw);
         s.byte_swap = h.reversed ? 1 : 0;
         const int bytes = element_bytes(h.p());
         if (bytes == 0 || h.rows < 0 || h.columns < 0)
-            return refuse_recording(no_recording);
+            return refuse_recording(rec, no_recording);
         // The name and the data must lie inside the file.
         if (h.name_length < 1 || h.name_length > size - p - 20)
-            return refuse_recording(no_recording);
+            return refuse_recording(rec, no_recording);
         const std::string name = read_name(f.get(), p + 20, h.name_length);
         p += 20 + h.name_length;
         if (name == "fmax" || rate_name(name)) {
             const double v = read_mat_value(f.get(), h.p(), s.byte_swap);
             found_rate = name == "fmax" ? 2.0 * v : v;
-            inform("    %s = %.0f\n", name.c_str(), v);
+            inform(*rec.run, "    %s = %.0f\n", name.c_str(), v);
         } else {
-            inform("    %s%s\n", name.c_str(), h.imaginary ? "*" : "");
+            inform(*rec.run, "    %s%s\n", name.c_str(), h.imaginary ? "*" : "");
         }
         if (usable(h)) {
             s.sample_type = precision_type(h.p());
-            return take_recording(f, p, h, size, found_rate);
+            return take_recording(rec, f, p, h, size, found_rate);
         }
         // Skip the real and the imaginary part; past the end, the search fails.
         const std::int64_t n = static_cast<std::int64_t>(h.rows) * h.columns;
         const std::int64_t parts = h.imaginary ? 2 : 1;
         if (n > (size - p) / bytes / parts)
-            return refuse_recording(no_recording);
+            return refuse_recording(rec, no_recording);
         p += n * bytes * parts;
     }
 }

@@ -6,8 +6,6 @@
 #include "base.h"
 #include "sdf.h"
 
-std::FILE* sample_rate_input = stdin;
-
 namespace {
 
 // A rate that can stand as a float sample rate.
@@ -18,10 +16,12 @@ bool usable(double r)
 
 }  // namespace
 
-float ask_sample_rate()
+float ask_sample_rate(recording& rec)
 {
-    std::fputs("samples/second: ", run_settings.message_stream);
-    std::fflush(run_settings.message_stream);
+    std::FILE* const messages = rec.run->settings.message_stream;
+    std::fputs("samples/second: ", messages);
+    std::fflush(messages);
+    std::FILE* const sample_rate_input = rec.sample_rate_input;
     if (!sample_rate_input)
         return 0.0f;
     char line[80];
@@ -40,11 +40,12 @@ float ask_sample_rate()
     return static_cast<float>(v);
 }
 
-float choose_sample_rate(double header_rate)
+float choose_sample_rate(recording& rec, double header_rate)
 {
-    if (fpar[fp::rate] > 0.0f)
-        return fpar[fp::rate];
+    const float rate = rec.run->params.fpar[fp::rate];
+    if (rate > 0.0f)
+        return rate;
     if (usable(header_rate))
         return static_cast<float>(header_rate);
-    return ask_sample_rate();
+    return ask_sample_rate(rec);
 }

@@ -1,5 +1,7 @@
-// Sampled-data input: type detection, the one open recording with its block
-// cache and sample fetch, the format readers, and the time-step data reader.
+// Sampled-data input: type detection, the recording with its block cache and
+// sample fetch, the format readers, and the time-step data reader. All the
+// state lives in a recording that its owner (an engine, a test) holds; two
+// recordings never share anything.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base.h"
 #include "file_kinds.h"
 
 // ------------------------------------------------------------ files
@@ -21,14 +24,14 @@ struct file_closer {
             std::fclose(f);
     }
 };
-using file_handle = std::unique_ptr<std::FILE, file_closer>;
+using stdio_handle = std::unique_ptr<std::FILE, file_closer>;
 
 // ------------------------------------------------------------ type detection
 
-// Decides interp.file_kind for the path and returns the file type (0, 1, 2 or
-// 7). data_only non-zero forbids the answer "parameter file". Writes the line
-// "guess_file_type: fn=... ft=..." to standard error. Never fails.
-int guess_file_type(const char* path, int data_only);
+// Decides run.interp.file_kind for the path and returns the file type (0, 1,
+// 2 or 7). data_only non-zero forbids the answer "parameter file". Writes the
+// line "guess_file_type: fn=... ft=..." to standard error. Never fails.
+int guess_file_type(run_state& run, const char* path, int data_only);
 
 // True when the file opens and its first 512 bytes (or all of it, when
 // shorter) are in 1..127. An empty file is text; a file that cannot be opened
@@ -36,17 +39,10 @@ int guess_file_type(const char* path, int data_only);
 bool is_text_file(const char* path);
 
 // Runs the sampled-data probes in order on the path; the first that accepts
-// sets interp.file_kind. When none accepts, file_kind is left as it was.
-void probe_sampled_data(const char* path);
+// sets run.interp.file_kind. When none accepts, file_kind is left as it was.
+void probe_sampled_data(run_state& run, const char* path);
 
-// ------------------------------------------------------------ silence
-
-// The value that stands for silence in the current recording: 0 for signed,
-// 2^(bits - 1) for unsigned samples. The waveform scan sets it; 0 until the
-// first scan. Positions outside the recording read as this value.
-extern int dc_nominal;
-
-// ------------------------------------------------------------ the open recording
+// ------------------------------------------------------------ the recording
 
 // How samples are stored on disk; fixes the bytes per sample, the block
 // length and the conversion to the 16-bit working value.
@@ -70,7 +66,7 @@ enum sample_types : int {
 };
 
 // A decoder that stands in for the file (the codec library's files): it
-// fills block_buffer by block number. Owned by sdf_state, released by
+// fills block_buffer by block number. Owned by the recording, released by
 // close_sdf.
 struct sdf_decoder;
 struct decoder_closer {
@@ -86,9 +82,12 @@ constexpr int block_bytes = 512;
 // Working values a block can hold.
 constexpr int block_values = block_bytes / 2;
 
-// The one open recording. The path is interp.sdf_path and the kind
-// interp.file_kind (both owned by the interpreter, set before open_sdf).
-struct sdf_state_t {
+struct recording;
+
+// What describes the open file: the part of a recording that close_sdf puts
+// back to "no recording". The path is run->interp.sdf_path and the kind
+// run->interp.file_kind (both owned by the interpreter, set before open_sdf).
+struct open_recording {
     int sample_count = 0;                          // samples in the recording
     float sample_rate = 0.0f;                      // samples per second
     int sample_type = sample_none;                 // sample_types
@@ -103,7 +102,7 @@ struct sdf_state_t {
     int trailer_bytes = 0;                         // bytes after the last sample (headerless)
     double float_scale = 1.0;                      // factor for floating-point (and int32) samples
     int clip_values = 0;                           // out-of-range values clip instead of keeping low bits
-    file_handle descriptor;                        // open for binary reading while in use (not LST)
+    stdio_handle descriptor;                       // open for binary reading while in use (not LST)
     decoder_handle decoder;                        // set instead of descriptor for decoded files
     std::int16_t block_buffer[block_values] = {};  // working values of the cached block
     int cached_block = -1;                         // block held in block_buffer; -1 after every open
@@ -118,122 +117,11 @@ struct sdf_state_t {
     // open_sdf. Returns the working value of sample index; positions outside
     // the recording give dc_nominal, or wrap when the parameter periodic is set
     // (block fetch only).
-    int (*read_sample)(int index) = nullptr;
+    int (*read_sample)(recording& rec, int index) = nullptr;
     // The stretch read of the current file (block_fetch_run or
     // memory_fetch_run), or null: see read_sample_run.
-    int (*read_run)(int first, int n, std::int16_t* out) = nullptr;
+    int (*read_run)(recording& rec, int first, int n, std::int16_t* out) = nullptr;
 };
-extern sdf_state_t sdf_state;
-
-// The working value of sample index: from the cached block when it holds
-// the index, otherwise through the current fetch operation. Callers must not
-// call it before a successful open_sdf.
-inline int read_sample(int index)
-{
-    const sdf_state_t& s = sdf_state;
-    const unsigned offset = static_cast<unsigned>(index) - static_cast<unsigned>(s.cache_first);
-    if (offset < static_cast<unsigned>(s.cache_end - s.cache_first))
-        return s.block_buffer[offset];
-    return s.read_sample(index);
-}
-
-// For a caller that reads a long stretch in order: the working values of
-// samples first .. first + n - 1, all inside the recording, into out[0 .. n).
-// Returns how many of them, from out[0] on, the file (or the list in memory)
-// holds: those are the values read_sample gives. The caller reads the rest
-// with read_sample (silence past the end of a file shorter than its header
-// says). 0 when the current file has no stretch read. The block cache is
-// left alone.
-inline int read_sample_run(int first, int n, std::int16_t* out)
-{
-    return sdf_state.read_run != nullptr ? sdf_state.read_run(first, n, out) : 0;
-}
-
-// The two fetch operations open_sdf chooses from, and their stretch reads.
-int block_fetch(int index);
-int memory_fetch(int index);
-int block_fetch_run(int first, int n, std::int16_t* out);
-int memory_fetch_run(int first, int n, std::int16_t* out);
-
-// Opens interp.sdf_path according to interp.file_kind (guess_file_type or
-// probe_sampled_data must have run on this path just before) and fills
-// sdf_state. 1 on success; 0 on failure with no file left open. Selects the
-// fetch operation, also on failure, for every kind that has a reader.
-int open_sdf();
-
-// True when the last open_sdf failed with a reader's own line that says all
-// there is to say (refuse_recording): the caller adds nothing, and no page.
-bool sdf_refused();
-
-// True when path names something other than a regular file (a directory,
-// a pipe, a device): opening or reading it could block or mislead, so the
-// type tests never open it.
-bool special_file(const char* path);
-
-// Writes "channel 1 of C" for a recording of C > 1 channels on a verbose run.
-void note_channel_read();
-
-// Why path cannot be a recording, a stimulus or a time-step file, or
-// nullptr when it may be one (a missing file is left to the open): it is
-// a special file, or an empty one, which holds nothing to read. Looks at
-// the file's type and size only.
-const char* unreadable_input(const char* path);
-
-// Ends the use of the recording: frees memory_samples, closes descriptor,
-// and puts the description back to no recording (sample_count 0 ...), so
-// that nothing of this file reaches the next. Leaves interp.file_kind and
-// read_sample alone.
-void close_sdf();
-
-// The reset of the whole subsystem: closes the recording and the time-step
-// file and puts sdf_state, tsd_state and dc_nominal back to their initial
-// values (the start of a run, tests).
-void reset_sdf_state();
-
-// ------------------------------------------------------------ helpers for the readers
-
-// Writes "can't read PATH: why" for the file being opened, makes open_sdf's
-// failure final (sdf_refused) and returns 0.
-int refuse_recording(const char* why);
-
-// Sets bytes_per_sample, frame_bytes and block_length from sample_type and
-// channels (none leaves them). A block holds at most 512 bytes of file data.
-void set_block_geometry();
-
-// Reads block n of the open file into block_buffer as working values and
-// returns the number of whole samples read; 0 (cache untouched) when nothing
-// could be read.
-int read_block(int n);
-
-// For float32 and float64 data: 32767 / the largest magnitude among the first
-// count samples at offset, or 1.0 when there is none. Other types give 1.0.
-double peak_scale(std::FILE* descriptor, int sample_type, std::int64_t offset, std::int64_t count, int swap);
-
-// Writes "samples/second: " to message_stream and reads one line from
-// sample_rate_input as a decimal number (no number, end of input or no input
-// stream: 0).
-float ask_sample_rate();
-
-// Where ask_sample_rate reads its answer; standard input unless changed, and
-// nullptr when there is none (the window application): the rate is then 0.
-extern std::FILE* sample_rate_input;
-
-// The sample rate by the usual rule: the parameter rate when above 0, else the
-// header's rate when above 0, else ask_sample_rate.
-float choose_sample_rate(double header_rate);
-
-// The 16-bit value of a G.711 mu-law byte (-32124 .. 32124).
-int mulaw_decode(std::uint8_t byte);
-// The 16-bit value of a G.711 A-law byte (-32256 .. 32256).
-int alaw_decode(std::uint8_t byte);
-
-// Byte order: swap the bytes of each 16-bit word, or reverse those of each
-// 4-byte or 8-byte word, of the count words at data.
-void swap_words16(void* data, std::size_t count);
-void reverse_words32(void* data, std::size_t count);
-void reverse_words64(void* data, std::size_t count);
-
-// ------------------------------------------------------------ time-step data
 
 // Bytes of a time-step data file's header.
 constexpr int tsd_header_bytes = 984;
@@ -252,10 +140,10 @@ struct tsd_header_t {
     int values = 0;  // values per time step (n)
 };
 
-// The open time-step data file; separate from sdf_state so that the stimulus
-// recording can be open at the same time.
-struct tsd_state_t {
-    file_handle tsd_descriptor;      // the file, open for binary reading
+// The open time-step data file; beside the open recording, so that the
+// stimulus recording can be open at the same time.
+struct time_step_file {
+    stdio_handle tsd_descriptor;     // the file, open for binary reading
     int tsd_big_endian = 0;          // the magic showed a big-endian file
     int tsd_data_offset = 0;         // byte position of record 0
     int values_per_step = 0;         // n
@@ -267,26 +155,174 @@ struct tsd_state_t {
     float first_value = 0.0f;        // value 0 of the record read last
     tsd_header_t header;
 };
-extern tsd_state_t tsd_state;
+using tsd_state_t = time_step_file;
+
+// The token directory of an ILS token file, met by the last header read.
+struct token_directory {
+    int layout = 0;  // directory word 0: positive when the token layout applies
+    int length = 0;  // L, samples per token
+    int number = 0;  // the token asked for, from the parameter token
+};
+
+// The most samples of the first channel that the codec reader decodes into
+// memory by default: 2^26 (128 MiB, 23 minutes at 48 kHz).
+constexpr std::int64_t default_memory_bound = std::int64_t{1} << 26;
+
+// Everything of the sampled-data layer for one owner: the open recording,
+// the time-step file, the value of silence and the settings of the readers.
+// It reads the run's parameters, settings and paths through run.
+struct recording : open_recording {
+    explicit recording(run_state& owner) : run(&owner) {}
+    recording(const recording&) = delete;
+    recording& operator=(const recording&) = delete;
+
+    run_state* run;
+    time_step_file tsd;
+    // The value that stands for silence in the current recording: 0 for
+    // signed, 2^(bits - 1) for unsigned samples. The waveform scan sets it;
+    // 0 until the first scan. Positions outside the recording read as it.
+    int dc_nominal = 0;
+    // Where ask_sample_rate reads its answer; standard input unless changed,
+    // and nullptr when there is none (the window application): the rate is
+    // then 0. A setting of the owner: reset_sdf_state keeps it.
+    std::FILE* sample_rate_input = stdin;
+    // The most samples of the first channel that read_sndfile decodes into
+    // memory. Longer recordings are decoded block by block when their codec
+    // seeks cheaply and refused otherwise. A setting of the owner (tests
+    // lower it): reset_sdf_state keeps it.
+    std::int64_t memory_bound = default_memory_bound;
+    // The last open_sdf ended with a reader's own refusal (sdf_refused).
+    bool refused = false;
+    // The token directory of the last ILS header read.
+    token_directory directory;
+};
+
+// The working value of sample index: from the cached block when it holds
+// the index, otherwise through the current fetch operation. Callers must not
+// call it before a successful open_sdf.
+inline int read_sample(recording& rec, int index)
+{
+    const unsigned offset = static_cast<unsigned>(index) - static_cast<unsigned>(rec.cache_first);
+    if (offset < static_cast<unsigned>(rec.cache_end - rec.cache_first))
+        return rec.block_buffer[offset];
+    return rec.read_sample(rec, index);
+}
+
+// For a caller that reads a long stretch in order: the working values of
+// samples first .. first + n - 1, all inside the recording, into out[0 .. n).
+// Returns how many of them, from out[0] on, the file (or the list in memory)
+// holds: those are the values read_sample gives. The caller reads the rest
+// with read_sample (silence past the end of a file shorter than its header
+// says). 0 when the current file has no stretch read. The block cache is
+// left alone.
+inline int read_sample_run(recording& rec, int first, int n, std::int16_t* out)
+{
+    return rec.read_run != nullptr ? rec.read_run(rec, first, n, out) : 0;
+}
+
+// The two fetch operations open_sdf chooses from, and their stretch reads.
+int block_fetch(recording& rec, int index);
+int memory_fetch(recording& rec, int index);
+int block_fetch_run(recording& rec, int first, int n, std::int16_t* out);
+int memory_fetch_run(recording& rec, int first, int n, std::int16_t* out);
+
+// Opens run->interp.sdf_path according to run->interp.file_kind
+// (guess_file_type or probe_sampled_data must have run on this path just
+// before) and fills the recording. 1 on success; 0 on failure with no file
+// left open. Selects the fetch operation, also on failure, for every kind
+// that has a reader.
+int open_sdf(recording& rec);
+
+// True when the last open_sdf failed with a reader's own line that says all
+// there is to say (refuse_recording): the caller adds nothing, and no page.
+bool sdf_refused(const recording& rec);
+
+// True when path names something other than a regular file (a directory,
+// a pipe, a device): opening or reading it could block or mislead, so the
+// type tests never open it.
+bool special_file(const char* path);
+
+// Writes "channel 1 of C" for a recording of C > 1 channels on a verbose run.
+void note_channel_read(const recording& rec);
+
+// Why path cannot be a recording, a stimulus or a time-step file, or
+// nullptr when it may be one (a missing file is left to the open): it is
+// a special file, or an empty one, which holds nothing to read. Looks at
+// the file's type and size only.
+const char* unreadable_input(const char* path);
+
+// Ends the use of the recording: frees memory_samples, closes descriptor,
+// and puts the open_recording part back to no recording (sample_count 0
+// ...), so that nothing of this file reaches the next. Leaves
+// run->interp.file_kind, read_sample and the rest of the recording alone.
+void close_sdf(recording& rec);
+
+// The reset of the whole layer: closes the recording and the time-step file
+// and puts the recording back to a fresh one (the start of a run, tests).
+// It keeps run and the owner's settings sample_rate_input and memory_bound.
+void reset_sdf_state(recording& rec);
+
+// ------------------------------------------------------------ helpers for the readers
+
+// Writes "can't read PATH: why" for the file being opened, makes open_sdf's
+// failure final (sdf_refused) and returns 0.
+int refuse_recording(recording& rec, const char* why);
+
+// Sets bytes_per_sample, frame_bytes and block_length from sample_type and
+// channels (none leaves them). A block holds at most 512 bytes of file data.
+void set_block_geometry(recording& rec);
+
+// Reads block n of the open file into block_buffer as working values and
+// returns the number of whole samples read; 0 (cache untouched) when nothing
+// could be read.
+int read_block(recording& rec, int n);
+
+// For float32 and float64 data: 32767 / the largest magnitude among the first
+// count samples at offset, or 1.0 when there is none. Other types give 1.0.
+double peak_scale(std::FILE* descriptor, int sample_type, std::int64_t offset, std::int64_t count, int swap);
+
+// Writes "samples/second: " to the message stream and reads one line from
+// rec.sample_rate_input as a decimal number (no number, end of input or no
+// input stream: 0).
+float ask_sample_rate(recording& rec);
+
+// The sample rate by the usual rule: the parameter rate when above 0, else the
+// header's rate when above 0, else ask_sample_rate.
+float choose_sample_rate(recording& rec, double header_rate);
+
+// The 16-bit value of a G.711 mu-law byte (-32124 .. 32124).
+int mulaw_decode(std::uint8_t byte);
+// The 16-bit value of a G.711 A-law byte (-32256 .. 32256).
+int alaw_decode(std::uint8_t byte);
+
+// Byte order: swap the bytes of each 16-bit word, or reverse those of each
+// 4-byte or 8-byte word, of the count words at data.
+void swap_words16(void* data, std::size_t count);
+void reverse_words32(void* data, std::size_t count);
+void reverse_words64(void* data, std::size_t count);
+
+// ------------------------------------------------------------ time-step data
 
 // The time-step test used by guess_file_type: opens the path and checks its
-// header. Every non-empty file that fails costs a "???" line on stderr.
-bool is_tsd_file(const char* path);
+// header. Every non-empty file that fails costs a "???" line on stderr
+// (unless the run is quiet); the other rejections write to the run's
+// message stream.
+bool is_tsd_file(const run_state& run, const char* path);
 // The same test on the first size bytes of a file.
-bool tsd_header_test(const std::uint8_t* head, std::size_t size);
+bool tsd_header_test(const run_state& run, const std::uint8_t* head, std::size_t size);
 
-// Reads and checks the header of tsd_state.tsd_descriptor into
-// tsd_state.header, setting step_count, values_per_step and record_bytes.
-bool read_tsd_header();
+// Reads and checks the header of rec.tsd.tsd_descriptor into rec.tsd.header,
+// setting step_count, values_per_step and record_bytes.
+bool read_tsd_header(recording& rec);
 
-// Opens interp.sdf_path as a time-step data file; 1 on success with the file
-// left open for read_step, 0 on failure with the file closed.
-int open_tsd();
+// Opens run->interp.sdf_path as a time-step data file; 1 on success with the
+// file left open for read_step, 0 on failure with the file closed.
+int open_tsd(recording& rec);
 
 // Closes the time-step data file and releases its record buffer.
-void close_tsd();
+void close_tsd(recording& rec);
 
 // The n values of time step i, value 0 cleared to 0 and kept in first_value.
 // The same index again, or an index outside 0..step_count-1, returns the
 // record read last (zeros when none). nullptr when the record cannot be read.
-const float* read_step(int i);
+const float* read_step(recording& rec, int i);

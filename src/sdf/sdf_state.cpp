@@ -1,4 +1,4 @@
-// The one open recording: open and close by kind, the block cache and the two
+// The open recording: open and close by kind, the block cache and the two
 // fetch operations.
 #include <sys/stat.h>
 
@@ -12,16 +12,9 @@
 #include "formats.h"
 #include "sdf.h"
 
-int dc_nominal = 0;
-
 using namespace sdf_bytes;
 
-sdf_state_t sdf_state;
-
 namespace {
-
-// The last open_sdf ended with a reader's own refusal.
-bool refused = false;
 
 struct geometry {
     int bytes;
@@ -53,9 +46,8 @@ geometry type_geometry(int type)
 
 // Converts the n samples at raw (one every frame_bytes bytes) into working
 // values at out.
-void convert_values(const std::uint8_t* raw, int n, std::int16_t* out)
+void convert_values(const recording& s, const std::uint8_t* raw, int n, std::int16_t* out)
 {
-    const sdf_state_t& s = sdf_state;
     const int step = s.frame_bytes;
     const bool swap = s.byte_swap != 0;
     switch (s.sample_type) {
@@ -127,14 +119,13 @@ void convert_values(const std::uint8_t* raw, int n, std::int16_t* out)
     }
 }
 
-int silence()
+int silence(const recording& rec)
 {
-    return dc_nominal;
+    return rec.dc_nominal;
 }
 // Notes block n as read with whole values, and the indexes it answers.
-void note_block(int n, int whole)
+void note_block(recording& s, int n, int whole)
 {
-    sdf_state_t& s = sdf_state;
     s.cached_block = n;
     s.cached_valid = whole;
     const std::int64_t first = static_cast<std::int64_t>(n) * s.block_length;
@@ -149,9 +140,8 @@ void note_block(int n, int whole)
 
 }  // namespace
 
-void set_block_geometry()
+void set_block_geometry(recording& s)
 {
-    sdf_state_t& s = sdf_state;
     const geometry g = type_geometry(s.sample_type);
     if (g.bytes == 0)
         return;
@@ -163,15 +153,14 @@ void set_block_geometry()
         s.block_length = 1;
 }
 
-int read_block(int n)
+int read_block(recording& s, int n)
 {
-    sdf_state_t& s = sdf_state;
     if (s.block_length <= 0 || n < 0)
         return 0;
     if (s.decoder) {
         const int whole = decode_block(*s.decoder, n, s.block_buffer, s.block_length);
         if (whole > 0)
-            note_block(n, whole);
+            note_block(s, n, whole);
         return whole;
     }
     if (!s.descriptor || s.bytes_per_sample <= 0)
@@ -191,46 +180,44 @@ int read_block(int n)
     int whole = 0;
     if (k >= static_cast<std::size_t>(s.bytes_per_sample))
         whole = 1 + static_cast<int>((k - s.bytes_per_sample) / s.frame_bytes);
-    convert_values(raw, whole, s.block_buffer);
-    note_block(n, whole);
+    convert_values(s, raw, whole, s.block_buffer);
+    note_block(s, n, whole);
     return whole;
 }
 
-int block_fetch(int index)
+int block_fetch(recording& s, int index)
 {
-    sdf_state_t& s = sdf_state;
     if (index < 0 || index >= s.sample_count) {
-        if (!bpar[bp::periodic] || s.sample_count <= 0)
-            return silence();
+        if (!s.run->params.bpar[bp::periodic] || s.sample_count <= 0)
+            return silence(s);
         index %= s.sample_count;
         if (index < 0)
             index += s.sample_count;
     }
     if (s.block_length <= 0)
-        return silence();
+        return silence(s);
     const int b = index / s.block_length;
     if (b != s.cached_block) {
-        const int m = read_block(b);
+        const int m = read_block(s, b);
         for (int i = m; i < s.block_length; ++i)
-            s.block_buffer[i] = static_cast<std::int16_t>(silence());
+            s.block_buffer[i] = static_cast<std::int16_t>(silence(s));
         // A failed read leaves silence in the buffer, which now stands for
         // this block, so that asking again costs no further read.
         if (m == 0)
-            note_block(b, 0);
+            note_block(s, b, 0);
     }
     // Positions of the block that the file did not hold are silence, with
     // the dc_nominal of now.
     const int at = index % s.block_length;
-    return at < s.cached_valid ? s.block_buffer[at] : silence();
+    return at < s.cached_valid ? s.block_buffer[at] : silence(s);
 }
 
 // Samples a stretch read takes from the file at a time, at most: whole frames,
 // the last one only as far as its first channel, in at most this many bytes.
 constexpr int run_bytes = 1 << 16;
 
-int block_fetch_run(int first, int n, std::int16_t* out)
+int block_fetch_run(recording& s, int first, int n, std::int16_t* out)
 {
-    sdf_state_t& s = sdf_state;
     // Files that a decoder reads have no stretch read: their samples come
     // block by block through read_sample.
     if (!s.descriptor || s.bytes_per_sample <= 0 || s.frame_bytes < s.bytes_per_sample || n <= 0 ||
@@ -257,7 +244,7 @@ int block_fetch_run(int first, int n, std::int16_t* out)
         if (direct)
             file_words_to_host(out + done, static_cast<std::size_t>(whole), 2, s.byte_swap != 0);
         else
-            convert_values(raw, whole, out + done);
+            convert_values(s, raw, whole, out + done);
         done += whole;
         if (whole < k)
             break;
@@ -265,9 +252,8 @@ int block_fetch_run(int first, int n, std::int16_t* out)
     return done;
 }
 
-int memory_fetch_run(int first, int n, std::int16_t* out)
+int memory_fetch_run(recording& s, int first, int n, std::int16_t* out)
 {
-    const sdf_state_t& s = sdf_state;
     if (n <= 0 || first < 0 || first > s.sample_count - n ||
         static_cast<std::size_t>(first) >= s.memory_samples.size())
         return 0;
@@ -276,67 +262,66 @@ int memory_fetch_run(int first, int n, std::int16_t* out)
     return static_cast<int>(k);
 }
 
-int memory_fetch(int index)
+int memory_fetch(recording& s, int index)
 {
-    const sdf_state_t& s = sdf_state;
     if (index < 0 || index >= s.sample_count || static_cast<std::size_t>(index) >= s.memory_samples.size())
-        return silence();
+        return silence(s);
     return s.memory_samples[static_cast<std::size_t>(index)];
 }
 
-void set_int16_layout(std::int64_t offset, int swap)
+void set_int16_layout(recording& s, std::int64_t offset, int swap)
 {
-    sdf_state_t& s = sdf_state;
     s.data_offset = offset;
     s.sample_type = sample_int16;
     s.channels = 1;
     s.byte_swap = swap;
     s.float_scale = 1.0;
     s.clip_values = 0;
-    set_block_geometry();
+    set_block_geometry(s);
     s.cached_block = -1;
 }
 
-int open_sdf()
+int open_sdf(recording& rec)
 {
-    close_sdf();
-    refused = false;
-    const sdf_format* f = find_format(interp.file_kind);
+    close_sdf(rec);
+    rec.refused = false;
+    const sdf_format* f = find_format(rec.run->interp.file_kind);
     if (f && f->reader) {
-        sdf_state.read_sample = f->fetch;
-        sdf_state.read_run = f->run;
+        rec.read_sample = f->fetch;
+        rec.read_run = f->run;
     }
     // A special or empty file is refused whatever its kind: a special file
     // is never typed by its content, so its kind says nothing.
-    if (const char* why = unreadable_input(interp.sdf_path.c_str()))
-        return refuse_recording(why);
+    if (const char* why = unreadable_input(rec.run->interp.sdf_path.c_str()))
+        return refuse_recording(rec, why);
     if (!f || !f->reader)
         return 0;
-    const int ok = f->reader();
+    const int ok = f->reader(rec);
     // A failed open leaves no file and no recording behind.
     if (!ok)
-        close_sdf();
+        close_sdf(rec);
     return ok;
 }
 
-bool sdf_refused()
+bool sdf_refused(const recording& rec)
 {
-    return refused;
+    return rec.refused;
 }
 
-int refuse_recording(const char* why)
+int refuse_recording(recording& rec, const char* why)
 {
-    std::fprintf(run_settings.message_stream, "can't read %s: %s\n", interp.sdf_path.c_str(), why);
-    refused = true;
+    std::fprintf(rec.run->settings.message_stream, "can't read %s: %s\n", rec.run->interp.sdf_path.c_str(),
+                 why);
+    rec.refused = true;
     return 0;
 }
 
-void note_channel_read()
+void note_channel_read(const recording& s)
 {
-    const sdf_state_t& s = sdf_state;
     const int channels = s.recorded_channels > 0 ? s.recorded_channels : s.channels;
-    if (run_settings.verbose != 0 && channels > 1)
-        std::fprintf(run_settings.message_stream, "channel 1 of %d\n", channels);
+    const run_settings_t& settings = s.run->settings;
+    if (settings.verbose != 0 && channels > 1)
+        std::fprintf(settings.message_stream, "channel 1 of %d\n", channels);
 }
 
 bool special_file(const char* path)
@@ -355,20 +340,21 @@ const char* unreadable_input(const char* path)
     return st.st_size == 0 ? "empty file" : nullptr;
 }
 
-void close_sdf()
+void close_sdf(recording& rec)
 {
-    sdf_state_t& s = sdf_state;
-    auto* const fetch = s.read_sample;
-    s = sdf_state_t{};
-    s.read_sample = fetch;
+    auto* const fetch = rec.read_sample;
+    static_cast<open_recording&>(rec) = open_recording{};
+    rec.read_sample = fetch;
 }
 
-void reset_sdf_state()
+void reset_sdf_state(recording& rec)
 {
-    sdf_state = sdf_state_t{};
-    close_tsd();
-    tsd_state = tsd_state_t{};
-    dc_nominal = 0;
+    static_cast<open_recording&>(rec) = open_recording{};
+    close_tsd(rec);
+    rec.tsd = time_step_file{};
+    rec.dc_nominal = 0;
+    rec.refused = false;
+    rec.directory = token_directory{};
 }
 
 int alaw_decode(std::uint8_t byte)

@@ -25,9 +25,9 @@ int skeleton_probe(const probe_input& in)
     return same(in.head, "SKEL", 4) ? kind_skeleton : -1;
 }
 
-int read_skeleton()
+int read_skeleton(recording& rec)
 {
-    file_handle f(std::fopen(interp.sdf_path.c_str(), "rb"));
+    stdio_handle f(std::fopen(rec.run->interp.sdf_path.c_str(), "rb"));
     if (!f)
         return 0;
     std::uint8_t h[skeleton_header];
@@ -36,16 +36,16 @@ int read_skeleton()
     const std::int64_t size = file_size(f.get());
     if (size < skeleton_header)
         return 0;
-    sdf_state_t& s = sdf_state;
+    recording& s = rec;
     // Every header field is checked against the file before it is used: the
     // count never exceeds the samples the file holds.
     const std::int64_t present = (size - skeleton_header) / 2;
     s.sample_count = static_cast<int>(std::clamp<std::int64_t>(le32(h, sizeof h, 8), 0, present));
     // The usual rate rule: the parameter rate, else the header's, else ask.
-    s.sample_rate = choose_sample_rate(le32(h, sizeof h, 4));
+    s.sample_rate = choose_sample_rate(rec, le32(h, sizeof h, 4));
     s.header_bytes = skeleton_header;
     s.trailer_bytes = 0;
-    set_int16_layout(skeleton_header, 0);
+    set_int16_layout(rec, skeleton_header, 0);
     s.descriptor = std::move(f);
     return 1;
 }

@@ -11,6 +11,6 @@ constexpr int kind_skeleton = 100;
 // Accepts a head that starts with the magic word "SKEL": kind_skeleton, else -1.
 int skeleton_probe(const probe_input& in);
 
-// Opens interp.sdf_path: the header gives the rate and the sample count,
-// mono 16-bit little-endian samples follow. 1 on success, 0 otherwise.
-int read_skeleton();
+// Opens rec.run->interp.sdf_path: the header gives the rate and the sample
+// count, mono 16-bit little-endian samples follow. 1 on success, 0 otherwise.
+int read_skeleton(recording& rec);

@@ -65,9 +65,9 @@ int snd_probe(const probe_input& in)
     return snd_header_test(in.head, in.size, h) ? kind_snd : -1;
 }
 
-int read_snd()
+int read_snd(recording& rec)
 {
-    file_handle f(std::fopen(interp.sdf_path.c_str(), "rb"));
+    stdio_handle f(std::fopen(rec.run->interp.sdf_path.c_str(), "rb"));
     if (!f)
         return 0;
     std::uint8_t head[24];
@@ -77,10 +77,10 @@ int read_snd()
     const std::int64_t size = file_size(f.get());
     // The samples start after the 24 header bytes and inside the file.
     if (size < 0 || h.data_offset < 24 || h.data_offset > size || !seek_to(f.get(), h.data_offset)) {
-        std::fputs("SND seeking for data location failed\n", run_settings.message_stream);
+        std::fputs("SND seeking for data location failed\n", rec.run->settings.message_stream);
         return 0;
     }
-    sdf_state_t& s = sdf_state;
+    recording& s = rec;
     s.byte_swap = h.byte_swap;
     s.sample_type = h.sample_type;
     s.channels = h.channels > 1 ? h.channels : 1;
@@ -90,13 +90,13 @@ int read_snd()
     s.clip_values = s.float_scale != 1.0;
     s.header_bytes = 0;
     s.trailer_bytes = 0;
-    set_block_geometry();
+    set_block_geometry(rec);
     // An unknown size (-1) and other negative sizes give no samples; a size
     // beyond the file counts only the samples present.
     const std::int64_t claimed = h.data_size > 0 ? h.data_size / s.frame_bytes : 0;
     const std::int64_t present = (size - s.data_offset) / s.frame_bytes;
     s.sample_count = static_cast<int>(std::min(claimed, present));
-    s.sample_rate = choose_sample_rate(h.rate);
+    s.sample_rate = choose_sample_rate(rec, h.rate);
     s.cached_block = -1;
     s.descriptor = std::move(f);
     return 1;

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -29,8 +30,6 @@
 #include "sdf.h"
 
 using namespace sdf_bytes;
-
-std::int64_t sndfile_memory_bound = std::int64_t{1} << 26;
 
 namespace {
 
@@ -104,28 +103,43 @@ sf_count_t source_tell(void* user)
     return static_cast<byte_source*>(user)->pos;
 }
 
-SF_VIRTUAL_IO source_io = {
-    .get_filelen = source_length,
-    .seek = source_seek,
-    .read = source_read,
-    .write = source_write,
-    .tell = source_tell,
-};
+// The library's operations on a byte_source. sf_open_virtual takes a
+// pointer to a table it may keep, so each open passes a table of its own
+// that lives as long as the file it opens.
+SF_VIRTUAL_IO source_io()
+{
+    return {
+        .get_filelen = source_length,
+        .seek = source_seek,
+        .read = source_read,
+        .write = source_write,
+        .tell = source_tell,
+    };
+}
 
 // Keeps the decoders' notes on garbage off the standard streams while they
 // run: the MP3 decoder writes them to standard error itself, and the codec
 // library prints some on standard output, where they would land inside a
 // page written there (the page has a descriptor of its own).
+//
+// The standard descriptors are the process's, so the engines that decode at
+// the same time share one silence: the first to begin redirects them, the
+// last to end puts them back (each saving and restoring on its own would let
+// a later one save the silence and restore it for good).
 class quiet_library_output {
   public:
     quiet_library_output()
     {
+        shared& s = silence();
+        const std::lock_guard<std::mutex> hold(s.lock);
+        if (s.users++ > 0)
+            return;
         std::fflush(stdout);
         std::fflush(stderr);
         std::FILE* null = std::fopen("/dev/null", "w");
         for (int i = 0; i < 2; ++i) {
-            saved_[i] = ::dup(streams[i]);
-            if (saved_[i] >= 0 && null != nullptr)
+            s.saved[i] = ::dup(streams[i]);
+            if (s.saved[i] >= 0 && null != nullptr)
                 ::dup2(::fileno(null), streams[i]);
         }
         if (null != nullptr)
@@ -133,14 +147,19 @@ class quiet_library_output {
     }
     ~quiet_library_output()
     {
+        shared& s = silence();
+        const std::lock_guard<std::mutex> hold(s.lock);
+        if (--s.users > 0)
+            return;
         // What the decoders left in the streams' buffers goes to /dev/null.
         std::fflush(stdout);
         std::fflush(stderr);
         for (int i = 0; i < 2; ++i) {
-            if (saved_[i] < 0)
+            if (s.saved[i] < 0)
                 continue;
-            ::dup2(saved_[i], streams[i]);
-            ::close(saved_[i]);
+            ::dup2(s.saved[i], streams[i]);
+            ::close(s.saved[i]);
+            s.saved[i] = -1;
         }
     }
     quiet_library_output(const quiet_library_output&) = delete;
@@ -148,7 +167,16 @@ class quiet_library_output {
 
   private:
     static constexpr int streams[2] = {STDOUT_FILENO, STDERR_FILENO};
-    int saved_[2] = {-1, -1};
+    struct shared {
+        std::mutex lock;
+        int users = 0;            // decodes under way
+        int saved[2] = {-1, -1};  // the descriptors before the first began
+    };
+    static shared& silence()
+    {
+        static shared s;
+        return s;
+    }
 };
 
 // A file the library opened: something to read, with a rate and a channel.
@@ -199,8 +227,9 @@ std::int16_t float_to_working(float f)
 
 // The open library file and what has been decoded of its first channel.
 struct sdf_decoder {
-    file_handle file;
+    stdio_handle file;
     byte_source source;
+    SF_VIRTUAL_IO io = source_io();  // the library's operations on source
     SNDFILE* sf = nullptr;
     SF_INFO info = {};
     std::int64_t frames = 0;                // frames that can be read
@@ -225,7 +254,7 @@ struct sdf_decoder {
         source.pos = 0;
         source.file_pos = -1;
         info = {};
-        sf = sf_open_virtual(&source_io, SFM_READ, &info, &source);
+        sf = sf_open_virtual(&io, SFM_READ, &info, &source);
         position = 0;
         if (!usable(sf, info))
             return false;
@@ -293,20 +322,20 @@ struct sdf_decoder {
 
     // Decodes every frame into samples, up to the bound; false when nothing
     // can be kept, with too_long set when the bound is the reason.
-    bool decode_all(bool& too_long)
+    bool decode_all(std::int64_t bound, bool& too_long)
     {
         constexpr std::int64_t chunk = 65536;
         std::int64_t done = 0;
         // Room for what the header claims (only touched as it fills).
         try {
-            samples.reserve(static_cast<std::size_t>(
-                std::clamp<std::int64_t>(info.frames, 0, sndfile_memory_bound) + chunk));
+            samples.reserve(
+                static_cast<std::size_t>(std::clamp<std::int64_t>(info.frames, 0, bound) + chunk));
         } catch (const std::bad_alloc&) {
             return false;
         }
         for (;;) {
             // One frame past the bound shows that the recording is longer.
-            const std::int64_t want = std::min<std::int64_t>(chunk, sndfile_memory_bound + 1 - done);
+            const std::int64_t want = std::min<std::int64_t>(chunk, bound + 1 - done);
             try {
                 samples.resize(static_cast<std::size_t>(done + want));
             } catch (const std::bad_alloc&) {
@@ -314,7 +343,7 @@ struct sdf_decoder {
             }
             const std::int64_t got = read_frames(samples.data() + done, want);
             done += got;
-            if (done > sndfile_memory_bound) {
+            if (done > bound) {
                 too_long = true;
                 return false;
             }
@@ -477,10 +506,11 @@ int sndfile_probe(const probe_input& in)
     src.file = in.file;
     src.size = in.file_size;
     SF_INFO info = {};
+    SF_VIRTUAL_IO io = source_io();
     SNDFILE* sf;
     {
         quiet_library_output quiet;
-        sf = sf_open_virtual(&source_io, SFM_READ, &info, &src);
+        sf = sf_open_virtual(&io, SFM_READ, &info, &src);
     }
     const bool ok = usable(sf, info);
     if (sf)
@@ -488,12 +518,12 @@ int sndfile_probe(const probe_input& in)
     return ok ? kind_sndfile : -1;
 }
 
-int read_sndfile()
+int read_sndfile(recording& rec)
 {
     auto d = std::unique_ptr<sdf_decoder>(new (std::nothrow) sdf_decoder);
     if (!d)
         return 0;
-    d->file.reset(std::fopen(interp.sdf_path.c_str(), "rb"));
+    d->file.reset(std::fopen(rec.run->interp.sdf_path.c_str(), "rb"));
     if (!d->file)
         return 0;
     d->source.file = d->file.get();
@@ -506,12 +536,12 @@ int read_sndfile()
         if (!d->open()) {
             ok = false;
         } else if (!seeks_cheaply(d->info)) {
-            ok = d->decode_all(too_long);
+            ok = d->decode_all(rec.memory_bound, too_long);
         } else {
             ok = d->find_end(std::min<std::int64_t>(d->info.frames, INT_MAX));
             // Within the bound: all of it now. Beyond: window by window.
-            if (ok && d->frames <= sndfile_memory_bound)
-                ok = d->decode_seekable(interp.sdf_path.c_str());
+            if (ok && d->frames <= rec.memory_bound)
+                ok = d->decode_seekable(rec.run->interp.sdf_path.c_str());
         }
     }
     if (too_long) {
@@ -519,12 +549,12 @@ int read_sndfile()
         char why[160];
         std::snprintf(why, sizeof why,
                       "more than %lld samples to decode into memory; convert it to FLAC or WAV to plot it",
-                      static_cast<long long>(sndfile_memory_bound));
-        return refuse_recording(why);
+                      static_cast<long long>(rec.memory_bound));
+        return refuse_recording(rec, why);
     }
     if (!ok)
         return 0;
-    sdf_state_t& s = sdf_state;
+    recording& s = rec;
     s.sample_type = sample_int16;
     s.channels = 1;
     s.recorded_channels = d->info.channels;
@@ -534,9 +564,9 @@ int read_sndfile()
     s.data_offset = 0;
     s.header_bytes = 0;
     s.trailer_bytes = 0;
-    set_block_geometry();
+    set_block_geometry(rec);
     s.sample_count = static_cast<int>(d->frames);
-    s.sample_rate = choose_sample_rate(d->info.samplerate);
+    s.sample_rate = choose_sample_rate(rec, d->info.samplerate);
     s.cached_block = -1;
     s.decoder.reset(d.release());
     return 1;

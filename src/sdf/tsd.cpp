@@ -10,8 +10,6 @@
 
 using namespace sdf_bytes;
 
-tsd_state_t tsd_state;
-
 namespace {
 
 constexpr std::uint32_t tsd_magic = 0x74736400;
@@ -47,7 +45,8 @@ void take_fields(tsd_header_t& t)
 
 // Checks the first size bytes of a file as a header and takes it into t;
 // the messages of a rejection are written here.
-bool check_header(const std::uint8_t* head, std::size_t size, tsd_header_t& t, int& big_endian)
+bool check_header(const run_state& run, const std::uint8_t* head, std::size_t size, tsd_header_t& t,
+                  int& big_endian)
 {
     std::memset(t.raw, 0, sizeof t.raw);
     if (size == 0)
@@ -60,36 +59,36 @@ bool check_header(const std::uint8_t* head, std::size_t size, tsd_header_t& t, i
         big_endian = 1;
         swap_header(t.raw);
     } else {
-        if (!run_settings.quiet)
+        if (!run.settings.quiet)
             std::fputs("???\n", stderr);
         return false;
     }
     if (le16(t.raw, sizeof t.raw, 10) != 0) {
-        std::fputs("ERROR:  not a time-step file", run_settings.message_stream);
+        std::fputs("ERROR:  not a time-step file", run.settings.message_stream);
         return false;
     }
     take_fields(t);
     if (t.format_code != 1) {
-        std::fprintf(run_settings.message_stream, "ERROR:  unsupported format: ifrmt=%d", t.format_code);
+        std::fprintf(run.settings.message_stream, "ERROR:  unsupported format: ifrmt=%d", t.format_code);
         return false;
     }
     return true;
 }
 
 // Reads the header bytes of f and checks them.
-bool check_file_header(std::FILE* f, tsd_header_t& t, int& big_endian)
+bool check_file_header(const run_state& run, std::FILE* f, tsd_header_t& t, int& big_endian)
 {
     std::uint8_t raw[tsd_header_bytes];
     const std::size_t k = f ? read_at(f, 0, raw, sizeof raw) : 0;
-    return check_header(raw, k, t, big_endian);
+    return check_header(run, raw, k, t, big_endian);
 }
 
 }  // namespace
 
-bool read_tsd_header()
+bool read_tsd_header(recording& rec)
 {
-    tsd_state_t& s = tsd_state;
-    if (!check_file_header(s.tsd_descriptor.get(), s.header, s.tsd_big_endian))
+    time_step_file& s = rec.tsd;
+    if (!check_file_header(*rec.run, s.tsd_descriptor.get(), s.header, s.tsd_big_endian))
         return false;
     s.step_count = s.header.steps;
     s.values_per_step = s.header.values;
@@ -97,35 +96,35 @@ bool read_tsd_header()
     return true;
 }
 
-bool tsd_header_test(const std::uint8_t* head, std::size_t size)
+bool tsd_header_test(const run_state& run, const std::uint8_t* head, std::size_t size)
 {
     tsd_header_t scratch;
     int big_endian = 0;
-    return check_header(head, size, scratch, big_endian);
+    return check_header(run, head, size, scratch, big_endian);
 }
 
-bool is_tsd_file(const char* path)
+bool is_tsd_file(const run_state& run, const char* path)
 {
-    file_handle f(special_file(path) ? nullptr : std::fopen(path, "rb"));
+    stdio_handle f(special_file(path) ? nullptr : std::fopen(path, "rb"));
     if (!f)
         return false;
     tsd_header_t scratch;
     int big_endian = 0;
-    return check_file_header(f.get(), scratch, big_endian);
+    return check_file_header(run, f.get(), scratch, big_endian);
 }
 
-int open_tsd()
+int open_tsd(recording& rec)
 {
-    tsd_state_t& s = tsd_state;
-    close_tsd();
-    s.tsd_descriptor.reset(std::fopen(interp.sdf_path.c_str(), "rb"));
+    time_step_file& s = rec.tsd;
+    close_tsd(rec);
+    s.tsd_descriptor.reset(std::fopen(rec.run->interp.sdf_path.c_str(), "rb"));
     if (!s.tsd_descriptor)
         return 0;
     const std::int64_t size = file_size(s.tsd_descriptor.get());
     // Records need at least one value and must start inside the file.
-    if (!read_tsd_header() || size < 0 || s.values_per_step < 1 || s.header.data_offset < 0 ||
+    if (!read_tsd_header(rec) || size < 0 || s.values_per_step < 1 || s.header.data_offset < 0 ||
         s.header.data_offset > size) {
-        close_tsd();
+        close_tsd(rec);
         return 0;
     }
     s.tsd_data_offset = s.header.data_offset;
@@ -133,9 +132,9 @@ int open_tsd()
     try {
         s.step_buffer.assign(static_cast<std::size_t>(s.values_per_step), 0.0f);
     } catch (const std::bad_alloc&) {
-        std::fprintf(run_settings.message_stream, "ERROR:  can't allocate buffer for %s file\n",
-                     interp.sdf_path.c_str());
-        close_tsd();
+        std::fprintf(rec.run->settings.message_stream, "ERROR:  can't allocate buffer for %s file\n",
+                     rec.run->interp.sdf_path.c_str());
+        close_tsd(rec);
         return 0;
     }
     s.buffered_step = -1;
@@ -147,18 +146,18 @@ int open_tsd()
     return 1;
 }
 
-void close_tsd()
+void close_tsd(recording& rec)
 {
-    tsd_state_t& s = tsd_state;
+    time_step_file& s = rec.tsd;
     s.tsd_descriptor.reset();
     s.step_buffer.clear();
     s.step_buffer.shrink_to_fit();
     s.buffered_step = -1;
 }
 
-const float* read_step(int i)
+const float* read_step(recording& rec, int i)
 {
-    tsd_state_t& s = tsd_state;
+    time_step_file& s = rec.tsd;
     if (s.step_buffer.empty())
         return nullptr;
     if (i == s.buffered_step || i < 0 || i >= s.step_count)

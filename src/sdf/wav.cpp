@@ -184,9 +184,10 @@ int wav_sample_type(const wav_format& w, const char*& why)
 }
 
 // Says why a file typed WAV cannot be read.
-int refuse(const char* why)
+int refuse(const recording& rec, const char* why)
 {
-    std::fprintf(run_settings.message_stream, "can't read WAV file %s: %s\n", interp.sdf_path.c_str(), why);
+    std::fprintf(rec.run->settings.message_stream, "can't read WAV file %s: %s\n",
+                 rec.run->interp.sdf_path.c_str(), why);
     return 0;
 }
 
@@ -197,9 +198,9 @@ int wav_probe(const probe_input& in)
     return form_of(in.head, in.size) != riff_form::none ? kind_wav : -1;
 }
 
-int read_wav()
+int read_wav(recording& rec)
 {
-    file_handle f(std::fopen(interp.sdf_path.c_str(), "rb"));
+    stdio_handle f(std::fopen(rec.run->interp.sdf_path.c_str(), "rb"));
     if (!f)
         return 0;
     const std::int64_t size = file_size(f.get());
@@ -207,13 +208,13 @@ int read_wav()
     const std::size_t k = size < 0 ? 0 : std::fread(h, 1, sizeof h, f.get());
     const riff_form form = form_of(h, k);
     if (form == riff_form::none)
-        return refuse("no RIFF header");
+        return refuse(rec, "no RIFF header");
     if (form == riff_form::reversed)
-        return refuse("byte-reversed RIFF words");
+        return refuse(rec, "byte-reversed RIFF words");
     const numbers n{form == riff_form::rifx};
     wav_layout l;
     if (const char* why = walk_chunks(f.get(), n, l))
-        return refuse(why);
+        return refuse(rec, why);
     const char* why = "";
     const int type = wav_sample_type(l.format, why);
     if (type == sample_none) {
@@ -221,13 +222,13 @@ int read_wav()
         const int tag = l.format.tag;
         const bool ours = tag == tag_pcm || tag == tag_float || tag == tag_alaw || tag == tag_mulaw;
         f.reset();
-        if (!ours && read_sndfile())
+        if (!ours && read_sndfile(rec))
             return 1;
         // The codec library's reader may have refused the file itself.
-        return sdf_refused() ? 0 : refuse(why);
+        return sdf_refused(rec) ? 0 : refuse(rec, why);
     }
 
-    sdf_state_t& s = sdf_state;
+    recording& s = rec;
     s.data_offset = l.data_offset;
     s.byte_swap = n.big ? 1 : 0;
     s.sample_type = type;
@@ -236,13 +237,13 @@ int read_wav()
     s.clip_values = s.float_scale != 1.0;
     s.header_bytes = 0;
     s.trailer_bytes = 0;
-    set_block_geometry();
+    set_block_geometry(rec);
     // A data size beyond the end of the file counts only the frames present.
     const std::int64_t rest = std::max<std::int64_t>(0, size - l.data_offset);
     const std::int64_t bytes =
         static_cast<std::int64_t>(std::min<std::uint64_t>(l.data_size, static_cast<std::uint64_t>(rest)));
     s.sample_count = static_cast<int>(std::min<std::int64_t>(bytes / s.frame_bytes, INT_MAX));
-    s.sample_rate = choose_sample_rate(l.format.rate);
+    s.sample_rate = choose_sample_rate(rec, l.format.rate);
     s.cached_block = -1;
     s.descriptor = std::move(f);
     return 1;

@@ -1,5 +1,7 @@
-// Shared scaffolding for the analysis tests: a recording held in memory
-// behind the fetch pointer, a logging plot device, and captured messages.
+// Shared scaffolding for the analysis tests: the states of one engine's
+// analysis (run, recording, page and the spectral state over them), a
+// recording held in memory behind the fetch pointer, a logging plot device,
+// and captured messages.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "analysis.h"
-#include "engine.h"
 #include "parameters.h"
 #include "plot.h"
 #include "sdf.h"
@@ -21,25 +22,28 @@ struct rect {
     bool operator==(const rect&) const = default;
 };
 
-inline std::vector<int> recording;    // samples behind the fetch
+inline std::vector<int> samples;      // behind the fetch
 inline std::vector<rect> rects;       // what the device drew
 inline std::vector<int> close_flags;  // dev_close calls
 
-inline int memory_sample(int index)
+inline int memory_sample(recording& rec, int index)
 {
-    if (index < 0 || index >= static_cast<int>(recording.size()))
-        return dc_nominal;
-    return recording[index];
+    if (index < 0 || index >= static_cast<int>(samples.size()))
+        return rec.dc_nominal;
+    return samples[index];
 }
 
-inline void log_rect(int x, int y, int w, int h)
+inline void log_rect(page_state&, int x, int y, int w, int h)
 {
     rects.push_back({x, y, w, h});
 }
-inline void log_close(int flag)
+inline void log_close(page_state&, int flag)
 {
     close_flags.push_back(flag);
 }
+
+// A vector device that logs its rectangles and its close.
+inline constexpr device_ops logging_ops{.dev_fill_rect = log_rect, .dev_close = log_close};
 
 // A fresh run: default parameters, a recording of the given samples at fs,
 // an open plot on a vector device of dpi_x by dpi_y dots per inch, and the
@@ -48,36 +52,32 @@ class AnalysisFixture : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        reset_parameters();
-        reset_sdf_state();
-        reset_analysis();
-        run_settings.debug_level = 0;
+        run.settings.debug_level = 0;
         messages_ = std::tmpfile();
         ASSERT_NE(messages_, nullptr);
-        run_settings.message_stream = messages_;
+        run.settings.message_stream = messages_;
         rects.clear();
         close_flags.clear();
-        ASSERT_TRUE(allocate_analysis_buffers());
+        ASSERT_TRUE(allocate_analysis_buffers(sp));
     }
     void TearDown() override
     {
-        close_plot(true);
-        run_settings.message_stream = stderr;
+        if (pg.plot_is_open)
+            plot_abort(pg);
+        run.settings.message_stream = stderr;
         std::fclose(messages_);
-        reset_sdf_state();
-        dc_nominal = 0;
-        recording.clear();
+        samples.clear();
     }
 
-    static void use_recording(std::vector<int> samples, float fs)
+    void use_recording(std::vector<int> values, float fs)
     {
-        recording = std::move(samples);
-        sdf_state.sample_rate = fs;
-        sdf_state.sample_count = static_cast<int>(recording.size());
-        sdf_state.read_sample = memory_sample;
+        samples = std::move(values);
+        rec.sample_rate = fs;
+        rec.sample_count = static_cast<int>(samples.size());
+        rec.read_sample = memory_sample;
     }
 
-    static void open_plot(int dpi_x, int dpi_y)
+    void open_plot(int dpi_x, int dpi_y)
     {
         plot_device_t d{};
         d.xdpi = dpi_x;
@@ -86,12 +86,11 @@ class AnalysisFixture : public ::testing::Test {
         d.ydots = 8 * dpi_y;
         d.bits_per_dot = 1;
         d.dot_size = 1.0 / dpi_x;
-        d.dev_fill_rect = log_rect;
-        d.dev_close = log_close;
-        plot_open_device(d);
-        plot_is_open = true;
-        begin_xdpi = dpi_x;
-        begin_ydpi = dpi_y;
+        d.ops = &logging_ops;
+        plot_open_device(pg, d);
+        pg.plot_is_open = true;
+        pg.begin_xdpi = dpi_x;
+        pg.begin_ydpi = dpi_y;
     }
 
     // Everything written to message_stream so far.
@@ -106,6 +105,15 @@ class AnalysisFixture : public ::testing::Test {
             text.append(buf, k);
         return text;
     }
+
+    // The states an engine owns for its analysis, fresh for each test.
+    run_state run;
+    recording rec{run};
+    page_state pg{run};
+    spectral_state sp{run, rec, pg};
+    // The parameters, as the tests set them.
+    std::int8_t* bpar = run.params.bpar;
+    float* fpar = run.params.fpar;
 
   private:
     std::FILE* messages_ = nullptr;

@@ -63,10 +63,12 @@ struct strip {
 };
 inline std::vector<strip> strips;
 
-void log_image(int x, int, int, int, int n, const unsigned char* levels, const float*)
+void log_image(page_state&, int x, int, int, int, int n, const unsigned char* levels, const float*)
 {
     strips.push_back({x, std::vector<int>(levels, levels + n + 1)});
 }
+
+constexpr device_ops strip_ops{.dev_image = log_image, .dev_fill_rect = analysis_test::log_rect};
 
 class Cochlear : public AnalysisFixture {
   protected:
@@ -80,21 +82,20 @@ class Cochlear : public AnalysisFixture {
         d.ydots = 800;
         d.bits_per_dot = 1;
         d.dot_size = 0.01;
-        d.dev_image = log_image;
-        d.dev_fill_rect = analysis_test::log_rect;
-        plot_open_device(d);
-        plot_is_open = true;
-        reset_analysis();
-        setup.t_start = 0;
-        setup.spec_bottom = 300;
-        setup.spec_height = 400;
-        setup.panel_left = 10;
-        setup.energy_bottom = 100;
-        setup.energy_height = 50;
+        d.ops = &strip_ops;
+        plot_open_device(pg, d);
+        pg.plot_is_open = true;
+        reset_analysis(sp);
+        sp.setup.t_start = 0;
+        sp.setup.spec_bottom = 300;
+        sp.setup.spec_height = 400;
+        sp.setup.panel_left = 10;
+        sp.setup.energy_bottom = 100;
+        sp.setup.energy_height = 50;
     }
     void TearDown() override
     {
-        close_tsd();
+        close_tsd(rec);
         if (!path_.empty())
             std::remove(path_.c_str());
         AnalysisFixture::TearDown();
@@ -104,20 +105,20 @@ class Cochlear : public AnalysisFixture {
     void open(const std::vector<std::vector<float>>& records)
     {
         path_ = write_time_steps(records);
-        interp.sdf_path = path_;
-        ASSERT_EQ(open_tsd(), 1);
-        setup.t_end = static_cast<float>(records.size()) * 0.001f;
-        scan_stimulus();
-        setup.first_bin = 0;
-        setup.shown_bins = tsd_state.values_per_step;
-        std::memset(spectrograph.grey_column, 0, sizeof spectrograph.grey_column);
+        run.interp.sdf_path = path_;
+        ASSERT_EQ(open_tsd(rec), 1);
+        sp.setup.t_end = static_cast<float>(records.size()) * 0.001f;
+        scan_stimulus(sp);
+        sp.setup.first_bin = 0;
+        sp.setup.shown_bins = rec.tsd.values_per_step;
+        std::memset(sp.spectrograph.grey_column, 0, sizeof sp.spectrograph.grey_column);
     }
     // The levels of grey_column after the column at x seconds.
-    static std::vector<int> column(double x)
+    std::vector<int> column(double x)
     {
-        cochlear_column(x);
-        const int n = setup.shown_bins;
-        return std::vector<int>(spectrograph.grey_column, spectrograph.grey_column + n + 1);
+        cochlear_column(sp, x);
+        const int n = sp.setup.shown_bins;
+        return std::vector<int>(sp.spectrograph.grey_column, sp.spectrograph.grey_column + n + 1);
     }
     std::string path_;
 };
@@ -127,14 +128,14 @@ TEST_F(Cochlear, LevelsRiseInReverseOrderOfIndex)
     // Channels 1 .. 5; channel 5, the highest index, is never shown nor
     // scanned, so its 1000 leaves the scale at 8.
     open({{0.5f, 0.8f, 0.0f, 0.08f, 8.0f, 1000.0f}});
-    EXPECT_FLOAT_EQ(stimulus.channel_high, 8.0f);
+    EXPECT_FLOAT_EQ(sp.stimulus.channel_high, 8.0f);
     // Level 0 takes channel 4 (at the top of the scale: black), level 1
     // channel 3 (1/floor of the scale: h = 0, 255 * 0.275), level 2 channel
     // 2 (0: white), level 3 channel 1 (1/10: h = 0.5); levels 4 and 5 fall on
     // the stimulus value and before the record: white. The top entry is white.
     EXPECT_EQ(column(0.0), (std::vector<int>{255, 70, 0, 184, 0, 0, 0}));
     ASSERT_EQ(strips.size(), 0u) << "strips reach the device as the sweep passes them";
-    plot_end_page();
+    plot_end_page(pg);
     ASSERT_EQ(strips.size(), 1u);
     EXPECT_EQ(strips[0].levels, (std::vector<int>{255, 70, 0, 184, 0, 0, 0}));
 }
@@ -142,8 +143,8 @@ TEST_F(Cochlear, LevelsRiseInReverseOrderOfIndex)
 TEST_F(Cochlear, FirstShownChannelShiftsTheLevels)
 {
     open({{0.0f, 1.0f, 2.0f, 4.0f, 8.0f, 0.0f}});
-    setup.first_bin = 1;
-    setup.shown_bins = 3;  // channels 3, 2, 1 from the bottom: 1/2, 1/4, 1/8 of the scale
+    sp.setup.first_bin = 1;
+    sp.setup.shown_bins = 3;  // channels 3, 2, 1 from the bottom: 1/2, 1/4, 1/8 of the scale
     EXPECT_EQ(column(0.0), (std::vector<int>{255, 230, 195, 0}));
 }
 
@@ -171,13 +172,13 @@ TEST_F(Cochlear, ChosenLevelsForUnusableSettingsAndValues)
         {"span 0 is white", 0, 100, 0, 0, {0, 0, 0, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
-        close_tsd();
+        close_tsd(rec);
         open({{0, 9, -1, 99, c.channel_4, 0}});
-        stimulus.channel_low = c.low;
-        stimulus.channel_high = c.high;
+        sp.stimulus.channel_low = c.low;
+        sp.stimulus.channel_high = c.high;
         fpar[fp::floor] = c.floor;
         EXPECT_EQ(column(0.0), c.levels) << c.what;
-        cochlear = cochlear_state_t{};
+        sp.cochlear = cochlear_state_t{};
     }
 }
 
@@ -186,18 +187,18 @@ TEST_F(Cochlear, RecordsAreMappedOnlyWhenTheStepChanges)
     open({{0, 1, 2, 4, 8, 0}, {0, 8, 4, 2, 1, 0}, {0, 8, 8, 8, 8, 0}});
     const std::vector<int> step0{255, 255, 230, 195, 0, 0, 0};
     EXPECT_EQ(column(0.0002), step0);
-    EXPECT_EQ(cochlear.cached_step, 0);
+    EXPECT_EQ(sp.cochlear.cached_step, 0);
     // A column on the same step keeps the levels: whitening them, as a new
     // panel does, leaves the first columns of that panel white.
-    std::memset(spectrograph.grey_column, 0, sizeof spectrograph.grey_column);
+    std::memset(sp.spectrograph.grey_column, 0, sizeof sp.spectrograph.grey_column);
     EXPECT_EQ(column(0.0009), std::vector<int>(7, 0));
     EXPECT_EQ(column(0.0011), (std::vector<int>{195, 230, 255, 255, 0, 0, 0}));
-    EXPECT_EQ(cochlear.cached_step, 1);
+    EXPECT_EQ(sp.cochlear.cached_step, 1);
     EXPECT_EQ(column(0.0), step0) << "back to step 0";
     // Past the last step: white, and the cached step stays.
     EXPECT_EQ(column(0.0031), std::vector<int>(7, 0));
-    EXPECT_EQ(cochlear.cached_step, 0);
-    setup.t_start = 0.002f;  // a later page: x counts from its start
+    EXPECT_EQ(sp.cochlear.cached_step, 0);
+    sp.setup.t_start = 0.002f;  // a later page: x counts from its start
     EXPECT_EQ(column(0.0005), (std::vector<int>{255, 255, 255, 255, 0, 0, 0}));
 }
 
@@ -209,18 +210,18 @@ TEST_F(Cochlear, StimulusTraceJoinsItsValues)
         records.push_back({v, 1, 2, 0});
     open(records);
     // Unusable values count as 0 in the scan: -0.5 .. 1 over 50 rows.
-    EXPECT_FLOAT_EQ(stimulus.trace_low, -0.5f);
-    EXPECT_FLOAT_EQ(stimulus.trace_range, 1.5f);
+    EXPECT_FLOAT_EQ(sp.stimulus.trace_low, -0.5f);
+    EXPECT_FLOAT_EQ(sp.stimulus.trace_range, 1.5f);
     for (int c = 0; c < 6; ++c) {
-        cochlear_column(c * 0.001 + 0.0005);
-        stimulus_trace_column(c);
-        plot_advance(1);
+        cochlear_column(sp, c * 0.001 + 0.0005);
+        stimulus_trace_column(sp, c);
+        plot_advance(pg, 1);
         if (c == 3) {
-            EXPECT_FLOAT_EQ(tsd_state.first_value, 1.0f) << "the trace holds its last finite value";
+            EXPECT_FLOAT_EQ(rec.tsd.first_value, 1.0f) << "the trace holds its last finite value";
         }
     }
-    EXPECT_FLOAT_EQ(tsd_state.first_value, 0.0f);
-    plot_end_page();
+    EXPECT_FLOAT_EQ(rec.tsd.first_value, 0.0f);
+    plot_end_page(pg);
     std::vector<rect> drawn = rects;
     std::sort(drawn.begin(), drawn.end(), [](const rect& a, const rect& b) { return a.x < b.x; });
     EXPECT_EQ(drawn, (std::vector<rect>{
@@ -238,19 +239,19 @@ TEST_F(Cochlear, WithoutTheSpectrogramRecordsAreStillRead)
     open({{0.25f, 1, 2, 0}, {-0.5f, 1, 2, 0}});
     bpar[bp::prspec] = 0;
     column(0.0015);
-    plot_end_page();
+    plot_end_page(pg);
     EXPECT_TRUE(strips.empty());
-    EXPECT_EQ(cochlear.cached_step, 1);
-    EXPECT_FLOAT_EQ(tsd_state.first_value, -0.5f) << "the stimulus trace reads it";
+    EXPECT_EQ(sp.cochlear.cached_step, 1);
+    EXPECT_FLOAT_EQ(rec.tsd.first_value, -0.5f) << "the stimulus trace reads it";
 }
 
 TEST_F(Cochlear, TimeStepsOfNoDurationAreWhite)
 {
     open({{0, 1, 2, 0}});
-    tsd_state.step_seconds = 0;  // 0 / 0 and x / 0
+    rec.tsd.step_seconds = 0;  // 0 / 0 and x / 0
     EXPECT_EQ(column(0.0), std::vector<int>(5, 0));
     EXPECT_EQ(column(0.001), std::vector<int>(5, 0));
-    tsd_state.step_seconds = -0.001f;
+    rec.tsd.step_seconds = -0.001f;
     EXPECT_EQ(column(0.0005), std::vector<int>(5, 0));
 }
 

@@ -8,41 +8,29 @@
 #include <random>
 #include <vector>
 
-#include "analysis.h"
-#include "parameters.h"
-#include "sdf.h"
+#include "analysis_fixture.h"
 
 namespace {
 
 // Sets up a frame of width w and FFT width n with the given window type.
-class FrameTest : public ::testing::Test {
+class FrameTest : public analysis_test::AnalysisFixture {
   protected:
-    void SetUp() override
+    void configure(int w, int n, int window_type)
     {
-        reset_parameters();
-        ASSERT_TRUE(allocate_analysis_buffers());
-        dc_nominal = 0;
-        wave.dc_measured = 0;
-        analysis.max_bin_power = 0;
-    }
-    void TearDown() override { dc_nominal = 0; }
-
-    static void configure(int w, int n, int window_type)
-    {
-        analysis.window_width = w;
-        analysis.fft_width = n;
-        analysis.bin_count = n / 2 + 1;
+        sp.kernel.window_width = w;
+        sp.kernel.fft_width = n;
+        sp.kernel.bin_count = n / 2 + 1;
         bpar[bp::window] = static_cast<std::int8_t>(window_type);
-        build_window_table(window_type, w);
+        build_window_table(sp, window_type, w);
         for (int i = 0; i < spectrum_capacity; ++i)
-            analysis.spectrum_buffer[i] = 99.0f;  // stale contents
+            sp.kernel.spectrum_buffer[i] = 99.0f;  // stale contents
     }
-    static void fill(const std::vector<int>& samples)
+    void fill(const std::vector<int>& samples)
     {
         for (size_t i = 0; i < samples.size(); ++i)
-            analysis.frame_buffer[i] = samples[i];
+            sp.kernel.frame_buffer[i] = samples[i];
     }
-    static float bin(int k) { return analysis.spectrum_buffer[k]; }
+    float bin(int k) const { return sp.kernel.spectrum_buffer[k]; }
 };
 
 // |DFT|^2 in double of n values of which the first x.size() are given.
@@ -88,26 +76,26 @@ TEST_F(FrameTest, PowerSpectrumMatchesDirectComputation)
         configure(w, n, 2);
         bpar[bp::hfemph] = static_cast<std::int8_t>(c.hfemph);
         bpar[bp::rmdc] = static_cast<std::int8_t>(c.rmdc);
-        dc_nominal = c.nominal;
-        wave.dc_measured = c.measured;
-        analysis.max_bin_power = 0;
+        rec.dc_nominal = c.nominal;
+        sp.wave.dc_measured = c.measured;
+        sp.kernel.max_bin_power = 0;
         std::vector<int> s = speech_like_frame(w, 3, c.offset);
         fill(s);
         std::vector<double> x(w);
         for (int t = 0; t < w; ++t) {
             double v =
                 c.hfemph ? (t == 0 ? s[0] : s[t] - s[t - 1]) : s[t] - (c.rmdc ? c.measured : c.nominal);
-            x[t] = v * analysis.window_table[t];
+            x[t] = v * sp.kernel.window_table[t];
         }
         std::vector<double> want = power_reference(x, n);
-        frame_power_spectrum();
+        frame_power_spectrum(sp);
         double peak = *std::max_element(want.begin(), want.end());
         for (int k = 0; k <= n / 2; ++k)
             ASSERT_NEAR(bin(k), want[k], 1e-5 * peak)
                 << "case hfemph=" << c.hfemph << " rmdc=" << c.rmdc << " k=" << k;
         for (int k = n / 2 + 1; k < n + 2; ++k)
             ASSERT_EQ(bin(k), k < n ? 0.0f : bin(k)) << k;
-        EXPECT_NEAR(analysis.max_bin_power, peak, 1e-5 * peak);
+        EXPECT_NEAR(sp.kernel.max_bin_power, peak, 1e-5 * peak);
     }
 }
 
@@ -115,13 +103,13 @@ TEST_F(FrameTest, ConstantFrames)
 {
     // At the subtracted offset: all zeros.
     configure(75, 256, 2);
-    dc_nominal = 128;
+    rec.dc_nominal = 128;
     fill(std::vector<int>(75, 128));
     bpar[bp::hfemph] = 0;
-    frame_power_spectrum();
+    frame_power_spectrum(sp);
     for (int k = 0; k < 256; ++k)
         ASSERT_EQ(bin(k), 0.0f) << k;
-    EXPECT_EQ(analysis.max_bin_power, 0.0);
+    EXPECT_EQ(sp.kernel.max_bin_power, 0.0);
 
     // First difference of a constant v: only the first value is left, so
     // every bin is (v * w[0])^2: 0.08 for Hamming, 0 for an odd Blackman.
@@ -133,7 +121,7 @@ TEST_F(FrameTest, ConstantFrames)
         configure(75, 256, c.window);
         bpar[bp::hfemph] = 1;
         fill(std::vector<int>(75, 500));
-        frame_power_spectrum();
+        frame_power_spectrum(sp);
         for (int k = 0; k <= 128; ++k)
             ASSERT_NEAR(bin(k), c.want, 1e-3) << "window " << c.window << " bin " << k;
     }
@@ -147,13 +135,13 @@ TEST_F(FrameTest, MaxBinPowerIsOnlyRaised)
     for (int t = 0; t < 128; ++t)
         s[t] = static_cast<int>(std::lround(1000 * std::cos(2 * M_PI * 8 * t / 128)));
     fill(s);
-    frame_power_spectrum();
+    frame_power_spectrum(sp);
     EXPECT_NEAR(bin(8), 64000.0 * 64000.0, 1e-3 * 64000.0 * 64000.0);
-    EXPECT_EQ(analysis.max_bin_power, bin(8));
+    EXPECT_EQ(sp.kernel.max_bin_power, bin(8));
 
-    analysis.max_bin_power = 1e20;
-    frame_power_spectrum();
-    EXPECT_EQ(analysis.max_bin_power, 1e20);
+    sp.kernel.max_bin_power = 1e20;
+    frame_power_spectrum(sp);
+    EXPECT_EQ(sp.kernel.max_bin_power, 1e20);
 }
 
 // x[t] = -(a1 x[t-1] + ... ) + e[t] with the given predictor polynomial.
@@ -257,15 +245,15 @@ TEST_F(FrameTest, LpcSpectrumFollowsThePowerSpectrum)
         s[t] = static_cast<int>(std::lround(x[t]));
     fill(s);
 
-    frame_power_spectrum();
-    std::vector<float> fft(analysis.spectrum_buffer, analysis.spectrum_buffer + n / 2 + 1);
-    double peak_before = analysis.max_bin_power;
+    frame_power_spectrum(sp);
+    std::vector<float> fft(sp.kernel.spectrum_buffer.get(), sp.kernel.spectrum_buffer.get() + n / 2 + 1);
+    double peak_before = sp.kernel.max_bin_power;
     bpar[bp::nlpc] = 4;
-    frame_lpc_spectrum();
-    std::vector<float> lpc(analysis.spectrum_buffer, analysis.spectrum_buffer + n / 2 + 1);
-    EXPECT_EQ(analysis.max_bin_power, peak_before);
+    frame_lpc_spectrum(sp);
+    std::vector<float> lpc(sp.kernel.spectrum_buffer.get(), sp.kernel.spectrum_buffer.get() + n / 2 + 1);
+    EXPECT_EQ(sp.kernel.max_bin_power, peak_before);
     for (int k = n / 2 + 1; k < n; ++k)
-        ASSERT_EQ(analysis.spectrum_buffer[k], 0.0f);
+        ASSERT_EQ(sp.kernel.spectrum_buffer[k], 0.0f);
 
     const int band = 128;
     double worst = 0;
@@ -289,7 +277,7 @@ TEST_F(FrameTest, LpcOfASilentFrameIsZero)
     bpar[bp::hfemph] = 0;
     bpar[bp::nlpc] = 12;
     fill(std::vector<int>(200, 0));
-    frame_lpc_spectrum();
+    frame_lpc_spectrum(sp);
     for (int k = 0; k < 512; ++k)
         ASSERT_EQ(bin(k), 0.0f) << k;
 }
@@ -317,14 +305,14 @@ int cached_value(int i)
 {
     return i >= 0 && i < 1000 ? (i * 37) % 2001 - 1000 : 7;
 }
-int fetch_into_cache(int index)
+int fetch_into_cache(recording& rec, int index)
 {
     if (index < 0 || index >= 1000)
         return cached_value(index);
-    sdf_state.cache_first = index / 64 * 64;
-    sdf_state.cache_end = std::min(sdf_state.cache_first + 64, 1000);
-    for (int i = sdf_state.cache_first; i < sdf_state.cache_end; ++i)
-        sdf_state.block_buffer[i - sdf_state.cache_first] = static_cast<std::int16_t>(cached_value(i));
+    rec.cache_first = index / 64 * 64;
+    rec.cache_end = std::min(rec.cache_first + 64, 1000);
+    for (int i = rec.cache_first; i < rec.cache_end; ++i)
+        rec.block_buffer[i - rec.cache_first] = static_cast<std::int16_t>(cached_value(i));
     return cached_value(index);
 }
 
@@ -333,24 +321,25 @@ int fetch_into_cache(int index)
 // blocks, in steps shorter and longer than the frame, and past the end.
 TEST(FrameReading, TheFrameHoldsTheLastSamplesReadThroughTheCache)
 {
-    reset_parameters();
-    ASSERT_TRUE(allocate_analysis_buffers());
-    reset_sdf_state();
-    sdf_state.sample_count = 1000;
-    sdf_state.read_sample = fetch_into_cache;
+    run_state run;
+    recording rec{run};
+    page_state pg{run};
+    spectral_state sp{run, rec, pg};
+    ASSERT_TRUE(allocate_analysis_buffers(sp));
+    rec.sample_count = 1000;
+    rec.read_sample = fetch_into_cache;
     for (int w : {1, 5, 64, 100, 257}) {
-        sdf_state.cache_first = sdf_state.cache_end = 0;
-        spectrograph.sample_position = -150;
-        ASSERT_EQ(advance_frame(w + 3, w), -1);  // skips 3, fills the frame
+        rec.cache_first = rec.cache_end = 0;
+        sp.spectrograph.sample_position = -150;
+        ASSERT_EQ(advance_frame(sp, w + 3, w), -1);  // skips 3, fills the frame
         for (int step : {1, 2, 63, 64, 65, 7, 300, 1, 129, 400, 500}) {
-            ASSERT_EQ(advance_frame(step, w), -1);
-            const int end = spectrograph.sample_position;
+            ASSERT_EQ(advance_frame(sp, step, w), -1);
+            const int end = sp.spectrograph.sample_position;
             for (int j = 0; j < w; ++j)
-                ASSERT_EQ(analysis.frame_buffer[j], cached_value(end - w + j))
+                ASSERT_EQ(sp.kernel.frame_buffer[j], cached_value(end - w + j))
                     << "w " << w << ", step " << step << ", sample " << end - w + j;
         }
     }
-    reset_sdf_state();
 }
 
 }  // namespace

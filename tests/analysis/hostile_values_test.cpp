@@ -16,29 +16,29 @@ class HostileValues : public AnalysisFixture {
     // Runs everything the job driver and a spectrograph column would.
     void run_job()
     {
-        if (!analysis_setup()) {
+        if (!analysis_setup(sp)) {
             open_plot(100, 100);
             return;
         }
-        EXPECT_GE(analysis.window_width, 0);
-        EXPECT_LE(analysis.window_width, analysis.fft_width);
-        EXPECT_GE(setup.frame_step, 1);
-        EXPECT_GE(setup.first_bin, 0);
-        EXPECT_GE(setup.shown_bins, 0);
-        EXPECT_LE(setup.first_bin + setup.shown_bins, analysis.fft_width);
-        EXPECT_LE(setup.shown_bins, frame_capacity / 2 + 1);
-        scan_waveform();
-        for (int i = 0; i < analysis.window_width; ++i)
-            analysis.frame_buffer[i] = analysis_test::memory_sample(i);
+        EXPECT_GE(sp.kernel.window_width, 0);
+        EXPECT_LE(sp.kernel.window_width, sp.kernel.fft_width);
+        EXPECT_GE(sp.setup.frame_step, 1);
+        EXPECT_GE(sp.setup.first_bin, 0);
+        EXPECT_GE(sp.setup.shown_bins, 0);
+        EXPECT_LE(sp.setup.first_bin + sp.setup.shown_bins, sp.kernel.fft_width);
+        EXPECT_LE(sp.setup.shown_bins, frame_capacity / 2 + 1);
+        scan_waveform(sp);
+        for (int i = 0; i < sp.kernel.window_width; ++i)
+            sp.kernel.frame_buffer[i] = analysis_test::memory_sample(rec, i);
         for (int c = 0; c < 3; ++c) {
-            waveform_column(c, analysis.window_width, 7);
-            energy_column(c, analysis.window_width);
+            waveform_column(sp, c, sp.kernel.window_width, 7);
+            energy_column(sp, c, sp.kernel.window_width);
         }
-        frame_power_spectrum();
+        frame_power_spectrum(sp);
         bpar[bp::nlpc] = 12;
-        frame_lpc_spectrum();
-        for (int k = 0; k < analysis.bin_count; ++k)
-            ASSERT_TRUE(std::isfinite(analysis.spectrum_buffer[k])) << k;
+        frame_lpc_spectrum(sp);
+        for (int k = 0; k < sp.kernel.bin_count; ++k)
+            ASSERT_TRUE(std::isfinite(sp.kernel.spectrum_buffer[k])) << k;
     }
 };
 
@@ -66,7 +66,7 @@ TEST_F(HostileValues, EveryFloatParameter)
                         fp::tmax,   fp::tpage, fp::bandwidth, fp::windwidth, fp::eeps,  fp::emin, fp::emax};
     for (int index : used) {
         for (float v : hostile) {
-            reset_parameters();
+            reset_parameters(run.params);
             use_recording(loud_recording(), 10000);
             open_plot(100, 100);
             fpar[index] = v;
@@ -80,7 +80,7 @@ TEST_F(HostileValues, SampleRatesAndResolutions)
 {
     for (float fs : hostile) {
         for (int dpi : {1, 100, 100000}) {
-            reset_parameters();
+            reset_parameters(run.params);
             use_recording(loud_recording(), fs);
             open_plot(dpi, dpi);
             fpar[fp::tmax] = 1.0f;  // a time range even without a rate
@@ -95,7 +95,7 @@ TEST_F(HostileValues, ExtremeByteParameters)
     const int used[] = {bp::ftpi, bp::ftpw, bp::mfft, bp::window, bp::bits, bp::nlpc};
     for (int index : used) {
         for (int v : {-128, -1, 0, 1, 127}) {
-            reset_parameters();
+            reset_parameters(run.params);
             use_recording(loud_recording(), 10000);
             open_plot(100, 100);
             bpar[index] = static_cast<std::int8_t>(v);

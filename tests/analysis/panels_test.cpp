@@ -15,23 +15,23 @@ class PanelTest : public AnalysisFixture {
     {
         AnalysisFixture::SetUp();
         open_plot(100, 100);
-        setup.panel_left = 10;
-        setup.wave_bottom = 600;
-        setup.wave_height = 100;
-        setup.energy_bottom = 500;
-        setup.energy_height = 25;
-        setup.column_seconds = 0.001f;
-        wave.wave_low = 0;
-        wave.wave_high = 1000;
-        wave.wave_range = 1000;
-        wave.last_wave_value = 0;
-        wave.sample_bits = 16;
+        sp.setup.panel_left = 10;
+        sp.setup.wave_bottom = 600;
+        sp.setup.wave_height = 100;
+        sp.setup.energy_bottom = 500;
+        sp.setup.energy_height = 25;
+        sp.setup.column_seconds = 0.001f;
+        sp.wave.wave_low = 0;
+        sp.wave.wave_high = 1000;
+        sp.wave.wave_range = 1000;
+        sp.wave.last_wave_value = 0;
+        sp.wave.sample_bits = 16;
     }
-    static void frame(const std::vector<int>& s) { std::copy(s.begin(), s.end(), analysis.frame_buffer); }
+    void frame(const std::vector<int>& s) { std::copy(s.begin(), s.end(), sp.kernel.frame_buffer.get()); }
     // The bars drawn, in column order.
-    static std::vector<rect> drawn()
+    std::vector<rect> drawn()
     {
-        plot_end_page();
+        plot_end_page(pg);
         std::vector<rect> r = rects;
         std::sort(r.begin(), r.end(), [](const rect& a, const rect& b) { return a.x < b.x; });
         return r;
@@ -43,20 +43,20 @@ TEST_F(PanelTest, WaveformBarsCoverTheMiddleOfTheFrame)
     // W = 8, step 4: samples 2 .. 5 of each frame; each bar starts from
     // the last sample of the one before.
     frame({900, 900, 200, 300, 400, 500, 900, 900});
-    waveform_column(0, 8, 4);
+    waveform_column(sp, 0, 8, 4);
     frame({900, 900, 450, 300, 350, 100, 900, 900});
-    waveform_column(1, 8, 4);
+    waveform_column(sp, 1, 8, 4);
     frame({900, 900, 900, 900, 900, 900, 900, 900});
-    waveform_column(2, 8, 0);  // no samples: a 1-dot bar at the last value
+    waveform_column(sp, 2, 8, 0);  // no samples: a 1-dot bar at the last value
     frame({100, 200, 300, 400, 500, 600, 700, 800});
-    waveform_column(3, 8, 20);  // a step past the frame takes all of it
+    waveform_column(sp, 3, 8, 20);  // a step past the frame takes all of it
     EXPECT_EQ(drawn(), (std::vector<rect>{
                            {10, 600, 1, 51},  // 0 .. 500 (from the starting value 0)
                            {11, 610, 1, 41},  // 100 .. 500
                            {12, 610, 1, 1},   // at 100
                            {13, 610, 1, 71},  // 100 .. 800
                        }));
-    EXPECT_EQ(wave.last_wave_value, 800.0f);
+    EXPECT_EQ(sp.wave.last_wave_value, 800.0f);
 }
 
 TEST_F(PanelTest, InvertedWaveform)
@@ -64,7 +64,7 @@ TEST_F(PanelTest, InvertedWaveform)
     bpar[bp::invwav] = 1;
     for (int c = 0; c < 3; ++c) {  // a rising ramp
         frame({0, 100 + 200 * c, 200 + 200 * c, 0});
-        waveform_column(c, 4, 2);
+        waveform_column(sp, c, 4, 2);
     }
     // Bars measured down from the top: a falling trace.
     EXPECT_EQ(drawn(), (std::vector<rect>{{10, 680, 1, 21}, {11, 660, 1, 21}, {12, 640, 1, 21}}));
@@ -80,7 +80,7 @@ TEST_F(PanelTest, EnergyBarsFallDueEveryInterval)
         full[i] = i % 2 ? 32768 : -32768;  // full-scale square: 0 dB
     frame(full);
     for (int c = 0; c < 12; ++c)
-        energy_column(c, 16);
+        energy_column(sp, c, 16);
     std::vector<rect> r = drawn();
     ASSERT_EQ(r.size(), 12u);
     for (int c = 0; c < 12; ++c) {
@@ -111,12 +111,12 @@ TEST_F(PanelTest, EnergyLevels)
         rects.clear();
         fpar[fp::emin] = c.emin;
         fpar[fp::emax] = c.emax;
-        dc_nominal = c.nominal;
+        rec.dc_nominal = c.nominal;
         std::vector<int> s(16);
         for (int i = 0; i < 16; ++i)
             s[i] = c.nominal + (i % 2 ? c.amplitude : -c.amplitude);
         frame(s);
-        energy_column(0, 16);
+        energy_column(sp, 0, 16);
         std::vector<rect> r = drawn();
         ASSERT_EQ(r.size(), 1u) << c.what;
         EXPECT_EQ(r[0].height, c.height) << c.what;
@@ -126,10 +126,10 @@ TEST_F(PanelTest, EnergyLevels)
 TEST_F(PanelTest, EveryColumnWhenColumnsAreLongerThanTheInterval)
 {
     fpar[fp::eeps] = 200;
-    setup.column_seconds = 0.01f;
+    sp.setup.column_seconds = 0.01f;
     frame(std::vector<int>(16, 32767));
     for (int c = 0; c < 4; ++c)
-        energy_column(c, 16);
+        energy_column(sp, c, 16);
     for (const rect& r : drawn())
         EXPECT_GT(r.height, 1) << r.x;
 }

@@ -13,12 +13,12 @@ using analysis_test::AnalysisFixture;
 class ScanTest : public AnalysisFixture {
   protected:
     // Scans the whole of samples recorded at 10 samples per second.
-    static void scan(const std::vector<int>& samples)
+    void scan(const std::vector<int>& samples)
     {
         use_recording(samples, 10.0f);
-        setup.t_start = 0.0f;
-        setup.t_end = static_cast<float>(samples.size()) / 10.0f;
-        scan_waveform();
+        sp.setup.t_start = 0.0f;
+        sp.setup.t_end = static_cast<float>(samples.size()) / 10.0f;
+        scan_waveform(sp);
     }
 };
 
@@ -59,72 +59,72 @@ TEST_F(ScanTest, SampleFormatAndScale)
         bpar[bp::sign] = static_cast<std::int8_t>(c.sign);
         bpar[bp::aswv] = static_cast<std::int8_t>(c.aswv);
         scan(c.samples);
-        EXPECT_EQ(wave.sample_bits, c.want_bits) << c.what;
-        EXPECT_EQ(wave.sample_signed, c.want_signed) << c.what;
-        EXPECT_EQ(wave.wave_low, c.low) << c.what;
-        EXPECT_EQ(wave.wave_high, c.high) << c.what;
-        EXPECT_EQ(wave.wave_range, c.range) << c.what;
-        EXPECT_EQ(dc_nominal, c.nominal) << c.what;
-        EXPECT_EQ(wave.last_wave_value, static_cast<float>(c.nominal)) << c.what;
+        EXPECT_EQ(sp.wave.sample_bits, c.want_bits) << c.what;
+        EXPECT_EQ(sp.wave.sample_signed, c.want_signed) << c.what;
+        EXPECT_EQ(sp.wave.wave_low, c.low) << c.what;
+        EXPECT_EQ(sp.wave.wave_high, c.high) << c.what;
+        EXPECT_EQ(sp.wave.wave_range, c.range) << c.what;
+        EXPECT_EQ(rec.dc_nominal, c.nominal) << c.what;
+        EXPECT_EQ(sp.wave.last_wave_value, static_cast<float>(c.nominal)) << c.what;
     }
 }
 
 TEST_F(ScanTest, MeanVarianceAndAgcReference)
 {
-    analysis.window_width = 75;
+    sp.kernel.window_width = 75;
     scan({10, 20, 30, 40});
-    EXPECT_FLOAT_EQ(wave.dc_measured, 25.0f);
-    EXPECT_NEAR(wave.agc_reference, 2 * 75 * 125.0, 1e-9);  // variance 125
+    EXPECT_FLOAT_EQ(sp.wave.dc_measured, 25.0f);
+    EXPECT_NEAR(sp.wave.agc_reference, 2 * 75 * 125.0, 1e-9);  // variance 125
 
     // Only the samples of t_start .. t_end count; t_end past the end is cut.
     use_recording({1000, 1000, 1000, 1000, 1000, 2, 4, 6, 8, 10}, 10.0f);
-    setup.t_start = 0.5f;
-    setup.t_end = 3.0f;
-    scan_waveform();
-    EXPECT_FLOAT_EQ(wave.dc_measured, 6.0f);
-    EXPECT_NEAR(wave.agc_reference, 2 * 75 * 8.0, 1e-9);
-    EXPECT_EQ(wave.sample_bits, 8);  // range 8, mean 6
-    EXPECT_TRUE(wave.sample_signed);
-    EXPECT_EQ(wave.wave_low, 2.0f);  // aswv is on by default: the data's range
-    EXPECT_EQ(wave.wave_high, 10.0f);
+    sp.setup.t_start = 0.5f;
+    sp.setup.t_end = 3.0f;
+    scan_waveform(sp);
+    EXPECT_FLOAT_EQ(sp.wave.dc_measured, 6.0f);
+    EXPECT_NEAR(sp.wave.agc_reference, 2 * 75 * 8.0, 1e-9);
+    EXPECT_EQ(sp.wave.sample_bits, 8);  // range 8, mean 6
+    EXPECT_TRUE(sp.wave.sample_signed);
+    EXPECT_EQ(sp.wave.wave_low, 2.0f);  // aswv is on by default: the data's range
+    EXPECT_EQ(sp.wave.wave_high, 10.0f);
 }
 
 TEST_F(ScanTest, EmptyRangeAndNoFetch)
 {
-    analysis.window_width = 75;
+    sp.kernel.window_width = 75;
     bpar[bp::aswv] = 1;
     use_recording({700, 900, 1100}, 10.0f);
-    setup.t_start = 0.1f;
-    setup.t_end = 0.1f;  // nothing in range: extremes from the first sample
-    scan_waveform();
-    EXPECT_EQ(wave.dc_measured, 0.0f);
-    EXPECT_EQ(wave.agc_reference, 0.0);
-    EXPECT_EQ(wave.wave_low, 900.0f);
-    EXPECT_EQ(wave.wave_high, 900.0f);
-    EXPECT_EQ(wave.wave_range, 1.0f);
+    sp.setup.t_start = 0.1f;
+    sp.setup.t_end = 0.1f;  // nothing in range: extremes from the first sample
+    scan_waveform(sp);
+    EXPECT_EQ(sp.wave.dc_measured, 0.0f);
+    EXPECT_EQ(sp.wave.agc_reference, 0.0);
+    EXPECT_EQ(sp.wave.wave_low, 900.0f);
+    EXPECT_EQ(sp.wave.wave_high, 900.0f);
+    EXPECT_EQ(sp.wave.wave_range, 1.0f);
 
-    sdf_state.read_sample = nullptr;
-    setup.t_end = 0.3f;
-    scan_waveform();
-    EXPECT_EQ(wave.wave_low, 0.0f);
-    EXPECT_EQ(wave.wave_high, 0.0f);
-    EXPECT_EQ(wave.dc_measured, 0.0f);
-    EXPECT_EQ(wave.sample_bits, 8);
+    rec.read_sample = nullptr;
+    sp.setup.t_end = 0.3f;
+    scan_waveform(sp);
+    EXPECT_EQ(sp.wave.wave_low, 0.0f);
+    EXPECT_EQ(sp.wave.wave_high, 0.0f);
+    EXPECT_EQ(sp.wave.dc_measured, 0.0f);
+    EXPECT_EQ(sp.wave.sample_bits, 8);
 }
 
 TEST_F(ScanTest, DebugLine)
 {
-    run_settings.debug_level = 1;
+    run.settings.debug_level = 1;
     bpar[bp::aswv] = 0;
     scan(sine(200, 0, 10000));
-    run_settings.debug_level = 0;
+    run.settings.debug_level = 0;
     char want[128];
     std::snprintf(want, sizeof want, "scnwav: wmn=-32768 wmx=32768 wrn=65536 wdc=%.1f ns=200\n",
-                  wave.dc_measured);
+                  sp.wave.dc_measured);
     EXPECT_EQ(messages(), want);
 }
 
-// Time-step records written to a temporary file behind tsd_state.
+// Time-step records written to a temporary file behind the recording.
 class StimulusTest : public AnalysisFixture {
   protected:
     void records(const std::vector<std::vector<float>>& steps, float step_seconds)
@@ -134,25 +134,25 @@ class StimulusTest : public AnalysisFixture {
         for (const auto& r : steps)
             std::fwrite(r.data(), sizeof(float), r.size(), f);
         std::fflush(f);
-        tsd_state.tsd_descriptor.reset(f);
+        rec.tsd.tsd_descriptor.reset(f);
         // The records are written in the machine's own order.
-        tsd_state.tsd_big_endian = std::endian::native == std::endian::big ? 1 : 0;
-        tsd_state.tsd_data_offset = 0;
-        tsd_state.values_per_step = static_cast<int>(steps[0].size());
-        tsd_state.record_bytes = 4 * tsd_state.values_per_step;
-        tsd_state.step_count = static_cast<int>(steps.size());
-        tsd_state.step_seconds = step_seconds;
-        tsd_state.step_buffer.assign(tsd_state.values_per_step, 0.0f);
-        tsd_state.buffered_step = -1;
-        setup.t_start = 0.0f;
-        setup.t_end = step_seconds * static_cast<float>(steps.size());
-        setup.energy_bottom = 575;
-        setup.energy_height = 25;
+        rec.tsd.tsd_big_endian = std::endian::native == std::endian::big ? 1 : 0;
+        rec.tsd.tsd_data_offset = 0;
+        rec.tsd.values_per_step = static_cast<int>(steps[0].size());
+        rec.tsd.record_bytes = 4 * rec.tsd.values_per_step;
+        rec.tsd.step_count = static_cast<int>(steps.size());
+        rec.tsd.step_seconds = step_seconds;
+        rec.tsd.step_buffer.assign(rec.tsd.values_per_step, 0.0f);
+        rec.tsd.buffered_step = -1;
+        sp.setup.t_start = 0.0f;
+        sp.setup.t_end = step_seconds * static_cast<float>(steps.size());
+        sp.setup.energy_bottom = 575;
+        sp.setup.energy_height = 25;
     }
     void TearDown() override
     {
-        close_tsd();
-        stimulus = {};
+        close_tsd(rec);
+        sp.stimulus = {};
         AnalysisFixture::TearDown();
     }
 };
@@ -168,35 +168,35 @@ TEST_F(StimulusTest, ChannelAndTraceRanges)
              {inf, nan, 2e30f, 5.0f},
              {tiny, -tiny, -1.5f, 0.0f}},
             0.01f);
-    scan_stimulus();
-    EXPECT_EQ(stimulus.channel_low, -2.0f);
-    EXPECT_EQ(stimulus.channel_high, 4.0f);
-    EXPECT_EQ(stimulus.trace_low, -0.25f);
-    EXPECT_EQ(stimulus.trace_high, 0.5f);
-    EXPECT_EQ(stimulus.trace_range, 0.75f);
-    EXPECT_EQ(stimulus.trace_baseline, 583);  // 575 + 25 * 0.25 / 0.75
-    EXPECT_EQ(tsd_state.first_value, 0.0f);   // the subnormal stimulus stored back as 0
+    scan_stimulus(sp);
+    EXPECT_EQ(sp.stimulus.channel_low, -2.0f);
+    EXPECT_EQ(sp.stimulus.channel_high, 4.0f);
+    EXPECT_EQ(sp.stimulus.trace_low, -0.25f);
+    EXPECT_EQ(sp.stimulus.trace_high, 0.5f);
+    EXPECT_EQ(sp.stimulus.trace_range, 0.75f);
+    EXPECT_EQ(sp.stimulus.trace_baseline, 583);  // 575 + 25 * 0.25 / 0.75
+    EXPECT_EQ(rec.tsd.first_value, 0.0f);        // the subnormal stimulus stored back as 0
 
     // The trace range only widens from scan to scan; the channels restart.
     records({{0.1f, 0.5f, 0.25f, 0.0f}}, 0.01f);
-    scan_stimulus();
-    EXPECT_EQ(stimulus.trace_low, -0.25f);
-    EXPECT_EQ(stimulus.trace_high, 0.5f);
-    EXPECT_EQ(stimulus.channel_low, 0.0f);
-    EXPECT_EQ(stimulus.channel_high, 0.5f);
+    scan_stimulus(sp);
+    EXPECT_EQ(sp.stimulus.trace_low, -0.25f);
+    EXPECT_EQ(sp.stimulus.trace_high, 0.5f);
+    EXPECT_EQ(sp.stimulus.channel_low, 0.0f);
+    EXPECT_EQ(sp.stimulus.channel_high, 0.5f);
 }
 
 TEST_F(StimulusTest, TimeRangeAndDebugLine)
 {
     records({{9.0f, 1.0f, 0.0f}, {0.0f, 2.0f, 0.0f}, {0.0f, 3.0f, 0.0f}, {-9.0f, 4.0f, 0.0f}}, 0.5f);
-    setup.t_start = 0.5f;  // steps 1 and 2 only
-    setup.t_end = 1.5f;
-    run_settings.debug_level = 1;
-    scan_stimulus();
-    run_settings.debug_level = 0;
-    EXPECT_EQ(stimulus.channel_high, 3.0f);
-    EXPECT_EQ(stimulus.trace_range, 1.0f);  // nothing above or below 0
-    EXPECT_EQ(stimulus.trace_baseline, 575);
+    sp.setup.t_start = 0.5f;  // steps 1 and 2 only
+    sp.setup.t_end = 1.5f;
+    run.settings.debug_level = 1;
+    scan_stimulus(sp);
+    run.settings.debug_level = 0;
+    EXPECT_EQ(sp.stimulus.channel_high, 3.0f);
+    EXPECT_EQ(sp.stimulus.trace_range, 1.0f);  // nothing above or below 0
+    EXPECT_EQ(sp.stimulus.trace_baseline, 575);
     EXPECT_EQ(messages(), "fscnwav: wmn=0 wmx=3 wrn=3 wdc=0.0 nstp=4\n");
 }
 

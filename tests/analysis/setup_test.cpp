@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "analysis_fixture.h"
+#include "device_list.h"
+#include "devices.h"
 
 namespace {
 
@@ -23,20 +25,20 @@ class SetupTest : public AnalysisFixture {
 TEST_F(SetupTest, GeometryInDots)
 {
     recording_of(2.0, 10000, 100);
-    page_x = 0.5;
-    interp.sdf_path = "speech.wav";
-    ASSERT_TRUE(analysis_setup());
-    EXPECT_EQ(interp.given_path, "speech.wav");
-    EXPECT_EQ(setup.dx, 100);
-    EXPECT_EQ(setup.panel_left, 125);
-    EXPECT_EQ(setup.panel_offset, 75);
-    EXPECT_EQ(setup.spec_bottom, 100);
-    EXPECT_EQ(setup.spec_height, 450);
-    EXPECT_EQ(setup.wave_bottom, 625);
-    EXPECT_EQ(setup.wave_height, 100);
-    EXPECT_EQ(setup.energy_bottom, 575);
-    EXPECT_EQ(setup.energy_height, 25);
-    EXPECT_EQ(setup.column_count, 850);
+    sp.page_x = 0.5;
+    run.interp.sdf_path = "speech.wav";
+    ASSERT_TRUE(analysis_setup(sp));
+    EXPECT_EQ(run.interp.given_path, "speech.wav");
+    EXPECT_EQ(sp.setup.dx, 100);
+    EXPECT_EQ(sp.setup.panel_left, 125);
+    EXPECT_EQ(sp.setup.panel_offset, 75);
+    EXPECT_EQ(sp.setup.spec_bottom, 100);
+    EXPECT_EQ(sp.setup.spec_height, 450);
+    EXPECT_EQ(sp.setup.wave_bottom, 625);
+    EXPECT_EQ(sp.setup.wave_height, 100);
+    EXPECT_EQ(sp.setup.energy_bottom, 575);
+    EXPECT_EQ(sp.setup.energy_height, 25);
+    EXPECT_EQ(sp.setup.column_count, 850);
 }
 
 TEST_F(SetupTest, DifferentResolutionsAlongXAndY)
@@ -44,36 +46,37 @@ TEST_F(SetupTest, DifferentResolutionsAlongXAndY)
     use_recording(std::vector<int>(20000, 0), 10000);
     open_plot(300, 150);
     fpar[fp::ticsiz] = 0.1f;
-    ASSERT_TRUE(analysis_setup());
-    EXPECT_EQ(setup.dx, 300);
-    EXPECT_EQ(setup.dy, 150);
-    EXPECT_EQ(setup.panel_left, 375);
-    EXPECT_EQ(setup.spec_height, 675);
-    EXPECT_EQ(setup.column_count, 2550);
-    EXPECT_EQ(setup.tick_y, 15);
-    EXPECT_EQ(setup.tick_x, 30);
-    EXPECT_EQ(setup.tick_y_3q, 11);   // 11.25
-    EXPECT_EQ(setup.tick_x_3q, 23);   // 22.5
-    EXPECT_EQ(setup.tick_y_half, 8);  // 7.5
-    EXPECT_EQ(setup.tick_x_half, 15);
+    ASSERT_TRUE(analysis_setup(sp));
+    EXPECT_EQ(sp.setup.dx, 300);
+    EXPECT_EQ(sp.setup.dy, 150);
+    EXPECT_EQ(sp.setup.panel_left, 375);
+    EXPECT_EQ(sp.setup.spec_height, 675);
+    EXPECT_EQ(sp.setup.column_count, 2550);
+    EXPECT_EQ(sp.setup.tick_y, 15);
+    EXPECT_EQ(sp.setup.tick_x, 30);
+    EXPECT_EQ(sp.setup.tick_y_3q, 11);   // 11.25
+    EXPECT_EQ(sp.setup.tick_x_3q, 23);   // 22.5
+    EXPECT_EQ(sp.setup.tick_y_half, 8);  // 7.5
+    EXPECT_EQ(sp.setup.tick_x_half, 15);
 
     fpar[fp::xllc] = 107.0f;  // beyond 32000 dots, within ten pages
-    ASSERT_TRUE(analysis_setup());
-    EXPECT_EQ(setup.panel_left, 32000);
-    EXPECT_EQ(setup.panel_offset, 32000);
+    ASSERT_TRUE(analysis_setup(sp));
+    EXPECT_EQ(sp.setup.panel_left, 32000);
+    EXPECT_EQ(sp.setup.panel_offset, 32000);
 }
 
-// With no plot open, the set-up opens one and records its resolution.
+// With no plot open, the set-up opens one on the engine's device and records
+// its resolution.
 TEST_F(SetupTest, OpensThePlotAndUsesItsResolution)
 {
     use_recording(std::vector<int>(20000, 0), 10000);
-    plot_is_open = false;
-    run_settings.device_kind = device_postscript;
-    ASSERT_TRUE(analysis_setup());
-    EXPECT_TRUE(plot_is_open);
-    EXPECT_EQ(setup.dx, 300);
-    EXPECT_EQ(setup.panel_left, 375);
-    run_settings.device_kind = device_screen;
+    ASSERT_FALSE(pg.plot_is_open);
+    run.settings.device_kind = device_postscript;
+    pg.device_init = device_init_of(device_postscript);
+    ASSERT_TRUE(analysis_setup(sp));
+    EXPECT_TRUE(pg.plot_is_open);
+    EXPECT_EQ(sp.setup.dx, 300);
+    EXPECT_EQ(sp.setup.panel_left, 375);
 }
 
 TEST_F(SetupTest, FrequencyRange)
@@ -101,11 +104,11 @@ TEST_F(SetupTest, FrequencyRange)
         fpar[fp::fmax] = c.fmax;
         bpar[bp::nflim] = static_cast<std::int8_t>(c.nflim);
         fpar[fp::foct] = c.foct;
-        ASSERT_TRUE(analysis_setup());
-        EXPECT_FLOAT_EQ(setup.f_low, c.low) << c.fmin << " " << c.fmax;
-        EXPECT_FLOAT_EQ(setup.f_high, c.high) << c.fmin << " " << c.fmax;
-        EXPECT_FLOAT_EQ(setup.octave_span, c.span) << c.fmin << " " << c.fmax;
-        EXPECT_EQ(setup.grid_spacing, 1000.0f);
+        ASSERT_TRUE(analysis_setup(sp));
+        EXPECT_FLOAT_EQ(sp.setup.f_low, c.low) << c.fmin << " " << c.fmax;
+        EXPECT_FLOAT_EQ(sp.setup.f_high, c.high) << c.fmin << " " << c.fmax;
+        EXPECT_FLOAT_EQ(sp.setup.octave_span, c.span) << c.fmin << " " << c.fmax;
+        EXPECT_EQ(sp.setup.grid_spacing, 1000.0f);
     }
 }
 
@@ -134,14 +137,14 @@ TEST_F(SetupTest, TimeRangeAndPrintRate)
         fpar[fp::tmax] = c.tmax;
         fpar[fp::tpage] = c.tpage;
         bpar[bp::newpage] = static_cast<std::int8_t>(c.newpage);
-        ASSERT_TRUE(analysis_setup()) << c.seconds << " " << c.tmin << " " << c.tmax;
-        EXPECT_FLOAT_EQ(setup.t_start, c.start);
-        EXPECT_FLOAT_EQ(setup.t_stop, c.stop);
-        EXPECT_FLOAT_EQ(setup.t_end, c.end);
-        EXPECT_FLOAT_EQ(setup.t_page, c.page);
-        EXPECT_FLOAT_EQ(setup.print_rate, c.rate);
-        EXPECT_EQ(setup.time_decade, c.decade);
-        EXPECT_NEAR(setup.time_unit, c.unit, 1e-12);
+        ASSERT_TRUE(analysis_setup(sp)) << c.seconds << " " << c.tmin << " " << c.tmax;
+        EXPECT_FLOAT_EQ(sp.setup.t_start, c.start);
+        EXPECT_FLOAT_EQ(sp.setup.t_stop, c.stop);
+        EXPECT_FLOAT_EQ(sp.setup.t_end, c.end);
+        EXPECT_FLOAT_EQ(sp.setup.t_page, c.page);
+        EXPECT_FLOAT_EQ(sp.setup.print_rate, c.rate);
+        EXPECT_EQ(sp.setup.time_decade, c.decade);
+        EXPECT_NEAR(sp.setup.time_unit, c.unit, 1e-12);
     }
 }
 
@@ -163,7 +166,7 @@ TEST_F(SetupTest, InvalidTimeRangeRefusesTheJob)
         fpar[fp::tmin] = c.tmin;
         fpar[fp::tmax] = c.tmax;
         close_flags.clear();
-        bool ok = analysis_setup();
+        bool ok = analysis_setup(sp);
         if (std::isnan(c.tmax)) {
             EXPECT_TRUE(ok);
             continue;
@@ -178,22 +181,22 @@ TEST_F(SetupTest, InvalidTimeRangeRefusesTheJob)
 TEST_F(SetupTest, WindowFftAndRewrittenParameters)
 {
     recording_of(2.0, 10000);
-    ASSERT_TRUE(analysis_setup());
-    EXPECT_EQ(analysis.window_width, 75);
-    EXPECT_EQ(analysis.fft_width, 256);
-    EXPECT_EQ(analysis.bin_count, 129);
-    EXPECT_EQ(analysis.window_factor, 3.0f);
-    EXPECT_EQ(analysis.window_table[37], 1.0f);
+    ASSERT_TRUE(analysis_setup(sp));
+    EXPECT_EQ(sp.kernel.window_width, 75);
+    EXPECT_EQ(sp.kernel.fft_width, 256);
+    EXPECT_EQ(sp.kernel.bin_count, 129);
+    EXPECT_EQ(sp.kernel.window_factor, 3.0f);
+    EXPECT_EQ(sp.kernel.window_table[37], 1.0f);
     EXPECT_EQ(fpar[fp::eeps], 200.0f);  // 47 per inch: kept
 
     recording_of(8.5, 10000);  // 1 in/s: 200 per inch is too many
     bpar[bp::nlpc] = 50;
-    ASSERT_TRUE(analysis_setup());
+    ASSERT_TRUE(analysis_setup(sp));
     EXPECT_FLOAT_EQ(fpar[fp::eeps], 10.0f);
     EXPECT_EQ(bpar[bp::nlpc], 40);
     bpar[bp::nlpc] = -3;
     fpar[fp::eeps] = 0.5f;
-    ASSERT_TRUE(analysis_setup());
+    ASSERT_TRUE(analysis_setup(sp));
     EXPECT_EQ(bpar[bp::nlpc], 0);
     EXPECT_FLOAT_EQ(fpar[fp::eeps], 10.0f);
 }
@@ -203,7 +206,7 @@ TEST_F(SetupTest, WindowWiderThanTheFftRefusesTheJob)
     recording_of(2.0, 10000);
     bpar[bp::mfft] = 8;
     fpar[fp::windwidth] = 0.03f;  // 300 samples
-    EXPECT_FALSE(analysis_setup());
+    EXPECT_FALSE(analysis_setup(sp));
     EXPECT_EQ(messages(), "window width is greater than FFT width\n");
     EXPECT_TRUE(close_flags.empty());
 }
@@ -227,11 +230,11 @@ TEST_F(SetupTest, ShownBins)
         fpar[fp::fmin] = c.fmin;
         fpar[fp::fmax] = c.fmax;
         bpar[bp::nflim] = static_cast<std::int8_t>(c.nflim);
-        ASSERT_TRUE(analysis_setup());
-        EXPECT_EQ(setup.first_bin, c.first) << c.fmin << " " << c.fmax;
-        EXPECT_EQ(setup.shown_bins, c.shown) << c.fmin << " " << c.fmax;
-        EXPECT_FLOAT_EQ(setup.f_high, c.high);
-        EXPECT_LE(setup.first_bin + setup.shown_bins, analysis.fft_width);
+        ASSERT_TRUE(analysis_setup(sp));
+        EXPECT_EQ(sp.setup.first_bin, c.first) << c.fmin << " " << c.fmax;
+        EXPECT_EQ(sp.setup.shown_bins, c.shown) << c.fmin << " " << c.fmax;
+        EXPECT_FLOAT_EQ(sp.setup.f_high, c.high);
+        EXPECT_LE(sp.setup.first_bin + sp.setup.shown_bins, sp.kernel.fft_width);
     }
 }
 
@@ -252,10 +255,10 @@ TEST_F(SetupTest, FrameStepAndColumnTime)
         recording_of(2.0, 10000, c.dpi);
         bpar[bp::ftpw] = static_cast<std::int8_t>(c.ftpw);
         bpar[bp::ftpi] = static_cast<std::int8_t>(c.ftpi);
-        ASSERT_TRUE(analysis_setup());
-        EXPECT_EQ(setup.frame_step, c.want) << c.dpi << " " << c.ftpw << " " << c.ftpi;
-        EXPECT_FLOAT_EQ(setup.column_seconds, 1.0f / (c.dpi * 4.25f));
-        EXPECT_FLOAT_EQ(setup.sample_seconds, 1e-4f);
+        ASSERT_TRUE(analysis_setup(sp));
+        EXPECT_EQ(sp.setup.frame_step, c.want) << c.dpi << " " << c.ftpw << " " << c.ftpi;
+        EXPECT_FLOAT_EQ(sp.setup.column_seconds, 1.0f / (c.dpi * 4.25f));
+        EXPECT_FLOAT_EQ(sp.setup.sample_seconds, 1e-4f);
     }
 }
 
@@ -275,18 +278,18 @@ TEST_F(SetupTest, GridTimeStep)
     };
     for (const grid_case& c : cases) {
         recording_of(c.seconds, 10000);
-        ASSERT_TRUE(analysis_setup());
-        EXPECT_NEAR(setup.grid_time_step, c.want, 1e-9) << c.seconds;
+        ASSERT_TRUE(analysis_setup(sp));
+        EXPECT_NEAR(sp.setup.grid_time_step, c.want, 1e-9) << c.seconds;
     }
 }
 
 TEST_F(SetupTest, DebugLines)
 {
     recording_of(2.0, 10000);
-    run_settings.debug_level = 1;
-    ASSERT_TRUE(analysis_setup());
+    run.settings.debug_level = 1;
+    ASSERT_TRUE(analysis_setup(sp));
     EXPECT_EQ(messages(), "tom=0, t_ti=0.100\nfftskp=2\n");
-    run_settings.debug_level = 0;
+    run.settings.debug_level = 0;
 }
 
 }  // namespace

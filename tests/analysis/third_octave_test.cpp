@@ -87,7 +87,7 @@ class ThirdOctave : public AnalysisFixture {
     }
     void TearDown() override
     {
-        close_band_file();
+        close_band_file(sp);
         std::remove(path_.c_str());
         AnalysisFixture::TearDown();
     }
@@ -95,21 +95,21 @@ class ThirdOctave : public AnalysisFixture {
     // given window; the frame covers samples 1000 .. 1000 + w - 1.
     void frame(const std::vector<int>& samples, float fs, int n, int window_type)
     {
-        sdf_state.sample_rate = fs;
+        rec.sample_rate = fs;
         const int w = static_cast<int>(samples.size());
-        analysis.window_width = w;
-        analysis.fft_width = n;
-        analysis.bin_count = n / 2 + 1;
-        build_window_table(window_type, w);
+        sp.kernel.window_width = w;
+        sp.kernel.fft_width = n;
+        sp.kernel.bin_count = n / 2 + 1;
+        build_window_table(sp, window_type, w);
         for (int i = 0; i < w; ++i)
-            analysis.frame_buffer[i] = samples[i];
-        spectrograph.sample_position = 1000 + w;
+            sp.kernel.frame_buffer[i] = samples[i];
+        sp.spectrograph.sample_position = 1000 + w;
     }
     // The one band line written for the current frame.
     written_line line()
     {
         const std::size_t before = messages().size();
-        write_band_line();
+        write_band_line(sp);
         const std::string text = messages().substr(before);
         EXPECT_EQ(text.back(), '\n');
         EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line";
@@ -120,8 +120,7 @@ class ThirdOctave : public AnalysisFixture {
     // Independent band sums: a direct transform in double of the windowed
     // frame (offset dc_nominal), bins f = k fs / n with edge[b] <= f <
     // edge[b + 1], for bins narrower than every band.
-    static std::vector<double> reference_levels(const std::vector<int>& s, double fs, int n,
-                                                const double* edge)
+    std::vector<double> reference_levels(const std::vector<int>& s, double fs, int n, const double* edge)
     {
         std::vector<double> sums(15, 0.0);
         std::vector<bool> reached(15, false);
@@ -129,7 +128,7 @@ class ThirdOctave : public AnalysisFixture {
             const double f = k * fs / n;
             std::complex<double> x = 0;
             for (std::size_t t = 0; t < s.size(); ++t)
-                x += (s[t] - static_cast<double>(dc_nominal)) * analysis.window_table[t] *
+                x += (s[t] - static_cast<double>(rec.dc_nominal)) * sp.kernel.window_table[t] *
                      std::polar(1.0, -2.0 * M_PI * k * static_cast<double>(t) / n);
             for (int b = 0; b < 15; ++b)
                 if (f >= edge[b] && f < edge[b + 1]) {
@@ -147,8 +146,8 @@ class ThirdOctave : public AnalysisFixture {
 
 TEST_F(ThirdOctave, HeaderLines)
 {
-    sdf_state.sample_rate = 16000;
-    analysis.window_width = 120;
+    rec.sample_rate = 16000;
+    sp.kernel.window_width = 120;
     const struct {
         int toba;
         const char* first;
@@ -157,7 +156,7 @@ TEST_F(ThirdOctave, HeaderLines)
     for (const auto& c : cases) {
         bpar[bp::toba] = static_cast<std::int8_t>(c.toba);
         const std::size_t before = messages().size();
-        write_band_header();
+        write_band_header(sp);
         EXPECT_EQ(messages().substr(before),
                   std::string(c.first) +
                       ";   I1      I2      250         500         1000        2000        4000    \n"
@@ -169,8 +168,8 @@ TEST_F(ThirdOctave, LevelsMatchAnIndependentTransform)
 {
     // A speech-like mixture on an offset; the levels are taken from
     // dc_nominal whatever rmdc says, and without the high-frequency emphasis.
-    dc_nominal = 2048;
-    wave.dc_measured = 1900;
+    rec.dc_nominal = 2048;
+    sp.wave.dc_measured = 1900;
     bpar[bp::rmdc] = 1;
     bpar[bp::hfemph] = 1;
     const struct {
@@ -193,10 +192,10 @@ TEST_F(ThirdOctave, LevelsMatchAnIndependentTransform)
             EXPECT_NEAR(l.levels[b], expected[b], 0.5 + 0.1) << "band " << b << " fs " << c.fs;
 
         // The CSV rows carry the same levels unrounded: within 0.1 dB.
-        ASSERT_TRUE(open_band_file(path_.c_str()));
-        write_band_header();
-        write_band_line();
-        ASSERT_TRUE(close_band_file());
+        ASSERT_TRUE(open_band_file(sp, path_.c_str()));
+        write_band_header(sp);
+        write_band_line(sp);
+        ASSERT_TRUE(close_band_file(sp));
         const auto rows = lines_of(read_text(path_));
         ASSERT_EQ(rows.size(), 2u);
         std::vector<double> csv;
@@ -282,9 +281,9 @@ TEST_F(ThirdOctave, BinsWiderThanBandsGiveEachLowBandTheBinAboveIt)
 
 TEST_F(ThirdOctave, SilentFrameIsMinus400)
 {
-    dc_nominal = 128;  // unsigned 8-bit silence
+    rec.dc_nominal = 128;  // unsigned 8-bit silence
     bpar[bp::rmdc] = 1;
-    wave.dc_measured = 120;
+    sp.wave.dc_measured = 120;
     for (int toba : {0, 1}) {
         bpar[bp::toba] = static_cast<std::int8_t>(toba);
         frame(std::vector<int>(256, 128), 10000, 256, 1);
@@ -295,17 +294,17 @@ TEST_F(ThirdOctave, SilentFrameIsMinus400)
 
 TEST_F(ThirdOctave, BandFileHeaderRowsAndShortRows)
 {
-    ASSERT_TRUE(open_band_file(path_.c_str()));
+    ASSERT_TRUE(open_band_file(sp, path_.c_str()));
     bpar[bp::toba] = 1;
-    sdf_state.sample_rate = 8000;
-    write_band_header();
+    rec.sample_rate = 8000;
+    write_band_header(sp);
     frame(tones(256, 8000, {{1000, 1000}}), 8000, 256, 1);
-    write_band_line();
-    write_band_header();  // a second panel with the same edges: no new header row
+    write_band_line(sp);
+    write_band_header(sp);  // a second panel with the same edges: no new header row
     bpar[bp::toba] = 0;
-    write_band_header();
-    write_band_line();
-    ASSERT_TRUE(close_band_file());
+    write_band_header(sp);
+    write_band_line(sp);
+    ASSERT_TRUE(close_band_file(sp));
     EXPECT_EQ(messages(), "") << "nothing but the file gets the band lines";
     const auto rows = lines_of(read_text(path_));
     ASSERT_EQ(rows.size(), 4u);
@@ -325,10 +324,10 @@ TEST_F(ThirdOctave, BandFileHeaderRowsAndShortRows)
 
 TEST_F(ThirdOctave, BandFileThatCannotBeCreated)
 {
-    EXPECT_FALSE(open_band_file("/nonexistent-dir/bands.csv"));
-    sdf_state.sample_rate = 16000;
-    analysis.window_width = 120;
-    write_band_header();
+    EXPECT_FALSE(open_band_file(sp, "/nonexistent-dir/bands.csv"));
+    rec.sample_rate = 16000;
+    sp.kernel.window_width = 120;
+    write_band_header(sp);
     EXPECT_NE(messages().find("third-octave bands"), std::string::npos) << "the lines stay on message_stream";
 }
 

@@ -4,19 +4,11 @@
 #include <cmath>
 #include <limits>
 
-#include "analysis.h"
-#include "parameters.h"
+#include "analysis_fixture.h"
 
 namespace {
 
-class WindowTest : public ::testing::Test {
-  protected:
-    void SetUp() override
-    {
-        reset_parameters();
-        ASSERT_TRUE(allocate_analysis_buffers());
-    }
-};
+using WindowTest = analysis_test::AnalysisFixture;
 
 TEST_F(WindowTest, WindowWidthRule)
 {
@@ -44,7 +36,7 @@ TEST_F(WindowTest, WindowWidthRule)
         bpar[bp::window] = static_cast<std::int8_t>(c.window);
         fpar[fp::bandwidth] = c.bandwidth;
         fpar[fp::windwidth] = c.windwidth;
-        EXPECT_EQ(window_width_for(c.fs), c.want)
+        EXPECT_EQ(window_width_for(sp, c.fs), c.want)
             << "window=" << c.window << " bw=" << c.bandwidth << " ww=" << c.windwidth << " fs=" << c.fs;
     }
 }
@@ -61,7 +53,7 @@ TEST_F(WindowTest, FftWidthRule)
     };
     for (const fft_case& c : cases) {
         bpar[bp::mfft] = static_cast<std::int8_t>(c.mfft);
-        EXPECT_EQ(fft_width_for(c.w), c.want) << "mfft=" << c.mfft << " w=" << c.w;
+        EXPECT_EQ(fft_width_for(sp, c.w), c.want) << "mfft=" << c.mfft << " w=" << c.w;
     }
 }
 
@@ -71,8 +63,8 @@ TEST_F(WindowTest, WindowFactors)
     const float factors[] = {1, 2, 3, 1, 1, 1};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(window_factor_of(types[i]), factors[i]);
-        EXPECT_EQ(build_window_table(types[i], 8), factors[i]);
-        EXPECT_EQ(analysis.window_factor, factors[i]);
+        EXPECT_EQ(build_window_table(sp, types[i], 8), factors[i]);
+        EXPECT_EQ(sp.kernel.window_factor, factors[i]);
     }
 }
 
@@ -93,10 +85,10 @@ TEST_F(WindowTest, TablesOfKnownValues)
     };
     for (const table_case& c : cases) {
         const int w = static_cast<int>(c.want.size());
-        float* table = analysis.window_table;
+        float* table = sp.kernel.window_table.get();
         for (int i = 0; i < frame_capacity; ++i)
             table[i] = -7.0f;
-        build_window_table(c.type, w);
+        build_window_table(sp, c.type, w);
         for (int i = 0; i < w; ++i)
             EXPECT_NEAR(table[i], c.want[i], 1e-6) << "type " << c.type << " w " << w << " i " << i;
         EXPECT_EQ(table[w], -7.0f) << "written past the width";
@@ -108,8 +100,8 @@ TEST_F(WindowTest, TablesOfKnownValues)
 TEST_F(WindowTest, SymmetryAndBlackmanRounding)
 {
     for (int w : {75, 76, 301, 1024}) {
-        build_window_table(2, w);
-        const float* t = analysis.window_table;
+        build_window_table(sp, 2, w);
+        const float* t = sp.kernel.window_table.get();
         EXPECT_EQ(t[w / 2], 1.0f);
         for (int i = 1; i < w / 2; ++i) {
             int mirror = w % 2 ? w - 1 - i : w - i;
@@ -126,11 +118,11 @@ TEST_F(WindowTest, SymmetryAndBlackmanRounding)
 
 TEST_F(WindowTest, WidthIsClampedToTheTable)
 {
-    analysis.window_table[0] = -7.0f;
-    build_window_table(1, -3);
-    EXPECT_EQ(analysis.window_table[0], -7.0f);
-    build_window_table(0, 100000);
-    EXPECT_EQ(analysis.window_table[frame_capacity - 1], 1.0f);
+    sp.kernel.window_table[0] = -7.0f;
+    build_window_table(sp, 1, -3);
+    EXPECT_EQ(sp.kernel.window_table[0], -7.0f);
+    build_window_table(sp, 0, 100000);
+    EXPECT_EQ(sp.kernel.window_table[frame_capacity - 1], 1.0f);
 }
 
 }  // namespace

@@ -12,17 +12,20 @@
 
 namespace {
 
-class Arguments : public EngineTest {};
-
-// Parses a vector the way run_engine does, after the defaults.
-void parse(const std::vector<std::string>& words)
-{
-    reset_parameters();
-    std::vector<const char*> argv{"mirano"};
-    for (const std::string& w : words)
-        argv.push_back(w.c_str());
-    parse_arguments(static_cast<int>(argv.size()), argv.data());
-}
+class Arguments : public EngineTest {
+  protected:
+    // Parses a vector the way run_engine does, after the defaults.
+    void parse(const std::vector<std::string>& words)
+    {
+        reset_parameters(eng.run.params);
+        std::vector<const char*> argv{"mirano"};
+        for (const std::string& w : words)
+            argv.push_back(w.c_str());
+        parse_arguments(eng, static_cast<int>(argv.size()), argv.data());
+    }
+    run_settings_t& settings = eng.run.settings;
+    const float* fpar = eng.run.params.fpar;
+};
 
 struct PrinterCase {
     const char* option;
@@ -40,13 +43,13 @@ TEST_F(Arguments, PrinterOptionSelectsTheFirstPrefixRow)
         {"-Pip", device_impress, 0},
     };
     for (const PrinterCase& c : cases) {
-        run_settings.device_kind = 9;
-        run_settings.device_variant = 9;
+        settings.device_kind = 9;
+        settings.device_variant = 9;
         testing::internal::CaptureStderr();
         parse({c.option});
         testing::internal::GetCapturedStderr();
-        EXPECT_EQ(run_settings.device_kind, c.kind) << c.option;
-        EXPECT_EQ(run_settings.device_variant, c.variant) << c.option;
+        EXPECT_EQ(settings.device_kind, c.kind) << c.option;
+        EXPECT_EQ(settings.device_variant, c.variant) << c.option;
     }
 }
 
@@ -80,13 +83,13 @@ TEST_F(Arguments, OutputNameChoosesTheDeviceUnlessPrinterOptionGiven)
         {{"-Pdpf"}, device_screen, 0, "-Pdpf: no such device; the screen is used (see --help)\n"},
     };
     for (const auto& c : cases) {
-        reset_run_state();
+        reset_run_state(eng);
         testing::internal::CaptureStderr();
         parse(c.words);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.words[0] << " " << c.words.back();
-        EXPECT_EQ(run_settings.device_kind, c.kind) << c.words[0] << " " << c.words.back();
-        EXPECT_EQ(run_settings.device_variant, c.variant) << c.words[0] << " " << c.words.back();
-        forget_requested_outputs();
+        EXPECT_EQ(settings.device_kind, c.kind) << c.words[0] << " " << c.words.back();
+        EXPECT_EQ(settings.device_variant, c.variant) << c.words[0] << " " << c.words.back();
+        forget_requested_outputs(eng.pg);
     }
 }
 
@@ -110,20 +113,20 @@ TEST_F(Arguments, NumericOptionsNeedAPositiveIntegerValue)
     for (const auto& c : cases) {
         parse(c.words);
         EXPECT_EQ(fpar[c.index], c.value) << c.words[0];
-        EXPECT_EQ(arg_count, c.words_left) << c.words[0];
+        EXPECT_EQ(eng.run.arg_count, c.words_left) << c.words[0];
     }
 }
 
 TEST_F(Arguments, FlagsAndCounters)
 {
     parse({"-a", "-c", "-c", "-d", "-d", "-nh", "-nq", "-n", "-q", "-z", "-"});
-    EXPECT_EQ(run_settings.ascii_input, 1);
-    EXPECT_EQ(run_settings.use_color, 2);
-    EXPECT_EQ(run_settings.debug_level, 2);
-    EXPECT_EQ(run_settings.no_header, 1);
-    EXPECT_EQ(run_settings.network_printer, 1);
-    EXPECT_EQ(run_settings.verbose, 0);
-    EXPECT_EQ(arg_count, 0);
+    EXPECT_EQ(settings.ascii_input, 1);
+    EXPECT_EQ(settings.use_color, 2);
+    EXPECT_EQ(settings.debug_level, 2);
+    EXPECT_EQ(settings.no_header, 1);
+    EXPECT_EQ(settings.network_printer, 1);
+    EXPECT_EQ(settings.verbose, 0);
+    EXPECT_EQ(eng.run.arg_count, 0);
 }
 
 TEST_F(Arguments, WordsAreTrimmedAndCappedAtSixteen)
@@ -133,9 +136,9 @@ TEST_F(Arguments, WordsAreTrimmedAndCappedAtSixteen)
         words.push_back("w" + std::to_string(i) + " \r\n");
     words.push_back("contrast=0.9");
     parse(words);
-    EXPECT_EQ(arg_count, 16);
-    EXPECT_EQ(arg_words[0], "w0");
-    EXPECT_EQ(arg_words[15], "w15");
+    EXPECT_EQ(eng.run.arg_count, 16);
+    EXPECT_EQ(eng.run.arg_words[0], "w0");
+    EXPECT_EQ(eng.run.arg_words[15], "w15");
     EXPECT_EQ(fpar[fp::contrast], 0.9f);
 }
 
@@ -143,18 +146,18 @@ TEST_F(Arguments, LongWordsAreKeptWhole)
 {
     const std::string word(5000, 'a');
     parse({word});
-    ASSERT_EQ(arg_count, 1);
-    EXPECT_EQ(arg_words[0], word);
+    ASSERT_EQ(eng.run.arg_count, 1);
+    EXPECT_EQ(eng.run.arg_words[0], word);
 }
 
 TEST_F(Arguments, SecondOutputFileClosesTheFirst)
 {
     parse({"-o", "first.eps", "-o", "second.eps"});
-    EXPECT_EQ(run_settings.output_file, nullptr) << "nothing is opened before the run starts";
-    ASSERT_TRUE(open_requested_outputs());
-    ASSERT_NE(run_settings.output_file, nullptr);
-    write_text("data");
-    close_output();
+    EXPECT_EQ(settings.output_file, nullptr) << "nothing is opened before the run starts";
+    ASSERT_TRUE(open_requested_outputs(eng.pg));
+    ASSERT_NE(settings.output_file, nullptr);
+    write_text(eng.pg, "data");
+    close_output(eng.pg);
     std::ifstream first("first.eps"), second("second.eps");
     ASSERT_TRUE(first.good());
     std::stringstream a, b;
@@ -190,7 +193,7 @@ TEST_F(EngineRuns, UnwritableOutputFileIsFatal)
     const EngineRun run = run_words({"-o", "no/such/dir/out.eps", "x.mrp"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.messages, "can't open output file no/such/dir/out.eps\n");
-    EXPECT_EQ(run_settings.output_file, nullptr);
+    EXPECT_EQ(settings.output_file, nullptr);
     // The next run starts sound.
     dir.write("ok.mrp", "fmax=1000\n");
     EXPECT_EQ(run_words({"ok.mrp"}).status, 0);
@@ -203,11 +206,11 @@ TEST_F(EngineRuns, EnvironmentOptionsLeadTheCommandLine)
     const EngineRun run = run_words({"p.mrp"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.messages.rfind("MIRANO=  -q\t-Pps  forgotten.mrp fmax=4000\n", 0), 0u);
-    EXPECT_EQ(run_settings.verbose, 0);
-    EXPECT_EQ(run_settings.device_kind, device_postscript);
+    EXPECT_EQ(settings.verbose, 0);
+    EXPECT_EQ(settings.device_kind, device_postscript);
     EXPECT_EQ(fpar[fp::fmax], 4000.0f);
-    EXPECT_EQ(arg_count, 1);
-    EXPECT_EQ(arg_words[0], "p.mrp");
+    EXPECT_EQ(eng.run.arg_count, 1);
+    EXPECT_EQ(eng.run.arg_words[0], "p.mrp");
 }
 
 TEST_F(EngineRuns, EnvironmentValueIsSplitWhole)
@@ -219,7 +222,7 @@ TEST_F(EngineRuns, EnvironmentValueIsSplitWhole)
     value += "fmax=" + std::string(300, '1');  // far past 255 characters
     setenv("MIRANO", value.c_str(), 1);
     run_words({"p.mrp"});
-    EXPECT_EQ(run_settings.debug_level, 40);
+    EXPECT_EQ(settings.debug_level, 40);
     EXPECT_TRUE(std::isinf(fpar[fp::fmax]));
 }
 
@@ -230,10 +233,10 @@ TEST_F(EngineRuns, PrinterOptionInTheEnvironmentWinsOverTheOutputName)
     dir.write("p.mrp", "");
     setenv("MIRANO", "-Pps", 1);
     run_words({"-o", "fig.pdf", "p.mrp"});
-    EXPECT_EQ(run_settings.device_kind, device_postscript);
+    EXPECT_EQ(settings.device_kind, device_postscript);
     unsetenv("MIRANO");
     run_words({"-o", "fig.pdf", "p.mrp"});
-    EXPECT_EQ(run_settings.device_kind, device_pdf);
+    EXPECT_EQ(settings.device_kind, device_pdf);
 }
 
 TEST_F(EngineRuns, EachRunStartsFromTheDefaultsButCountersStay)
@@ -243,11 +246,11 @@ TEST_F(EngineRuns, EachRunStartsFromTheDefaultsButCountersStay)
     EXPECT_EQ(fpar[fp::contrast], 0.9f);
     run_words({"p2.mrp"});
     EXPECT_EQ(fpar[fp::contrast], 0.5f);
-    EXPECT_EQ(run_settings.verbose, 1);
-    EXPECT_EQ(run_settings.debug_level, 0);
-    EXPECT_EQ(run_settings.device_kind, device_screen);
-    EXPECT_EQ(run_settings.no_header, 1);
-    EXPECT_EQ(run_settings.device_variant, 3);
+    EXPECT_EQ(settings.verbose, 1);
+    EXPECT_EQ(settings.debug_level, 0);
+    EXPECT_EQ(settings.device_kind, device_screen);
+    EXPECT_EQ(settings.no_header, 1);
+    EXPECT_EQ(settings.device_variant, 3);
 }
 
 TEST_F(EngineRuns, VersionComesFromTheProject)
@@ -353,7 +356,7 @@ TEST_F(EngineRuns, MessagesGoToTheStreamTheCallerGives)
     ASSERT_NE(messages, nullptr);
     const char* argv[] = {"mirano", "-o", "page.png", "missing.wav"};
     testing::internal::CaptureStderr();
-    const int status = run_engine_with_messages(messages, 4, argv);
+    const int status = run_engine_with_messages(eng, messages, 4, argv);
     const std::string on_stderr = testing::internal::GetCapturedStderr();
     std::fclose(messages);
     const std::string caught(text, size);
@@ -361,24 +364,25 @@ TEST_F(EngineRuns, MessagesGoToTheStreamTheCallerGives)
     EXPECT_EQ(status, 2);
     EXPECT_NE(caught.find("can't open file missing.wav\n"), std::string::npos) << caught;
     EXPECT_EQ(on_stderr.find("missing.wav"), std::string::npos) << on_stderr;
-    EXPECT_EQ(run_settings.message_stream, stderr);
+    EXPECT_EQ(settings.message_stream, stderr);
     const EngineRun next = run_words({"-o", "page.png", "missing.wav"});
     EXPECT_NE(next.messages.find("can't open file missing.wav\n"), std::string::npos) << next.messages;
 }
 
 TEST_F(EngineRuns, FatalStatusOutranksTheNotes)
 {
-    engine_clear_status();
-    EXPECT_EQ(engine_exit_status(), exit_ok);
-    engine_note_unreadable();
-    EXPECT_EQ(engine_status(), 0);  // the run goes on
-    EXPECT_EQ(engine_exit_status(), exit_incomplete);
-    engine_note_refused();
-    EXPECT_EQ(engine_exit_status(), exit_incomplete);
-    engine_fail(exit_fatal);
-    EXPECT_EQ(engine_exit_status(), exit_fatal);
-    engine_clear_status();
-    EXPECT_EQ(engine_exit_status(), exit_ok);
+    run_state& run = eng.run;
+    engine_clear_status(run);
+    EXPECT_EQ(engine_exit_status(run), exit_ok);
+    engine_note_unreadable(run);
+    EXPECT_EQ(engine_status(run), 0);  // the run goes on
+    EXPECT_EQ(engine_exit_status(run), exit_incomplete);
+    engine_note_refused(run);
+    EXPECT_EQ(engine_exit_status(run), exit_incomplete);
+    engine_fail(run, exit_fatal);
+    EXPECT_EQ(engine_exit_status(run), exit_fatal);
+    engine_clear_status(run);
+    EXPECT_EQ(engine_exit_status(run), exit_ok);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "engine.h"
-#include "plot.h"
 
 // Creates a fresh directory, makes it current, and removes it afterwards.
 class ScratchDir {
@@ -42,24 +41,15 @@ class ScratchDir {
     std::string previous_;
 };
 
-// Puts the process-wide state back to its start-up state: every subsystem
-// through the engine's own reset, and the run settings that a run keeps.
-inline void reset_run_state()
+// Puts an engine back to its start-up state: every subsystem through the
+// engine's own reset, and the run settings that a run keeps.
+inline void reset_run_state(engine& eng)
 {
-    close_output();
-    engine_reset();
-    run_settings = run_settings_t{};
-    arg_count = 0;
+    close_output(eng.pg);
+    engine_reset(eng);
+    eng.run.settings = run_settings_t{};
     unsetenv("MIRANO");
 }
-
-// A test that runs in a scratch directory from the start-up run state.
-class EngineTest : public testing::Test {
-  protected:
-    void SetUp() override { reset_run_state(); }
-    void TearDown() override { reset_run_state(); }
-    ScratchDir dir;
-};
 
 struct EngineRun {
     int status;
@@ -69,14 +59,25 @@ struct EngineRun {
 
 // Runs the engine on the words (element 0 is added) and captures stderr and
 // stdout.
-inline EngineRun run_words(const std::vector<std::string>& words)
+inline EngineRun run_words(engine& eng, const std::vector<std::string>& words)
 {
     std::vector<const char*> argv{"mirano"};
     for (const std::string& w : words)
         argv.push_back(w.c_str());
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    const int status = run_engine(static_cast<int>(argv.size()), argv.data());
+    const int status = run_engine(eng, static_cast<int>(argv.size()), argv.data());
     std::string output = testing::internal::GetCapturedStdout();
     return {status, testing::internal::GetCapturedStderr(), std::move(output)};
 }
+
+// A test that runs in a scratch directory with an engine of its own, from
+// the start-up state.
+class EngineTest : public testing::Test {
+  protected:
+    void SetUp() override { reset_run_state(eng); }
+    void TearDown() override { reset_run_state(eng); }
+    EngineRun run_words(const std::vector<std::string>& words) { return ::run_words(eng, words); }
+    ScratchDir dir;
+    engine eng;
+};

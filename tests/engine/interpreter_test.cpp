@@ -9,14 +9,17 @@
 
 namespace {
 
-class Interpreter : public EngineTest {};
-
-void set_words(const std::vector<std::string>& words)
-{
-    arg_count = static_cast<int>(words.size());
-    for (int i = 0; i < arg_count; ++i)
-        arg_words[i] = words[i];
-}
+class Interpreter : public EngineTest {
+  protected:
+    void set_words(const std::vector<std::string>& words)
+    {
+        eng.run.arg_count = static_cast<int>(words.size());
+        for (int i = 0; i < eng.run.arg_count; ++i)
+            eng.run.arg_words[i] = words[i];
+    }
+    const float* fpar = eng.run.params.fpar;
+    const interpreter_state_t& interp = eng.run.interp;
+};
 
 TEST_F(Interpreter, SubstitutionTable)
 {
@@ -41,7 +44,7 @@ TEST_F(Interpreter, SubstitutionTable)
     for (const auto& c : cases) {
         std::string line = c.line;
         testing::internal::CaptureStderr();
-        substitute_arguments(line);
+        substitute_arguments(eng, line);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.messages) << c.line;
         EXPECT_EQ(line, c.result) << c.line;
     }
@@ -50,7 +53,7 @@ TEST_F(Interpreter, SubstitutionTable)
 TEST_F(Interpreter, DateSubstitutionHasTheFixedForm)
 {
     std::string line = "[%d]";
-    substitute_arguments(line);
+    substitute_arguments(eng, line);
     ASSERT_EQ(line.size(), 26u) << line;
     // Www Mmm dd hh:mm:ss yyyy
     EXPECT_EQ(line[4], ' ');
@@ -65,7 +68,7 @@ TEST_F(Interpreter, SubstitutionMayLengthenALineWithoutLimit)
     const std::string long_word(1000, 'p');
     set_words({"a.mrp", long_word});
     std::string line = "file %1%1";
-    substitute_arguments(line);
+    substitute_arguments(eng, line);
     EXPECT_EQ(line, "file " + long_word + long_word);
 }
 
@@ -181,7 +184,7 @@ TEST_F(Interpreter, BinaryParameterFileIsHarmless)
     for (int i = 0; i < 4096; ++i)
         junk += static_cast<char>((i * 7919) % 256);
     dir.write("junk.mrp", junk);
-    run_settings.ascii_input = 0;
+    eng.run.settings.ascii_input = 0;
     // Read as a parameter file by forcing the text answer away: -nh types it
     // headerless, which sends even binary data through the line reader.
     const EngineRun run = run_words({"-nh", "junk.mrp"});

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -36,9 +38,12 @@ TEST(ParameterTables, FourCharacterPrefixesAreUniqueWithinATable)
 
 TEST(ParameterTables, ResetStoresTheDefaults)
 {
-    bpar[bp::newpage] = 9;
-    fpar[fp::fmax] = 1.0f;
-    reset_parameters();
+    parameter_store store;
+    const auto& bpar = store.bpar;
+    const auto& fpar = store.fpar;
+    store.bpar[bp::newpage] = 9;
+    store.fpar[fp::fmax] = 1.0f;
+    reset_parameters(store);
 
     const struct {
         int index;
@@ -90,10 +95,12 @@ class Assignment : public testing::TestWithParam<AssignCase> {};
 TEST_P(Assignment, SetsWhatTheNameSelects)
 {
     const AssignCase& c = GetParam();
-    reset_parameters();
+    parameter_store store;
+    const auto& bpar = store.bpar;
+    const auto& fpar = store.fpar;
     std::string text = c.text;
     testing::internal::CaptureStderr();
-    assign_parameter(text.data());
+    assign_parameter(store, stderr, text.data());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
     EXPECT_EQ(text, c.folded);
     if (c.byte_index >= 0) {
@@ -152,30 +159,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Assignment, HugeIntegerKeepsItsLowByte)
 {
-    reset_parameters();
+    parameter_store store;
     // 2^40 + 300: the low byte of the exact value is 44.
     std::string text = "ftpi=1099511628076";
-    assign_parameter(text.data());
-    EXPECT_EQ(bpar[bp::ftpi], 44);
+    assign_parameter(store, stderr, text.data());
+    EXPECT_EQ(store.bpar[bp::ftpi], 44);
 }
 
 TEST(Assignment, OverflowingFloatBecomesInfinityNotUndefined)
 {
-    reset_parameters();
+    parameter_store store;
     std::string text = "fmax=1e999";
-    assign_parameter(text.data());
-    EXPECT_TRUE(std::isinf(fpar[fp::fmax]));
+    assign_parameter(store, stderr, text.data());
+    EXPECT_TRUE(std::isinf(store.fpar[fp::fmax]));
 }
 
 TEST(Assignment, OnlyTheNamedEntriesChange)
 {
-    reset_parameters();
+    parameter_store store;
+    const auto& bpar = store.bpar;
+    const auto& fpar = store.fpar;
     std::int8_t bytes[bp::count];
     float floats[fp::count];
     std::memcpy(bytes, bpar, sizeof bytes);
     std::memcpy(floats, fpar, sizeof floats);
     std::string text = "tmin=0.1 tmax=0.5";
-    assign_parameter(text.data());
+    assign_parameter(store, stderr, text.data());
     for (int i = 0; i < bp::count; ++i)
         EXPECT_EQ(bpar[i], bytes[i]) << bpar_names[i];
     for (int i = 0; i < fp::count; ++i)

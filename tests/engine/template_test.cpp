@@ -14,6 +14,8 @@ class Template : public EngineTest {
         EngineTest::SetUp();
         dir.write("speech.wav", std::string("RIFF\x80\x00\x01\x02WAVE", 12));
     }
+    const interpreter_state_t& interp = eng.run.interp;
+    const float* fpar = eng.run.params.fpar;
 };
 
 TEST_F(Template, TemplateReadsTheDataFileAsArgumentOne)
@@ -24,7 +26,7 @@ TEST_F(Template, TemplateReadsTheDataFileAsArgumentOne)
     EXPECT_EQ(interp.sdf_path, "speech.wav");
     EXPECT_EQ(interp.word0_type, type_sampled_data);
     EXPECT_EQ(interp.file_type, type_sampled_data);
-    EXPECT_EQ(arg_count, 2);
+    EXPECT_EQ(eng.run.arg_count, 2);
     EXPECT_EQ(fpar[fp::fmax], 5000.0f);
     EXPECT_NE(run.messages.find("file: speech.wav\n"), std::string::npos);
 }
@@ -43,7 +45,7 @@ TEST_F(Template, WithoutATemplateTheFileIsPlottedDirectly)
     run_words({"speech.wav"});
     EXPECT_EQ(interp.work_path, "speech.wav");
     EXPECT_EQ(interp.sdf_path, "speech.wav");
-    EXPECT_EQ(arg_count, 1);
+    EXPECT_EQ(eng.run.arg_count, 1);
 }
 
 TEST_F(Template, HeaderlessForcingReadsTheNamedFileAsParameters)

@@ -19,39 +19,41 @@ namespace {
 
 using words = std::vector<std::string>;
 
-class FrontState : public EngineTest {
+// A window's state of its own, in a scratch directory.
+class FrontState : public testing::Test {
   protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
-        front = front_state_t{};
-        interp = interpreter_state_t{};
+        unsetenv("MIRANO");
         write_wav(dir.path() + "/s.wav", std::vector<std::int16_t>(800, 0), 8000);
         dir.write("page.mrp", "file %1\n");
     }
     void TearDown() override
     {
-        front = front_state_t{};
         unsetenv("VISUAL");
         unsetenv("EDITOR");
         unsetenv("MIRANO_WAVE_EDITOR");
-        EngineTest::TearDown();
     }
     std::string at(const char* name) const { return dir.path() + "/" + name; }
+
+    ScratchDir dir;
+    front_state_t front;
+    interpreter_state_t& interp = front.eng.run.interp;
 };
 
 TEST_F(FrontState, OpenAddsTheTemplateForRecordingsOnly)
 {
-    EXPECT_EQ(open_vector(at("s.wav")), (words{"Mirano", at("s.wav")}));
+    run_state& run = front.eng.run;
+    EXPECT_EQ(open_vector(run, at("s.wav")), (words{"Mirano", at("s.wav")}));
     dir.write("template.mrp", "file %1\n");
-    EXPECT_EQ(open_vector(at("s.wav")), (words{"Mirano", "template.mrp", at("s.wav")}));
-    EXPECT_EQ(open_vector(at("page.mrp")), (words{"Mirano", at("page.mrp")}));
+    EXPECT_EQ(open_vector(run, at("s.wav")), (words{"Mirano", "template.mrp", at("s.wav")}));
+    EXPECT_EQ(open_vector(run, at("page.mrp")), (words{"Mirano", at("page.mrp")}));
 }
 
 TEST_F(FrontState, ExportProposesTheFileWithoutItsExtension)
 {
     interp.work_path = "dir/speech.mrp";
-    EXPECT_EQ(export_proposal(), "dir/speech");
+    EXPECT_EQ(export_proposal(front.eng.run), "dir/speech");
     EXPECT_EQ(export_extension(export_postscript), "ps");
     EXPECT_EQ(export_extension(export_emf), "emf");
     EXPECT_EQ(export_extension(export_all_files), "");
@@ -76,13 +78,14 @@ TEST_F(FrontState, ExportDeviceFollowsTheFilterThenTheExtension)
 TEST_F(FrontState, ExportPassesEveryWordOfTheRunVector)
 {
     front.run_words = {"Mirano", "template.mrp", "/x/s.wav"};
-    run_settings.use_color = 1;
-    EXPECT_EQ(export_vector(export_postscript, "out.ps"),
+    front.eng.run.settings.use_color = 1;
+    EXPECT_EQ(export_vector(front, export_postscript, "out.ps"),
               (words{"wmirano", "-Pps", "-o", "out.ps", "-c", "template.mrp", "/x/s.wav"}));
-    run_settings.use_color = 0;
+    front.eng.run.settings.use_color = 0;
     front.run_words.clear();
     interp.work_path = "page.mrp";
-    EXPECT_EQ(export_vector(export_emf, "out.emf"), (words{"wmirano", "-Pemf", "-o", "out.emf", "page.mrp"}));
+    EXPECT_EQ(export_vector(front, export_emf, "out.emf"),
+              (words{"wmirano", "-Pemf", "-o", "out.emf", "page.mrp"}));
 }
 
 TEST_F(FrontState, ExportOntoTheOpenRecordingLeavesItWhole)
@@ -90,17 +93,17 @@ TEST_F(FrontState, ExportOntoTheOpenRecordingLeavesItWhole)
     // The recording opened through the template, then exported over itself
     // under each filter, after the window's "replace?".
     dir.write("template.mrp", "file %1\n");
-    front.run_words = open_vector(at("s.wav"));
+    front.run_words = open_vector(front.eng.run, at("s.wav"));
     std::ifstream in(at("s.wav"), std::ios::binary);
     const std::string wav((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (int filter : {export_postscript, export_emf, export_all_files}) {
         SCOPED_TRACE(filter);
-        const words vector = export_vector(filter, at("s.wav"));
+        const words vector = export_vector(front, filter, at("s.wav"));
         std::vector<const char*> argv;
         for (const std::string& w : vector)
             argv.push_back(w.c_str());
         testing::internal::CaptureStderr();
-        const int status = run_engine(static_cast<int>(argv.size()), argv.data());
+        const int status = run_engine(front.eng, static_cast<int>(argv.size()), argv.data());
         const std::string messages = testing::internal::GetCapturedStderr();
         EXPECT_EQ(status, 1);
         EXPECT_NE(messages.find("output file " + at("s.wav") + " is the input file " + at("s.wav")),
@@ -144,7 +147,7 @@ TEST_F(FrontState, EditChoosesTheEditorByTheTypeOfWordZero)
         interp.word0_type = c.word0_type;
         interp.work_path = c.work_path;
         program_call call;
-        const bool edits = edit_call(call);
+        const bool edits = edit_call(front.eng.run, call);
         EXPECT_EQ(edits, !c.program.empty()) << c.work_path;
         if (edits) {
             EXPECT_EQ(call.program, c.program) << c.work_path;

@@ -23,19 +23,13 @@ namespace {
 
 // Each case runs in a process of its own, so ALSA reads this configuration
 // when it first opens a device.
-class Playback : public EngineTest {
+class Playback : public testing::Test {
   protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        close_readout_file();
-        reset_sdf_state();
-    }
+    void SetUp() override { unsetenv("MIRANO"); }
     void TearDown() override
     {
-        close_readout_file();
+        close_readout_file(ro);
         unsetenv("ALSA_CONFIG_PATH");
-        EngineTest::TearDown();
     }
     void use_capture_device()
     {
@@ -54,6 +48,9 @@ class Playback : public EngineTest {
                                                    static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
         return samples;
     }
+
+    ScratchDir dir;
+    readout_state ro;
 };
 
 std::string fixture(const char* name)
@@ -61,17 +58,20 @@ std::string fixture(const char* name)
     return std::string(MIRANO_SOURCE_DIR) + "/tests/fixtures/sdf/" + name;
 }
 
-// Every sample of the recording through its own reader.
+// Every sample of the recording through its own reader, in a recording
+// apart from the read-outs'.
 std::vector<std::int16_t> read_all(const std::string& path)
 {
-    interp.sdf_path = path;
-    guess_file_type(path.c_str(), 1);
+    run_state run;
+    recording rec{run};
+    run.interp.sdf_path = path;
+    guess_file_type(run, path.c_str(), 1);
     std::vector<std::int16_t> samples;
-    if (open_sdf() == 0)
+    if (open_sdf(rec) == 0)
         return samples;
-    for (int i = 0; i < sdf_state.sample_count; ++i)
-        samples.push_back(static_cast<std::int16_t>(read_sample(i)));
-    close_sdf();
+    for (int i = 0; i < rec.sample_count; ++i)
+        samples.push_back(static_cast<std::int16_t>(read_sample(rec, i)));
+    close_sdf(rec);
     return samples;
 }
 
@@ -89,9 +89,9 @@ TEST_F(Playback, WavAndSndPlayTheValuesTheReadersGive)
         const std::vector<std::int16_t> expected = read_all(fixture(name));
         ASSERT_EQ(expected.size(), 600u) << name;
         pumped = 0;
-        EXPECT_TRUE(play_recording(fixture(name), count_pump)) << name;
+        EXPECT_TRUE(play_recording(ro, fixture(name), count_pump)) << name;
         EXPECT_EQ(captured(), expected) << name;
-        EXPECT_EQ(readout_file, fixture(name));
+        EXPECT_EQ(ro.file, fixture(name));
         EXPECT_GE(pumped, 1);
     }
 }
@@ -101,8 +101,8 @@ TEST_F(Playback, ARightClickPlaysThePlotUnderThePointer)
     use_capture_device();
     plot_window window(window_dialogs{});
     window.start({"wmirano", fixture("au-s16.au")});
-    ASSERT_EQ(plot_records.size(), 1u);
-    const plot_record r = plot_records[0];
+    ASSERT_EQ(window.front().eng.plot_records.size(), 1u);
+    const plot_record r = window.front().eng.plot_records[0];
     QTest::mouseClick(window.area(), Qt::RightButton, {}, QPoint(r.spec_left + 1, 10));
     EXPECT_EQ(window.area()->status().toStdString(), status_line("sdf = " + fixture("au-s16.au") + " "));
     EXPECT_EQ(captured(), read_all(fixture("au-s16.au")));
@@ -112,9 +112,9 @@ TEST_F(Playback, WithoutASoundDeviceNothingPlays)
 {
     dir.write("none.conf", "");
     setenv("ALSA_CONFIG_PATH", (dir.path() + "/none.conf").c_str(), 1);
-    EXPECT_FALSE(play_recording(fixture("wav-s16.wav"), nullptr));
-    EXPECT_FALSE(play_recording(dir.path() + "/missing.wav", nullptr));
-    EXPECT_FALSE(play_recording("", nullptr));
+    EXPECT_FALSE(play_recording(ro, fixture("wav-s16.wav"), nullptr));
+    EXPECT_FALSE(play_recording(ro, dir.path() + "/missing.wav", nullptr));
+    EXPECT_FALSE(play_recording(ro, "", nullptr));
 }
 
 TEST(PlaybackValue, EightBitSamplesAreWidened)

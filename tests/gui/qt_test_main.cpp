@@ -5,8 +5,6 @@
 
 #include <QApplication>
 
-#include "sdf.h"
-
 // The platform libraries keep a little memory for the life of the process.
 extern "C" const char* __lsan_default_suppressions()
 {
@@ -18,6 +16,5 @@ int main(int argc, char** argv)
     testing::InitGoogleTest(&argc, argv);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);
-    sample_rate_input = nullptr;
     return RUN_ALL_TESTS();
 }

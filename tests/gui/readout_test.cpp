@@ -1,6 +1,7 @@
 // The read-out texts: number formats, the record under the pointer, the
 // frequency scales, levels and sample values from a real recording.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cmath>
 #include <string>
@@ -81,24 +82,16 @@ plot_record linear_record(const std::string& file)
     return r;
 }
 
-class Readout : public EngineTest {
+// Read-outs of their own on a screen of 80 dots per inch, with no records.
+class Readout : public testing::Test {
   protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
-        close_readout_file();
-        reset_sdf_state();
-        plot_records.clear();
-        plot_device.xdpi = 80;
-        plot_device.ydpi = 80;
+        unsetenv("MIRANO");
+        ro.xdpi = 80;
+        ro.ydpi = 80;
     }
-    void TearDown() override
-    {
-        close_readout_file();
-        plot_records.clear();
-        plot_device = plot_device_t{};
-        EngineTest::TearDown();
-    }
+    void TearDown() override { close_readout_file(ro); }
     // A 3-second 1000 Hz tone at 8000 samples per second.
     std::string tone_file()
     {
@@ -106,38 +99,41 @@ class Readout : public EngineTest {
         write_wav(path, sweep_signal(3.0, 8000, [](double) { return 1000.0; }), 8000);
         return path;
     }
+
+    ScratchDir dir;
+    readout_state ro;
 };
 
 TEST_F(Readout, NothingBeforeTheFirstPlot)
 {
-    plot_device = plot_device_t{};
-    plot_records.push_back(linear_record("none.wav"));
-    EXPECT_FALSE(readout_ready());
-    EXPECT_EQ(readout_text(300, 300), "");
+    ro.xdpi = ro.ydpi = 0;
+    ro.records.push_back(linear_record("none.wav"));
+    EXPECT_FALSE(readout_ready(ro));
+    EXPECT_EQ(readout_text(ro, 300, 300), "");
 }
 
 TEST_F(Readout, OutsideEveryPlotGivesInches)
 {
-    plot_records.push_back(linear_record("none.wav"));
-    EXPECT_EQ(readout_text(80, 40), " (x,y) = (1.00 in, 0.50 in)");
-    EXPECT_EQ(readout_text(501, 300), " (x,y) = (6.26 in, 3.75 in)");
+    ro.records.push_back(linear_record("none.wav"));
+    EXPECT_EQ(readout_text(ro, 80, 40), " (x,y) = (1.00 in, 0.50 in)");
+    EXPECT_EQ(readout_text(ro, 501, 300), " (x,y) = (6.26 in, 3.75 in)");
 }
 
 TEST_F(Readout, EdgesOfTheTimeAxisReadItsEnds)
 {
-    plot_records.push_back(linear_record("none.wav"));
-    EXPECT_EQ(readout_text(100, 50), " t = 12.5 ms ");
-    EXPECT_EQ(readout_text(500, 50), " t = 2.50 s ");
+    ro.records.push_back(linear_record("none.wav"));
+    EXPECT_EQ(readout_text(ro, 100, 50), " t = 12.5 ms ");
+    EXPECT_EQ(readout_text(ro, 500, 50), " t = 2.50 s ");
 }
 
 TEST_F(Readout, LinearScaleAndAFileThatCannotBeOpened)
 {
-    plot_records.push_back(linear_record("missing.wav"));
-    EXPECT_EQ(readout_text(100, 328), " (t,f,v) = (12.5 ms, 4.00 kHz, -999.0 dB) ");
+    ro.records.push_back(linear_record("missing.wav"));
+    EXPECT_EQ(readout_text(ro, 100, 328), " (t,f,v) = (12.5 ms, 4.00 kHz, -999.0 dB) ");
     // 150 Hz is 4.8 dots above the bottom; the format pads it with a blank.
-    plot_records[0].f_high = 150.0f * 256 / 5;
-    EXPECT_EQ(readout_text(100, 205), " (t,f,v) = (12.5 ms,  150 Hz, -999.0 dB) ");
-    EXPECT_EQ(readout_text(100, 150), " (t,v) = (12.5 ms, 0) ");
+    ro.records[0].f_high = 150.0f * 256 / 5;
+    EXPECT_EQ(readout_text(ro, 100, 205), " (t,f,v) = (12.5 ms,  150 Hz, -999.0 dB) ");
+    EXPECT_EQ(readout_text(ro, 100, 150), " (t,v) = (12.5 ms, 0) ");
 }
 
 TEST_F(Readout, OctaveAndPlaceScales)
@@ -147,19 +143,19 @@ TEST_F(Readout, OctaveAndPlaceScales)
     octave.f_low = 100;
     octave.f_high = 6400;
     octave.octave_span = std::log(64.0f);
-    plot_records.push_back(octave);
+    ro.records.push_back(octave);
     // Half way up six octaves above 100 Hz: 800 Hz.
-    EXPECT_EQ(readout_text(100, 328), " (t,f,v) = (12.5 ms,  800 Hz, -999.0 dB) ");
+    EXPECT_EQ(readout_text(ro, 100, 328), " (t,f,v) = (12.5 ms,  800 Hz, -999.0 dB) ");
 
     plot_record place = octave;
     place.axis_kind = axis_place;
     place.map_a = 165.4f;
     place.map_b = 0.06f;
     place.map_c = 1.0f;
-    plot_records[0] = place;
+    ro.records[0] = place;
     const double p0 = std::log10(100 / 165.4 + 1) / 0.06, p1 = std::log10(6400 / 165.4 + 1) / 0.06;
     const double f = 165.4 * (std::pow(10.0, 0.06 * (p0 + p1) / 2) - 1);
-    EXPECT_EQ(readout_text(100, 328), " (t,f,v) = (12.5 ms, " + format_frequency(f) + ", -999.0 dB) ");
+    EXPECT_EQ(readout_text(ro, 100, 328), " (t,f,v) = (12.5 ms, " + format_frequency(f) + ", -999.0 dB) ");
 }
 
 TEST_F(Readout, TheFirstMatchingRecordIsTaken)
@@ -170,53 +166,56 @@ TEST_F(Readout, TheFirstMatchingRecordIsTaken)
     first.wave_bottom = first.wave_top = 0;
     plot_record empty = linear_record("empty.wav");
     empty.spec_right = empty.spec_left;  // no time range: skipped
-    plot_records = {empty, first, linear_record("second.wav")};
+    ro.records = {empty, first, linear_record("second.wav")};
     // On the second plot's spectrogram, but the first plot spans the column.
-    EXPECT_EQ(readout_text(100, 300), " t = 12.5 ms ");
-    EXPECT_EQ(record_at(100)->sdf_name, "first.wav");
-    EXPECT_EQ(record_at(99), nullptr);
+    EXPECT_EQ(readout_text(ro, 100, 300), " t = 12.5 ms ");
+    EXPECT_EQ(record_at(ro, 100)->sdf_name, "first.wav");
+    EXPECT_EQ(record_at(ro, 99), nullptr);
 }
 
 TEST_F(Readout, LevelAtThePeakReadsZeroDecibels)
 {
     const std::string file = tone_file();
-    ASSERT_TRUE(allocate_analysis_buffers());
-    build_window_table(1, 256);
+    ASSERT_TRUE(allocate_analysis_buffers(ro.sp));
+    build_window_table(ro.sp, 1, 256);
     plot_record r = linear_record(file);
     r.t_start = 0.0f;
     r.t_stop = 4.0f;
-    plot_records.push_back(r);
+    ro.records.push_back(r);
     // 1000 Hz lies on bin 32 of 256 at 8000 samples per second: 32 dots up;
     // 1.0 s is column 200.
-    const double peak = level_at(file, 1.0, 1000.0, 8000, 256, 256);
+    const double peak = level_at(ro, file, 1.0, 1000.0, 8000, 256, 256);
     EXPECT_GT(peak, 1e6);
-    plot_records[0].peak_power = static_cast<float>(peak);
-    ASSERT_EQ(static_cast<double>(plot_records[0].peak_power), peak);
-    EXPECT_EQ(readout_text(200, 232), " (t,f,v) = (1.00 s, 1000 Hz, 0.0 dB) ");
+    ro.records[0].peak_power = static_cast<float>(peak);
+    ASSERT_EQ(static_cast<double>(ro.records[0].peak_power), peak);
+    EXPECT_EQ(readout_text(ro, 200, 232), " (t,f,v) = (1.00 s, 1000 Hz, 0.0 dB) ");
     // Far from the tone the level is well below the peak.
-    EXPECT_LT(level_at(file, 1.0, 3000.0, 8000, 256, 256), peak * 1e-3);
+    EXPECT_LT(level_at(ro, file, 1.0, 3000.0, 8000, 256, 256), peak * 1e-3);
 }
 
 TEST_F(Readout, SampleValuesComeFromTheRecording)
 {
     const std::string file = tone_file();
-    plot_records.push_back(linear_record(file));
+    ro.records.push_back(linear_record(file));
     const int expected[] = {0, 11314, 16000};  // 1000 Hz at 8 kHz: a sample every 45 degrees
-    interp.sdf_path = file;
-    guess_file_type(file.c_str(), 1);
-    ASSERT_EQ(open_sdf(), 1);
+    // The file read through a recording apart from the read-outs'.
+    run_state run;
+    recording rec{run};
+    run.interp.sdf_path = file;
+    guess_file_type(run, file.c_str(), 1);
+    ASSERT_EQ(open_sdf(rec), 1);
     for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(read_sample(8000 + i), expected[i], 1);
-    const int at_one_second = read_sample(8000);
-    const int one_after = read_sample(8001);
-    close_sdf();
-    EXPECT_EQ(value_at(file, 1.0, 8000), at_one_second);
-    EXPECT_EQ(readout_file, file);
-    EXPECT_EQ(value_at(file, 1.0 + 0.6 / 8000, 8000), one_after);
+        EXPECT_NEAR(read_sample(rec, 8000 + i), expected[i], 1);
+    const int at_one_second = read_sample(rec, 8000);
+    const int one_after = read_sample(rec, 8001);
+    close_sdf(rec);
+    EXPECT_EQ(value_at(ro, file, 1.0, 8000), at_one_second);
+    EXPECT_EQ(ro.file, file);
+    EXPECT_EQ(value_at(ro, file, 1.0 + 0.6 / 8000, 8000), one_after);
     // The read-outs' file is opened once and kept; closing forgets it.
-    close_readout_file();
-    EXPECT_EQ(readout_file, "");
-    EXPECT_EQ(value_at("", 1.0, 8000), 0);
+    close_readout_file(ro);
+    EXPECT_EQ(ro.file, "");
+    EXPECT_EQ(value_at(ro, "", 1.0, 8000), 0);
 }
 
 }  // namespace

@@ -43,22 +43,19 @@ std::vector<std::string> inputs_of(const input_folder& folder)
     return files;
 }
 
-class Robustness : public EngineTest {
+class Robustness : public testing::Test {
   protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        unsetenv("MIRANO");
         // Sound goes to a file, so the test plays every input in full.
         dir.write("asound.conf", "pcm.!default { type file slave { pcm { type null } } file \"" + dir.path() +
                                      "/capture.raw\" format \"raw\" }\n");
         setenv("ALSA_CONFIG_PATH", ("/usr/share/alsa/alsa.conf:" + dir.path() + "/asound.conf").c_str(), 1);
     }
-    void TearDown() override
-    {
-        close_readout_file();
-        unsetenv("ALSA_CONFIG_PATH");
-        EngineTest::TearDown();
-    }
+    void TearDown() override { unsetenv("ALSA_CONFIG_PATH"); }
+
+    ScratchDir dir;
 };
 
 // Clicks over the whole plot area, left and right, and on every plot.
@@ -68,10 +65,12 @@ void click_everywhere(plot_window& window)
     for (int gx = 0; gx < 5; ++gx)
         for (int gy = 0; gy < 5; ++gy)
             window.show_readout(area->width() * gx / 4, area->height() * gy / 4);
-    for (const plot_record& r : std::vector<plot_record>(plot_records)) {
+    const engine& eng = window.front().eng;
+    const int height = eng.pg.plot_height;
+    for (const plot_record& r : std::vector<plot_record>(eng.plot_records)) {
         const int x = (r.spec_left + r.spec_right) / 2;
-        window.show_readout(x, plot_height - (r.spec_bottom + r.spec_top) / 2);
-        window.show_readout(x, plot_height - (r.wave_bottom + r.wave_top) / 2);
+        window.show_readout(x, height - (r.spec_bottom + r.spec_top) / 2);
+        window.show_readout(x, height - (r.wave_bottom + r.wave_top) / 2);
         window.play_under_pointer(x, 10);
     }
 }

@@ -50,28 +50,20 @@ ink measure(const QImage& image, QRect rect)
     return m;
 }
 
-class ScreenView : public EngineTest {
+class ScreenView : public testing::Test {
   protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
-        front = front_state_t{};
+        unsetenv("MIRANO");
         write_wav(at("s.wav"), sweep_signal(2.0, 8000, [](double t) { return 300 + 1500 * t; }), 8000);
         window = std::make_unique<plot_window>(dialogs());
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         window->open_path(QString::fromStdString(at("s.wav")));
-        ASSERT_EQ(plot_records.size(), 1u);
-        record = plot_records[0];
+        ASSERT_EQ(eng().plot_records.size(), 1u);
+        record = eng().plot_records[0];
     }
-    void TearDown() override
-    {
-        window.reset();
-        close_readout_file();
-        run_settings.use_color = 0;
-        make_palette();
-        EngineTest::TearDown();
-    }
+    void TearDown() override { window.reset(); }
     window_dialogs dialogs()
     {
         window_dialogs d;
@@ -91,10 +83,15 @@ class ScreenView : public EngineTest {
     // The spectrogram panel in the window's pixels.
     QRect panel() const
     {
-        return QRect(record.spec_left, plot_height - record.spec_top, record.spec_right - record.spec_left,
-                     record.spec_top - record.spec_bottom);
+        return QRect(record.spec_left, pg().plot_height - record.spec_top,
+                     record.spec_right - record.spec_left, record.spec_top - record.spec_bottom);
     }
 
+    // The window's engine and its page.
+    engine& eng() const { return window->front().eng; }
+    page_state& pg() const { return window->front().eng.pg; }
+
+    ScratchDir dir;
     std::unique_ptr<plot_window> window;
     plot_record record;
 };
@@ -102,10 +99,10 @@ class ScreenView : public EngineTest {
 TEST_F(ScreenView, TheWindowShowsThePage)
 {
     const QImage shown = window->grab().toImage();
-    const QImage page = plot_view_image().convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(page.size(), QSize(plot_width, plot_height));
+    const QImage page = plot_view_image(pg()).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(page.size(), QSize(pg().plot_width, pg().plot_height));
     // The page outside the panels is white; the sweep darkens the panel.
-    const ink margin = measure(page, QRect(0, 0, plot_width, 20));
+    const ink margin = measure(page, QRect(0, 0, pg().plot_width, 20));
     EXPECT_GT(margin.white, 0.99);
     const ink spectrogram = measure(page, panel());
     EXPECT_GT(spectrogram.black, 0.005);
@@ -122,15 +119,15 @@ TEST_F(ScreenView, TheWindowShowsThePage)
 TEST_F(ScreenView, ColourRedrawsWithTheColourPalette)
 {
     window->run_command(cmd_colour);
-    EXPECT_GT(measure(plot_view_image(), panel()).coloured, 0.05);
+    EXPECT_GT(measure(plot_view_image(pg()), panel()).coloured, 0.05);
     window->run_command(cmd_colour);
-    EXPECT_EQ(measure(plot_view_image(), panel()).coloured, 0.0);
+    EXPECT_EQ(measure(plot_view_image(pg()), panel()).coloured, 0.0);
 }
 
 TEST_F(ScreenView, CopyHoldsThePageAndStaysAfterTheNextPlot)
 {
     window->run_command(cmd_copy);
-    const QImage before = plot_view_image().convertToFormat(QImage::Format_RGB32);
+    const QImage before = plot_view_image(pg()).convertToFormat(QImage::Format_RGB32);
     window->run_command(cmd_colour);
     const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(copied, before);
@@ -148,8 +145,8 @@ TEST_F(ScreenView, PrintDrawsTheTurnedPageAtThePrintersResolution)
     EXPECT_GT(whole.black, 0.002);
     EXPECT_GT(whole.white, 0.4);
     // The screen's page is back at the window's size.
-    EXPECT_EQ(plot_view_image().size(), QSize(plot_width, plot_height));
-    EXPECT_EQ(plot_records.at(0).spec_right, record.spec_right);
+    EXPECT_EQ(plot_view_image(pg()).size(), QSize(pg().plot_width, pg().plot_height));
+    EXPECT_EQ(eng().plot_records.at(0).spec_right, record.spec_right);
 }
 
 TEST_F(ScreenView, ExportUnderAllFilesWritesAPngPage)
@@ -158,9 +155,9 @@ TEST_F(ScreenView, ExportUnderAllFilesWritesAPngPage)
     EXPECT_EQ(std::system(("pngcheck -q '" + at("out.png") + "'").c_str()), 0);
     QImage exported(QString::fromStdString(at("out.png")));
     ASSERT_FALSE(exported.isNull());
-    EXPECT_EQ(exported.size(), QSize(plot_width, plot_height));
+    EXPECT_EQ(exported.size(), QSize(pg().plot_width, pg().plot_height));
     EXPECT_EQ(exported.convertToFormat(QImage::Format_RGB32),
-              plot_view_image().convertToFormat(QImage::Format_RGB32));
+              plot_view_image(pg()).convertToFormat(QImage::Format_RGB32));
 }
 
 }  // namespace

@@ -47,13 +47,11 @@ struct dialog_script {
     QStringList messages;
 };
 
-class Window : public EngineTest {
+class Window : public testing::Test {
   protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
-        front = front_state_t{};
-        plot_records.clear();
+        unsetenv("MIRANO");
         write_wav(dir.path() + "/s.wav", sweep_signal(1.0, 8000, [](double t) { return 500 + 2000 * t; }),
                   8000);
         window = std::make_unique<plot_window>(dialogs());
@@ -62,13 +60,7 @@ class Window : public EngineTest {
         // Shortcuts reach the active window only.
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
-    void TearDown() override
-    {
-        window.reset();
-        close_readout_file();
-        front = front_state_t{};
-        EngineTest::TearDown();
-    }
+    void TearDown() override { window.reset(); }
     window_dialogs dialogs()
     {
         return {
@@ -105,6 +97,12 @@ class Window : public EngineTest {
         key(Qt::Key_O, Qt::ControlModifier);
     }
 
+    // The window's own state: its engine, its read-outs.
+    front_state_t& front() const { return window->front(); }
+    engine& eng() const { return window->front().eng; }
+    page_state& pg() const { return window->front().eng.pg; }
+
+    ScratchDir dir;
     dialog_script script;
     std::unique_ptr<plot_window> window;
 };
@@ -139,19 +137,19 @@ TEST_F(Window, FixedSizeWithThePagesAspect)
     window->resize(200, 100);
     QApplication::processEvents();
     EXPECT_EQ(window->size(), before);
-    EXPECT_EQ(window->area()->width(), plot_width);
-    EXPECT_EQ(window->area()->height(), plot_height);
-    EXPECT_EQ(plot_height, static_cast<int>(plot_width * 8.0 / 10.5));
+    EXPECT_EQ(window->area()->width(), pg().plot_width);
+    EXPECT_EQ(window->area()->height(), pg().plot_height);
+    EXPECT_EQ(pg().plot_height, static_cast<int>(pg().plot_width * 8.0 / 10.5));
 }
 
 TEST_F(Window, EnterDoesNothingAndF1ShowsAbout)
 {
     open(at("s.wav"));
-    const words before = front.run_words;
+    const words before = front().run_words;
     key(Qt::Key_Return);
     key(Qt::Key_Enter);
     EXPECT_EQ(script.about_shown, 0);
-    EXPECT_EQ(front.run_words, before);
+    EXPECT_EQ(front().run_words, before);
     key(Qt::Key_F1);
     EXPECT_EQ(script.about_shown, 1);
 }
@@ -160,36 +158,36 @@ TEST_F(Window, OpenRunsTheRecordingAndMovesIntoItsFolder)
 {
     QDir::setCurrent("/");
     open(at("s.wav"));
-    EXPECT_EQ(front.run_words, (words{"Mirano", at("s.wav")}));
+    EXPECT_EQ(front().run_words, (words{"Mirano", at("s.wav")}));
     EXPECT_EQ(QDir::currentPath().toStdString(), dir.path());
-    EXPECT_EQ(front.saved_dir, dir.path());
-    ASSERT_EQ(plot_records.size(), 1u);
-    EXPECT_EQ(plot_records[0].sdf_name, at("s.wav"));
+    EXPECT_EQ(front().saved_dir, dir.path());
+    ASSERT_EQ(eng().plot_records.size(), 1u);
+    EXPECT_EQ(eng().plot_records[0].sdf_name, at("s.wav"));
 
     // With a template there, the template plots it; a cancelled dialog
     // changes nothing.
     dir.write("template.mrp", "fmax=3000\nfile %1\n");
     open(at("s.wav"));
-    EXPECT_EQ(front.run_words, (words{"Mirano", "template.mrp", at("s.wav")}));
-    EXPECT_FLOAT_EQ(plot_records[0].f_high, 3000.0f);
+    EXPECT_EQ(front().run_words, (words{"Mirano", "template.mrp", at("s.wav")}));
+    EXPECT_FLOAT_EQ(eng().plot_records[0].f_high, 3000.0f);
     open("");
-    EXPECT_EQ(front.run_words, (words{"Mirano", "template.mrp", at("s.wav")}));
+    EXPECT_EQ(front().run_words, (words{"Mirano", "template.mrp", at("s.wav")}));
 }
 
 TEST_F(Window, ReplotAndColourRunTheVectorAgain)
 {
     open(at("s.wav"));
-    plot_records.clear();
+    eng().plot_records.clear();
     key(Qt::Key_R, Qt::ControlModifier);
-    EXPECT_EQ(plot_records.size(), 1u);
+    EXPECT_EQ(eng().plot_records.size(), 1u);
 
     key(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(run_settings.use_color, 1);
+    EXPECT_EQ(eng().run.settings.use_color, 1);
     EXPECT_TRUE(window->colour_action()->isChecked());
     key(Qt::Key_R, Qt::ControlModifier);
     EXPECT_TRUE(window->colour_action()->isChecked());
     window->colour_action()->trigger();
-    EXPECT_EQ(run_settings.use_color, 0);
+    EXPECT_EQ(eng().run.settings.use_color, 0);
     EXPECT_FALSE(window->colour_action()->isChecked());
 }
 
@@ -198,17 +196,17 @@ TEST_F(Window, TheCommandLineIsTheFirstRunVector)
     // Without a file word the window stays as it is.
     window->start({"wmirano", "-c", "fmax=300"});
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(plot_records.empty());
+    EXPECT_TRUE(eng().plot_records.empty());
     window->start({"wmirano", at("s.wav")});
-    EXPECT_EQ(plot_records.size(), 1u);
-    EXPECT_EQ(front.run_words, (words{"wmirano", at("s.wav")}));
+    EXPECT_EQ(eng().plot_records.size(), 1u);
+    EXPECT_EQ(front().run_words, (words{"wmirano", at("s.wav")}));
     // A parameter file with its argument, as the console takes it.
     dir.write("page.mrp", "fmax=2000\nfile %1\n");
     window->start({"wmirano", "page.mrp", "s.wav"});
-    ASSERT_EQ(plot_records.size(), 1u);
-    EXPECT_EQ(plot_records[0].sdf_name, "s.wav");
-    EXPECT_FLOAT_EQ(plot_records[0].f_high, 2000.0f);
-    EXPECT_EQ(front.saved_dir, dir.path());
+    ASSERT_EQ(eng().plot_records.size(), 1u);
+    EXPECT_EQ(eng().plot_records[0].sdf_name, "s.wav");
+    EXPECT_FLOAT_EQ(eng().plot_records[0].f_high, 2000.0f);
+    EXPECT_EQ(front().saved_dir, dir.path());
 }
 
 TEST_F(Window, AnUnreadableFileShowsTheEnginesLastMessage)
@@ -236,49 +234,49 @@ std::pair<int, int> png_size(const std::string& path)
 
 TEST_F(Window, SizeIsForFilesAndThePageFollowsTheWindow)
 {
-    const int w = plot_width, h = plot_height;
+    const int w = pg().plot_width, h = pg().plot_height;
     window->start({"wmirano", "--size=16x16", at("s.wav")});
-    EXPECT_EQ(page_image.width, w);
-    EXPECT_EQ(page_image.height, h);
-    EXPECT_EQ(plot_view_image().size(), QSize(w, h));
+    EXPECT_EQ(pg().page_image.width, w);
+    EXPECT_EQ(pg().page_image.height, h);
+    EXPECT_EQ(plot_view_image(pg()).size(), QSize(w, h));
     // The read-outs measure the window's page: its right edge is 10.5 in.
-    EXPECT_EQ(plot_device.xdots, w);
-    EXPECT_EQ(plot_device.ydots, h);
-    ASSERT_EQ(plot_records.size(), 1u);
-    EXPECT_GT(plot_records[0].spec_right, w / 2);
+    EXPECT_EQ(pg().device.xdots, w);
+    EXPECT_EQ(pg().device.ydots, h);
+    ASSERT_EQ(eng().plot_records.size(), 1u);
+    EXPECT_GT(eng().plot_records[0].spec_right, w / 2);
 
     script.save_answer = QString::fromStdString(at("out.png"));
     script.save_filter = export_all_files;
     key(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(png_size(at("out.png")), (std::pair{16, 16}));
-    EXPECT_EQ(page_image.width, w);
-    EXPECT_EQ(plot_device.xdots, w);
-    EXPECT_EQ(plot_width, w);
-    EXPECT_EQ(plot_height, h);
+    EXPECT_EQ(pg().page_image.width, w);
+    EXPECT_EQ(pg().device.xdots, w);
+    EXPECT_EQ(pg().plot_width, w);
+    EXPECT_EQ(pg().plot_height, h);
 }
 
 TEST_F(Window, AFailedRunShowsItsFirstErrorAndKeepsThePageWhenItDrewNothing)
 {
     open(at("s.wav"));
-    const QImage shown = plot_view_image().copy();
-    const plot_record r = plot_records.at(0);
+    const QImage shown = plot_view_image(pg()).copy();
+    const plot_record r = eng().plot_records.at(0);
     const int x = (r.spec_left + r.spec_right) / 2, y = (r.spec_bottom + r.spec_top) / 2;
-    const std::string readout = readout_text(x, y);
+    const std::string readout = readout_text(front().readouts, x, y);
 
     dir.write("gone.mrp", "file missing.wav\n");
     open(at("gone.mrp"));
     EXPECT_EQ(window->area()->status().toStdString(), status_line(" can't open file missing.wav "));
-    EXPECT_TRUE(plot_view_image() == shown);
-    window->show_readout(x, plot_height - y);
+    EXPECT_TRUE(plot_view_image(pg()) == shown);
+    window->show_readout(x, pg().plot_height - y);
     EXPECT_EQ(window->area()->status().toStdString(), status_line(readout));
 
     // A plot before the error: its page is shown, under the error.
     dir.write("half.mrp", "fmax=2000\nfile s.wav\nfile missing.wav\n");
     open(at("half.mrp"));
     EXPECT_EQ(window->area()->status().toStdString(), status_line(" can't open file missing.wav "));
-    EXPECT_FALSE(plot_view_image() == shown);
-    ASSERT_EQ(plot_records.size(), 1u);
-    EXPECT_FLOAT_EQ(plot_records[0].f_high, 2000.0f);
+    EXPECT_FALSE(plot_view_image(pg()) == shown);
+    ASSERT_EQ(eng().plot_records.size(), 1u);
+    EXPECT_FLOAT_EQ(eng().plot_records[0].f_high, 2000.0f);
 }
 
 TEST_F(Window, ReadoutsAndPlaybackShowTheirStatusLine)
@@ -286,13 +284,13 @@ TEST_F(Window, ReadoutsAndPlaybackShowTheirStatusLine)
     window->show_readout(10, 10);
     EXPECT_EQ(window->area()->status(), "");  // nothing plotted yet
     open(at("s.wav"));
-    const plot_record r = plot_records.at(0);
+    const plot_record r = eng().plot_records.at(0);
     const int x = (r.spec_left + r.spec_right) / 2;
     const int y = (r.spec_bottom + r.spec_top) / 2;
-    QTest::mouseClick(window->area(), Qt::LeftButton, {}, QPoint(x, plot_height - y));
+    QTest::mouseClick(window->area(), Qt::LeftButton, {}, QPoint(x, pg().plot_height - y));
     const QString shown = window->area()->status();
     EXPECT_TRUE(shown.startsWith(" (t,f,v) = (")) << shown.toStdString();
-    EXPECT_EQ(shown.toStdString(), status_line(readout_text(x, y)));
+    EXPECT_EQ(shown.toStdString(), status_line(readout_text(front().readouts, x, y)));
     EXPECT_EQ(shown.size(), 70);
 
     setenv("ALSA_CONFIG_PATH", (dir.path() + "/none.conf").c_str(), 1);
@@ -308,15 +306,15 @@ TEST_F(Window, ACochlearPlotReadsTimeAndFrequencyWithoutALevel)
 {
     ASSERT_EQ(run_status(std::string(MIRANO_TIME_STEPS) + " " + at("s.wav") + " " + at("model.tsd")), 0);
     window->start({"wmirano", at("model.tsd")});
-    ASSERT_EQ(plot_records.size(), 1u);
-    const plot_record r = plot_records[0];
+    ASSERT_EQ(eng().plot_records.size(), 1u);
+    const plot_record r = eng().plot_records[0];
     const int x = (r.spec_left + r.spec_right) / 2, y = (r.spec_bottom + r.spec_top) / 2;
-    window->show_readout(x, plot_height - y);
+    window->show_readout(x, pg().plot_height - y);
     const std::string shown = window->area()->status().toStdString();
     EXPECT_EQ(shown.rfind(" (t,f) = (", 0), 0u) << shown;
     EXPECT_EQ(shown.find("dB"), std::string::npos) << shown;
     // The waveform panel still reads the stimulus.
-    window->show_readout(x, plot_height - (r.wave_bottom + r.wave_top) / 2);
+    window->show_readout(x, pg().plot_height - (r.wave_bottom + r.wave_top) / 2);
     EXPECT_EQ(window->area()->status().toStdString().rfind(" (t,v) = (", 0), 0u);
 }
 
@@ -324,7 +322,7 @@ TEST_F(Window, ExportWritesWhatTheConsumersRead)
 {
     dir.write("template.mrp", "file %1\n");
     open(at("s.wav"));
-    const std::size_t records = plot_records.size();
+    const std::size_t records = eng().plot_records.size();
 
     script.save_answer = QString::fromStdString(at("out.eps"));
     script.save_filter = export_postscript;
@@ -339,15 +337,15 @@ TEST_F(Window, ExportWritesWhatTheConsumersRead)
     script.save_answer = QString::fromStdString(at("out.emf"));
     script.save_filter = export_all_files;
     key(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(front.export_filter, export_all_files);
+    EXPECT_EQ(front().export_filter, export_all_files);
     EXPECT_EQ(run_status("emf2svg-conv -i " + at("out.emf") + " -o " + at("out.svg")), 0);
     std::ifstream svg(at("out.svg"));
     const std::string drawn{std::istreambuf_iterator<char>(svg), {}};
     EXPECT_NE(drawn.find("<path"), std::string::npos);
 
     // The screen's plot records are back after the export.
-    EXPECT_EQ(plot_records.size(), records);
-    EXPECT_EQ(front.run_words, (words{"Mirano", "template.mrp", at("s.wav")}));
+    EXPECT_EQ(eng().plot_records.size(), records);
+    EXPECT_EQ(front().run_words, (words{"Mirano", "template.mrp", at("s.wav")}));
 
     // An export file that cannot be created: the engine says so.
     script.save_answer = QString::fromStdString(at("no-such-folder/out.eps"));
@@ -376,7 +374,7 @@ TEST_F(Window, ExportOntoTheOpenRecordingIsRefused)
     open(at("s.wav"));
     const std::string recording = bytes_of(at("s.wav"));
     ASSERT_GT(recording.size(), 44u);
-    const QImage shown = plot_view_image().copy();
+    const QImage shown = plot_view_image(pg()).copy();
     const struct {
         int filter;
         std::string name;
@@ -392,8 +390,8 @@ TEST_F(Window, ExportOntoTheOpenRecordingIsRefused)
         EXPECT_TRUE(bytes_of(at("s.wav")) == recording) << c.name;
         EXPECT_EQ(window->area()->status().toStdString(),
                   status_line(" output file " + c.name + " is the input file " + at("s.wav") + " "));
-        EXPECT_TRUE(plot_view_image() == shown) << c.name;
-        EXPECT_EQ(plot_records.size(), 1u);
+        EXPECT_TRUE(plot_view_image(pg()) == shown) << c.name;
+        EXPECT_EQ(eng().plot_records.size(), 1u);
     }
 }
 
@@ -437,12 +435,12 @@ TEST_F(Window, TheExportDialogAddsTheChosenFiltersExtension)
 TEST_F(Window, PrintWritesAPageAndRestoresTheScreen)
 {
     open(at("s.wav"));
-    const int w = plot_width, h = plot_height;
+    const int w = pg().plot_width, h = pg().plot_height;
     script.pdf = QString::fromStdString(at("print.pdf"));
     key(Qt::Key_P, Qt::ControlModifier);
-    EXPECT_EQ(plot_width, w);
-    EXPECT_EQ(plot_height, h);
-    EXPECT_EQ(plot_records.size(), 1u);
+    EXPECT_EQ(pg().plot_width, w);
+    EXPECT_EQ(pg().plot_height, h);
+    EXPECT_EQ(eng().plot_records.size(), 1u);
     EXPECT_EQ(run_status("pdftoppm -png -r 20 " + at("print.pdf") + " " + at("page")), 0);
     EXPECT_TRUE(std::ifstream(at("page-1.png")).good());
 }
@@ -463,8 +461,8 @@ TEST_F(Window, CopyPutsThePlotOnTheClipboard)
     open(at("s.wav"));
     key(Qt::Key_C, Qt::ControlModifier);
     const QImage copied = QGuiApplication::clipboard()->image();
-    EXPECT_EQ(copied.width(), plot_width);
-    EXPECT_EQ(copied.height(), plot_height);
+    EXPECT_EQ(copied.width(), pg().plot_width);
+    EXPECT_EQ(copied.height(), pg().plot_height);
 }
 
 TEST_F(Window, ADroppedFileIsOpened)
@@ -476,7 +474,7 @@ TEST_F(Window, ADroppedFileIsOpened)
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window->area(), &drop);
-    EXPECT_EQ(front.run_words, (words{"Mirano", at("s.wav")}));
+    EXPECT_EQ(front().run_words, (words{"Mirano", at("s.wav")}));
 }
 
 }  // namespace

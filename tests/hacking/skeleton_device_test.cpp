@@ -1,6 +1,7 @@
 // HACKING.md's skeleton output device, through the test build of the device
 // table that lists it: selected by its kind, it receives the page's objects
 // as the plot core sweeps past them, one page end per page and one close.
+// The test holds its own run and page and links the devices and the core.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,9 +12,7 @@
 #include <unistd.h>
 
 #include "base.h"
-#include "devices/devices.h"
-#include "engine.h"
-#include "parameters.h"
+#include "devices.h"
 #include "plot.h"
 
 namespace {
@@ -22,16 +21,20 @@ class SkeletonDevice : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        engine_reset();
         // The process id keeps runs of this test in other builds apart.
         path_ = ::testing::TempDir() + "skeleton-device-" + std::to_string(getpid()) + ".txt";
-        ASSERT_TRUE(open_output(path_.c_str()));
-        run_settings.device_kind = device_skeleton;
+        ASSERT_TRUE(open_output(pg, path_.c_str()));
+        run.settings.device_kind = device_skeleton;
+        pg.device_init = device_init_of(device_skeleton);
+        ASSERT_EQ(pg.device_init, skeleton_init);
     }
-    void TearDown() override
+    void TearDown() override { std::remove(path_.c_str()); }
+    // The end of the run's plot: the last page ends and the plot finishes.
+    void close_plot()
     {
-        run_settings.device_kind = device_screen;
-        std::remove(path_.c_str());
+        plot_end_page(pg);
+        plot_finish(pg);
+        close_output(pg);
     }
     std::string trace()
     {
@@ -40,21 +43,23 @@ class SkeletonDevice : public ::testing::Test {
         text << in.rdbuf();
         return text.str();
     }
+    run_state run;
+    page_state pg{run};
     std::string path_;
 };
 
 TEST_F(SkeletonDevice, ReceivesEachObjectOnceAPageEndAndTheClose)
 {
-    plot_begin();
-    EXPECT_EQ(plot_device.xdpi, 100);
-    plot_rect(100, 200, 50, 60);
+    plot_begin(pg);
+    EXPECT_EQ(pg.device.xdpi, 100);
+    plot_rect(pg, 100, 200, 50, 60);
     const double xs[] = {1.0, 2.0, 3.0};
     const double ys[] = {1.0, 2.0, 1.5};
-    plot_polyline(3, xs, ys, 0.02);
-    plot_end_page();
-    plot_begin();
-    plot_rect(900, 100, 10, 10);
-    close_plot(false);
+    plot_polyline(pg, 3, xs, ys, 0.02);
+    plot_end_page(pg);
+    plot_begin(pg);
+    plot_rect(pg, 900, 100, 10, 10);
+    close_plot();
     EXPECT_EQ(trace(), "skeleton page 1050 by 800 dots\n"
                        "rect 100 200 50 60\n"
                        // The core hands a polyline over segment by segment.
@@ -70,11 +75,11 @@ TEST_F(SkeletonDevice, AnImageStripArrivesWithItsLevels)
 {
     static const float positions[] = {0.0f, 0.5f, 1.0f};
     const unsigned char levels[] = {10, 128, 250};
-    plot_begin();
-    plot_set_image_positions(positions);
-    plot_advance_to(40);
-    plot_image(levels, 2, 100, 300, 3);
-    close_plot(false);
+    plot_begin(pg);
+    plot_set_image_positions(pg, positions);
+    plot_advance_to(pg, 40);
+    plot_image(pg, levels, 2, 100, 300, 3);
+    close_plot();
     EXPECT_NE(trace().find("image 40 100 3 300 2 first 10 last 250\n"), std::string::npos) << trace();
 }
 

@@ -27,20 +27,20 @@ TEST_F(SkeletonFormat, IsTypedByItsMagicWordAndReadsBackEverySample)
 {
     const std::string p = write("talk.dat", skeleton_file(8000, fixture_samples, fixture_samples));
     ASSERT_EQ(detect(p), type_sampled_data);
-    EXPECT_EQ(interp.file_kind, kind_skeleton);
-    ASSERT_EQ(open_sdf(), 1);
-    EXPECT_EQ(sdf_state.sample_count, fixture_samples);
-    EXPECT_FLOAT_EQ(sdf_state.sample_rate, 8000.0f);
+    EXPECT_EQ(run.interp.file_kind, kind_skeleton);
+    ASSERT_EQ(open_sdf(rec), 1);
+    EXPECT_EQ(rec.sample_count, fixture_samples);
+    EXPECT_FLOAT_EQ(rec.sample_rate, 8000.0f);
     for (int i = 0; i < fixture_samples; ++i)
-        ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
+        ASSERT_EQ(read_sample(rec, i), fixture_signal(i)) << i;
     for (int i = fixture_samples - 1; i >= 0; --i)
-        ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
+        ASSERT_EQ(read_sample(rec, i), fixture_signal(i)) << i;
 }
 
 TEST_F(SkeletonFormat, ACountBeyondTheFileIsHeldToTheSamplesItHolds)
 {
     ASSERT_EQ(open(write("short.dat", skeleton_file(8000, 1000000, 100))), 1);
-    EXPECT_EQ(sdf_state.sample_count, 100);
+    EXPECT_EQ(rec.sample_count, 100);
 }
 
 TEST_F(SkeletonFormat, AnotherMagicWordIsNotTheSkeleton)
@@ -48,7 +48,7 @@ TEST_F(SkeletonFormat, AnotherMagicWordIsNotTheSkeleton)
     bytes b = skeleton_file(8000, 10, 10);
     b[3] = 'X';
     detect(write("other.dat", b));
-    EXPECT_NE(interp.file_kind, kind_skeleton);
+    EXPECT_NE(run.interp.file_kind, kind_skeleton);
 }
 
 TEST_F(SkeletonFormat, AWholeRunPlotsIt)

@@ -264,8 +264,11 @@ TEST_F(CochlearPage, GeneratorWritesTheHeaderAndTheModelInBothByteOrders)
                   0.1, rate, [](double) { return 2000.0; }, 16000),
               std::string("--channels=10 --step=20 --map=0.2,0.03,0.9 --stimulus=named.wav") +
                   (big ? " --big-endian" : ""));
-        interp.sdf_path = dir + "/model.tsd";
-        ASSERT_EQ(open_tsd(), 1);
+        run_state run;
+        recording rec{run};
+        const time_step_file& tsd_state = rec.tsd;
+        run.interp.sdf_path = dir + "/model.tsd";
+        ASSERT_EQ(open_tsd(rec), 1);
         EXPECT_EQ(tsd_state.tsd_big_endian, big);
         EXPECT_EQ(tsd_state.header.stimulus_path, "named.wav");
         EXPECT_FLOAT_EQ(tsd_state.header.map_constants[0], a);
@@ -275,11 +278,11 @@ TEST_F(CochlearPage, GeneratorWritesTheHeaderAndTheModelInBothByteOrders)
         EXPECT_EQ(tsd_state.step_count, 80);  // 1600 samples in steps of 20
         EXPECT_FLOAT_EQ(tsd_state.step_seconds, 20.0f / rate);
         for (int s = 0; s < tsd_state.step_count; ++s) {
-            const float* record = read_step(s);
+            const float* record = read_step(rec, s);
             orders[big].emplace_back(record, record + 11);
             orders[big].back()[0] = tsd_state.first_value;
         }
-        close_tsd();
+        close_tsd(rec);
     }
     EXPECT_EQ(orders[0], orders[1]);
     // The first value of each step is the stimulus sample; once the

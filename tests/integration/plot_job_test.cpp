@@ -33,6 +33,11 @@ class PlotJob : public EngineTest {
         return read_file("page.eps");
     }
     EngineRun last{};
+    const std::vector<plot_record>& plot_records = eng.plot_records;
+    const freq_axis_t& freq_axis = eng.sp.freq_axis;
+    const setup_results_t& setup = eng.sp.setup;
+    const float* freq_positions = eng.sp.freq_positions;
+    const interpreter_state_t& interp = eng.run.interp;
 };
 
 TEST_F(PlotJob, SummaryLines)

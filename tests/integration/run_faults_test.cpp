@@ -18,7 +18,8 @@
 #include "../text_count.h"
 #include "../engine/engine_test_support.h"
 #include "../plot/plot_fixture.h"
-#include "../../src/plot/devices/devices.h"
+#include "device_list.h"
+#include "devices.h"
 #include "engine.h"
 #include "directory_names.h"
 #include "recording.h"
@@ -47,6 +48,7 @@ class RunFaults : public EngineTest {
         return read_file("page.eps");
     }
     EngineRun last{};
+    const std::vector<plot_record>& plot_records = eng.plot_records;
 };
 
 TEST_F(RunFaults, AFailedWriteIsReportedAtCloseAsFatal)
@@ -412,10 +414,23 @@ std::uint32_t header_byte_count(const std::string& emf)
     return v;
 }
 
-// The byte count of an EMF header is 32 bits; a limit set low stands for it
-// here, so that the page needs no gigabytes.
+// The EMF device of the runs below, with a byte limit that stands for the
+// format's 32-bit byte count, so that the page needs no gigabytes.
+std::uint64_t emf_limit = emf_format_byte_limit;
+
+void limited_emf_init(page_state& pg)
+{
+    emf_init_with_limit(pg, emf_limit);
+}
+
+device_init_fn with_limited_emf(int kind)
+{
+    return kind == device_emf ? limited_emf_init : device_init_of(kind);
+}
+
 TEST_F(RunFaults, AnEmfPastTheFormatsByteCountStopsTheRun)
 {
+    eng.choose_device = with_limited_emf;
     const std::vector<std::string> words = {"-q", "-Pemf", "-o", "page.emf", "a.wav"};
     last = run_words(words);
     ASSERT_EQ(last.status, 0) << last.messages;
@@ -431,9 +446,9 @@ TEST_F(RunFaults, AnEmfPastTheFormatsByteCountStopsTheRun)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limit);
         dir.write("page.emf", "an older file");
-        set_emf_byte_limit(c.limit);
+        emf_limit = c.limit;
         last = run_words(words);
-        set_emf_byte_limit(0xFFFFFFFFu);
+        emf_limit = emf_format_byte_limit;
         EXPECT_EQ(last.status, c.status) << last.messages;
         const std::string line =
             "EMF page 1 stopped at the format's limit of " + std::to_string(c.limit) + " bytes\n";

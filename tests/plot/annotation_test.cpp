@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "device_list.h"
 #include "engine.h"
 #include "plot_core.h"
 #include "plot_fixture.h"
-
-void draw_arrowhead(double x0, double y0, double x1, double y1, double width);
 
 namespace {
 
@@ -24,31 +23,35 @@ std::string describe(const overlay_t& o)
     return line + " w=" + std::to_string(o.height);
 }
 
-log_t registered()
+log_t registered(const page_state& pg)
 {
+    const sweep_state_t& sweep = pg.core->sweep;
     log_t out;
     for (int i = 0; i < sweep.live; ++i)
         out.push_back(describe(*sweep.slots[i]));
     return out;
 }
 
-void set(const char* assignment)
+void set(engine& eng, const char* assignment)
 {
     std::string text = assignment;
-    assign_parameter(text.data());
+    assign_parameter(eng.run.params, eng.run.settings.message_stream, text.data());
 }
 
+// An engine of the test's own whose plot is open on the recording device.
 class AnnotationTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        reset_parameters();
-        reset_text_settings();
-        open_recording_device();
-        plot_is_open = true;
+        open_recording_device(eng.pg);
+        eng.pg.plot_is_open = true;
     }
-    void TearDown() override { plot_is_open = false; }
-    captured_streams streams;
+    void TearDown() override { eng.pg.plot_is_open = false; }
+    void set(const char* assignment) { ::set(eng, assignment); }
+    log_t registered() const { return ::registered(eng.pg); }
+    engine eng;
+    page_state& pg = eng.pg;
+    captured_streams streams{eng.pg};
 };
 
 TEST_F(AnnotationTest, PolylineLinesRegisterTheirSegmentsAndHeads)
@@ -82,15 +85,15 @@ TEST_F(AnnotationTest, PolylineLinesRegisterTheirSegmentsAndHeads)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(std::string(r.settings) + " | " + r.line);
-        reset_parameters();
+        reset_parameters(eng.run.params);
         std::string settings = r.settings;
         for (std::size_t at = 0; at != std::string::npos;) {
             const std::size_t blank = settings.find(' ', at);
             set(settings.substr(at, blank == std::string::npos ? blank : blank - at).c_str());
             at = blank == std::string::npos ? blank : blank + 1;
         }
-        open_recording_device();
-        draw_polyline_command(r.line);
+        open_recording_device(pg);
+        draw_polyline_command(eng, r.line);
         EXPECT_EQ(registered(), r.segments);
     }
 }
@@ -100,15 +103,15 @@ TEST_F(AnnotationTest, PolylineTakesAtMost256Points)
     std::string line = "plot";
     for (int i = 0; i < 300; ++i)
         line += " " + std::to_string(i % 2) + " 1";
-    draw_polyline_command(line.c_str());
-    EXPECT_EQ(overlay_count(), 255);
+    draw_polyline_command(eng, line.c_str());
+    EXPECT_EQ(overlay_count(pg), 255);
 }
 
 TEST_F(AnnotationTest, ArrowheadOutlineMatchesItsGeometry)
 {
     // arotip 1 closes the head into a triangle: the notch is the base centre.
     set("arotip=1");
-    draw_arrowhead(1, 1, 1, 2, 0.02);
+    draw_arrowhead(eng, 1, 1, 1, 2, 0.02);
     // Notch, left corner, tip, right corner, notch; left of the direction.
     EXPECT_EQ(registered(), (log_t{"300,555 283,555 w=20", "283,555 300,600 w=20", "300,600 317,555 w=20",
                                    "317,555 300,555 w=20"}));
@@ -128,14 +131,14 @@ TEST_F(AnnotationTest, TextLinesAreParsedOrIgnored)
         {"2.5 7.5 \"\"", false},
     };
     // The parameters' defaults: size 0.1 inch, no box.
-    text_size(0.1f);
-    text_box(0);
-    plot_text(2.5, 7.5, "Speech");
+    text_size(pg, 0.1f);
+    text_box(pg, 0);
+    plot_text(pg, 2.5, 7.5, "Speech");
     const log_t expected = registered();
     for (const row& r : rows) {
         SCOPED_TRACE(r.line);
-        open_recording_device();
-        draw_text_command(r.line);
+        open_recording_device(pg);
+        draw_text_command(eng, r.line);
         EXPECT_EQ(registered(), r.drawn ? expected : log_t{});
     }
 }
@@ -146,14 +149,14 @@ TEST_F(AnnotationTest, TextLineTakesItsStyleFromTheParameters)
     set("mhal=3");
     set("mxtnt=1");
     set("msglwt=2");
-    draw_text_command("2 2 \"-\"");
+    draw_text_command(eng, "2 2 \"-\"");
     const log_t with_line = registered();
-    open_recording_device();
-    text_size(0.5);
-    text_align(3, 4);
-    text_box(1);
-    text_weight(2);
-    plot_text(2, 2, "-");
+    open_recording_device(pg);
+    text_size(pg, 0.5);
+    text_align(pg, 3, 4);
+    text_box(pg, 1);
+    text_weight(pg, 2);
+    plot_text(pg, 2, 2, "-");
     EXPECT_EQ(with_line, registered());
     ASSERT_EQ(with_line.size(), 2u);
     EXPECT_NE(with_line[0].find("w=100"), std::string::npos) << "0.5 x 2 x 0.1 inch";
@@ -162,7 +165,8 @@ TEST_F(AnnotationTest, TextLineTakesItsStyleFromTheParameters)
 TEST_F(AnnotationTest, TextAtNinetyDegreesRunsUpward)
 {
     set("msgang=90");
-    draw_text_command("5 2 \"--\"");
+    draw_text_command(eng, "5 2 \"--\"");
+    const sweep_state_t& sweep = pg.core->sweep;
     ASSERT_EQ(sweep.live, 2);
     const overlay_t& first = *sweep.slots[0];
     const overlay_t& second = *sweep.slots[1];
@@ -171,26 +175,26 @@ TEST_F(AnnotationTest, TextAtNinetyDegreesRunsUpward)
     EXPECT_GT(second.points[2], first.points[3]);
 }
 
-// The annotation lines on a real EPS page, rendered by Ghostscript.
+// The annotation lines on a real EPS page, rendered by Ghostscript: the
+// PostScript device opens with the first drawing, as in a run.
 class AnnotationPageTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        reset_parameters();
-        reset_text_settings();
+        interpreter_state_t& interp = eng.run.interp;
         interp.given_path = interp.title = "notes.mrp";
         interp.date_text = "Tue Dec 15 06:29:18 2026\n";
-        run_settings.device_kind = device_postscript;
-        plot_is_open = false;
+        eng.run.settings.device_kind = device_postscript;
+        pg.device_init = device_init_of(device_postscript);
     }
-    void TearDown() override { run_settings.device_kind = device_screen; }
+    void set(const char* assignment) { ::set(eng, assignment); }
     grey_image render()
     {
         // The page end and finish that a run ends with, the file still open.
-        if (bpar[bp::newpage] != 0)
-            plot_end_page();
-        plot_finish();
-        plot_is_open = false;
+        if (eng.run.params.bpar[bp::newpage] != 0)
+            plot_end_page(pg);
+        plot_finish(pg);
+        pg.plot_is_open = false;
         eps = streams.output();
         grey_image image;
         std::string log;
@@ -198,15 +202,17 @@ class AnnotationPageTest : public ::testing::Test {
         EXPECT_EQ(log, "");
         return image;
     }
-    captured_streams streams;
+    engine eng;
+    page_state& pg = eng.pg;
+    captured_streams streams{eng.pg};
     std::string eps;
 };
 
 TEST_F(AnnotationPageTest, HorizontalLineWithArrowhead)
 {
     set("aronum=1");
-    draw_polyline_command("plot 1 1 5 1");
-    plot_end_page();
+    draw_polyline_command(eng, "plot 1 1 5 1");
+    plot_end_page(pg);
     const grey_image image = render();
     // Pixel column Y, row X. The line is 0.02 inch (6 dots) wide on row Y 300.
     for (int x : {400, 900, 1400}) {
@@ -223,8 +229,8 @@ TEST_F(AnnotationPageTest, TextBoxAndFirstStrokeOfTheLetterA)
 {
     set("msgsiz=0.2");
     set("mxtnt=1");
-    draw_text_command("1 1 \"A\"");
-    plot_end_page();
+    draw_text_command(eng, "1 1 \"A\"");
+    plot_end_page(pg);
     const grey_image image = render();
     // First stroke of A from dot (325, 360) to (302, 300).
     EXPECT_TRUE(image.inked(360, 325));
@@ -242,8 +248,8 @@ TEST_F(AnnotationPageTest, MessageAtNinetyDegreesRunsUpward)
 {
     set("msgang=90");
     set("msgsiz=0.3");
-    draw_text_command("5 2 \"Upward\"");
-    plot_end_page();
+    draw_text_command(eng, "5 2 \"Upward\"");
+    plot_end_page(pg);
     const grey_image image = render();
     int first_col = image.width, last_col = -1, first_row = image.height, last_row = -1;
     for (int r = 0; r < image.height; ++r)

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "analysis.h"
-#include "engine.h"
 #include "plot_fixture.h"
 
 namespace {
@@ -22,10 +21,10 @@ struct rect {
 };
 
 // The rectangles the device received, in order.
-std::vector<rect> rects()
+std::vector<rect> rects(page_state& pg)
 {
     std::vector<rect> out;
-    for (const std::string& line : device_log) {
+    for (const std::string& line : device_log(pg)) {
         rect r{};
         if (std::sscanf(line.c_str(), "rect %d %d %d %d", &r.x, &r.y, &r.w, &r.h) == 4)
             out.push_back(r);
@@ -45,39 +44,45 @@ class Axes : public testing::Test {
   protected:
     void SetUp() override
     {
-        reset_parameters();
-        open_recording_device();
+        reset_parameters(run.params);
+        open_recording_device(pg);
         // The default page at 300 dpi over 3 s.
-        setup = setup_results_t{};
-        setup.dx = setup.dy = 300;
-        setup.panel_offset = setup.panel_left = 375;
-        setup.column_count = 2550;
-        setup.spec_bottom = 300, setup.spec_height = 1350;
-        setup.energy_bottom = 1725, setup.energy_height = 75;
-        setup.wave_bottom = 1875, setup.wave_height = 300;
-        setup.tick_x = setup.tick_y = 24;
-        setup.tick_x_3q = setup.tick_y_3q = 18;
-        setup.tick_x_half = setup.tick_y_half = 12;
-        setup.t_start = 0, setup.t_stop = 3;
-        setup.print_rate = 8.5f / 3;
-        setup.time_decade = 0, setup.time_unit = 0.1;
-        setup.column_seconds = 3.0f / 2550;
-        setup.grid_spacing = 1000, setup.grid_time_step = 0.0125;
-        freq_axis = freq_axis_t{};
-        freq_axis.axis_low = 0, freq_axis.axis_high = 8000;
-        setup.f_low = 0, setup.f_high = 8000;
-        wave.wave_low = -32768, wave.wave_range = 65536;
-        dc_nominal = 0;
-        interp.file_type = type_sampled_data;
+        sp.setup = setup_results_t{};
+        sp.setup.dx = sp.setup.dy = 300;
+        sp.setup.panel_offset = sp.setup.panel_left = 375;
+        sp.setup.column_count = 2550;
+        sp.setup.spec_bottom = 300, sp.setup.spec_height = 1350;
+        sp.setup.energy_bottom = 1725, sp.setup.energy_height = 75;
+        sp.setup.wave_bottom = 1875, sp.setup.wave_height = 300;
+        sp.setup.tick_x = sp.setup.tick_y = 24;
+        sp.setup.tick_x_3q = sp.setup.tick_y_3q = 18;
+        sp.setup.tick_x_half = sp.setup.tick_y_half = 12;
+        sp.setup.t_start = 0, sp.setup.t_stop = 3;
+        sp.setup.print_rate = 8.5f / 3;
+        sp.setup.time_decade = 0, sp.setup.time_unit = 0.1;
+        sp.setup.column_seconds = 3.0f / 2550;
+        sp.setup.grid_spacing = 1000, sp.setup.grid_time_step = 0.0125;
+        sp.freq_axis = freq_axis_t{};
+        sp.freq_axis.axis_low = 0, sp.freq_axis.axis_high = 8000;
+        sp.setup.f_low = 0, sp.setup.f_high = 8000;
+        sp.wave.wave_low = -32768, sp.wave.wave_range = 65536;
+        rec.dc_nominal = 0;
+        run.interp.file_type = type_sampled_data;
     }
     // Registers the fixed marks, ends the page and returns what was drawn.
     std::vector<rect> draw()
     {
-        draw_axes(1);
-        plot_end_page();
-        return rects();
+        draw_axes(sp, 1);
+        plot_end_page(pg);
+        return rects(pg);
     }
-    captured_streams streams;
+    run_state run;
+    recording rec{run};
+    page_state pg{run};
+    spectral_state sp{run, rec, pg};
+    std::int8_t* bpar = run.params.bpar;
+    float* fpar = run.params.fpar;
+    captured_streams streams{pg};
 };
 
 TEST_F(Axes, LineWidthFollowsAxlnwd)
@@ -124,22 +129,22 @@ TEST_F(Axes, EnergyScaleInTenDecibelSteps)
 
 TEST_F(Axes, ZeroFrequencyRangeDrawsNoFrequencyScaleOrGrid)
 {
-    freq_axis.axis_high = freq_axis.axis_low = 500;
+    sp.freq_axis.axis_high = sp.freq_axis.axis_low = 500;
     const std::vector<rect> r = draw();
     EXPECT_FALSE(has(r, {374, 299, 3, 1353})) << "no left edge of the spectrogram";
-    device_log.clear();
-    grid_dots(0);
-    plot_end_page();
-    EXPECT_TRUE(rects().empty());
+    device_log(pg).clear();
+    grid_dots(sp, 0);
+    plot_end_page(pg);
+    EXPECT_TRUE(rects(pg).empty());
 }
 
 TEST_F(Axes, NarrowLeftMarginGetsNoAxesAtAll)
 {
-    setup.panel_offset = 20;  // less than a major tick
-    draw_axes(1);
-    EXPECT_EQ(plot_column(), 375) << "the sweep still reaches the panel";
-    plot_end_page();
-    for (const std::string& line : device_log)
+    sp.setup.panel_offset = 20;  // less than a major tick
+    draw_axes(sp, 1);
+    EXPECT_EQ(plot_column(pg), 375) << "the sweep still reaches the panel";
+    plot_end_page(pg);
+    for (const std::string& line : device_log(pg))
         EXPECT_TRUE(line.rfind("rect", 0) != 0 && line.rfind("polyline", 0) != 0) << line;
 }
 
@@ -147,20 +152,20 @@ TEST_F(Axes, TimeTicksMinorMediumAndMajor)
 {
     // 2.833 in/s with u = 0.1 s: v = 3.5 units per inch, so the tick step is
     // 0.01 s and the multiplier 5.
-    draw_axes(1);
-    device_log.clear();
-    reset_axis_state();
+    draw_axes(sp, 1);
+    device_log(pg).clear();
+    reset_axis_state(sp);
     for (int c = 0; c <= 400; ++c) {
-        time_ticks(c);
-        plot_advance(1);
+        time_ticks(sp, c);
+        plot_advance(pg, 1);
     }
-    plot_end_page();
+    plot_end_page(pg);
     // mt = 5: ticks every 0.05 s, medium and major alternating.
-    std::vector<rect> r = rects();
+    std::vector<rect> r = rects(pg);
     double tick_time = 0;
     for (int k = 1; k * 0.05 * 850 <= 400; ++k) {
         tick_time += 5 * (0.1 * 0.1);
-        const int column = static_cast<int>(tick_time / static_cast<double>(setup.column_seconds) + 0.5);
+        const int column = static_cast<int>(tick_time / static_cast<double>(sp.setup.column_seconds) + 0.5);
         const int length = k % 2 == 0 ? 24 : 18;
         EXPECT_TRUE(has(r, {375 - 1 + column, 300 - length, 3, length})) << k;
         EXPECT_TRUE(has(r, {375 - 1 + column, 300 + 1350, 3, length})) << k;
@@ -173,10 +178,10 @@ TEST_F(Axes, TimeTicksMinorMediumAndMajor)
 struct ink_span {
     int left, right;
 };
-std::vector<ink_span> number_spans(int row_bottom, int row_top, int gap)
+std::vector<ink_span> number_spans(page_state& pg, int row_bottom, int row_top, int gap)
 {
     std::vector<ink_span> strokes;
-    for (const std::string& line : device_log) {
+    for (const std::string& line : device_log(pg)) {
         if (line.rfind("polyline ", 0) != 0)
             continue;
         const char* p = line.c_str() + 9;
@@ -205,10 +210,10 @@ std::vector<ink_span> number_spans(int row_bottom, int row_top, int gap)
 }
 
 // The time ticks drawn, below and above the panel.
-std::vector<rect> time_ticks_drawn()
+std::vector<rect> time_ticks_drawn(page_state& pg)
 {
     std::vector<rect> ticks;
-    for (const rect& r : rects())
+    for (const rect& r : rects(pg))
         if (r.w == 3 && r.x > 375 && r.h <= 24 && (r.y + r.h == 300 || r.y == 1650))
             ticks.push_back(r);
     // The sweep hands objects over in the order of their overlay slots.
@@ -218,13 +223,13 @@ std::vector<rect> time_ticks_drawn()
 }
 
 // Sweeps the page's columns with its ticks and numbers.
-void sweep_time_axis(int columns)
+void sweep_time_axis(spectral_state& sp, int columns)
 {
     for (int c = 0; c <= columns; ++c) {
-        time_ticks(c);
-        plot_advance(1);
+        time_ticks(sp, c);
+        plot_advance(*sp.pg, 1);
     }
-    plot_end_page();
+    plot_end_page(*sp.pg);
 }
 
 TEST_F(Axes, TimeNumbersThatWouldRunTogetherAreLeftOut)
@@ -246,24 +251,24 @@ TEST_F(Axes, TimeNumbersThatWouldRunTogetherAreLeftOut)
     const page_case pages[] = {{3, 16}, {33, 17}};
     for (const page_case& c : pages) {
         SCOPED_TRACE(c.seconds);
-        device_log.clear();
-        setup.t_stop = static_cast<float>(c.seconds);
-        setup.print_rate = static_cast<float>(8.5 / c.seconds);
-        setup.column_seconds = static_cast<float>(c.seconds / 2550);
-        draw_axes(1);
-        reset_axis_state();
-        sweep_time_axis(2550);
-        const std::vector<ink_span> spans = number_spans(bottom, top, gap);
+        device_log(pg).clear();
+        sp.setup.t_stop = static_cast<float>(c.seconds);
+        sp.setup.print_rate = static_cast<float>(8.5 / c.seconds);
+        sp.setup.column_seconds = static_cast<float>(c.seconds / 2550);
+        draw_axes(sp, 1);
+        reset_axis_state(sp);
+        sweep_time_axis(sp, 2550);
+        const std::vector<ink_span> spans = number_spans(pg, bottom, top, gap);
         EXPECT_EQ(spans.size(), c.numbers);
         // The ticks all stay: the same as on the page without numbers.
-        const std::vector<rect> with_numbers = time_ticks_drawn();
-        device_log.clear();
+        const std::vector<rect> with_numbers = time_ticks_drawn(pg);
+        device_log(pg).clear();
         bpar[bp::tannot] = 0;
-        draw_axes(1);
-        reset_axis_state();
-        sweep_time_axis(2550);
+        draw_axes(sp, 1);
+        reset_axis_state(sp);
+        sweep_time_axis(sp, 2550);
         bpar[bp::tannot] = 1;
-        const std::vector<rect> ticks = time_ticks_drawn();
+        const std::vector<rect> ticks = time_ticks_drawn(pg);
         EXPECT_GT(ticks.size(), static_cast<std::size_t>(10 * c.seconds));
         EXPECT_EQ(with_numbers, ticks);
     }

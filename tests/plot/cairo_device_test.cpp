@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "../text_count.h"
-#include "engine.h"
+#include "device_list.h"
+#include "devices.h"
 #include "vector_fixture.h"
 
 namespace {
@@ -30,38 +31,33 @@ class CairoDevice : public testing::Test {
     {
         dir = make_temp_dir();
         messages = std::tmpfile();
-        saved_messages = run_settings.message_stream;
-        run_settings.message_stream = messages;
-        reset_parameters();
+        run.settings.message_stream = messages;
     }
     void TearDown() override
     {
-        close_output();
-        run_settings.message_stream = saved_messages;
+        close_output(pg);
         std::fclose(messages);
-        run_settings.use_color = 0;
-        run_settings.crop = false;
-        run_settings.device_kind = device_screen;
-        reset_parameters();
-        engine_clear_status();
         std::system(("rm -rf " + dir).c_str());
     }
     // Opens the device on a fresh file in the test's directory.
     void open(const vector_device& d)
     {
-        close_output();
-        ASSERT_TRUE(open_output(path(d.file).c_str()));
-        interp.given_path = "notes.mrp";
-        interp.title = "notes.mrp";
-        interp.date_text = "Tue Dec 15 06:29:18 2026\n";
-        run_settings.device_kind = d.kind;
-        plot_open();
+        close_output(pg);
+        ASSERT_TRUE(open_output(pg, path(d.file).c_str()));
+        run.interp.given_path = "notes.mrp";
+        run.interp.title = "notes.mrp";
+        run.interp.date_text = "Tue Dec 15 06:29:18 2026\n";
+        run.settings.device_kind = d.kind;
+        pg.device_init = device_init_of(d.kind);
+        plot_open(pg);
     }
+    // The operations of the open device.
+    const device_ops& ops() const { return *pg.device.ops; }
     // Closes the device and the file.
     void close()
     {
-        plot_device.dev_close(1);
-        close_output();
+        ops().dev_close(pg, 1);
+        close_output(pg);
     }
     std::string path(const std::string& name) const { return dir + "/" + name; }
     std::string page_path(const vector_device& d, int page) const
@@ -95,9 +91,10 @@ class CairoDevice : public testing::Test {
         return text;
     }
 
+    run_state run;
+    page_state pg{run};
     std::string dir;
     std::FILE* messages = nullptr;
-    std::FILE* saved_messages = nullptr;
 };
 
 // Inked pixels of an upright page in the box of landscape dots x0..x1, y0..y1.
@@ -123,14 +120,14 @@ TEST_F(CairoDevice, RectanglesLinesAndStripsLandWhereThePostScriptPageHasThem)
     for (const vector_device& d : devices) {
         SCOPED_TRACE(d.name);
         open(d);
-        EXPECT_EQ(plot_device.xdots, 3150);
-        EXPECT_EQ(plot_device.ydots, 2400);
-        plot_device.dev_fill_rect(100, 200, 12, 5);
+        EXPECT_EQ(pg.device.xdots, 3150);
+        EXPECT_EQ(pg.device.ydots, 2400);
+        ops().dev_fill_rect(pg, 100, 200, 12, 5);
         const int xs[3] = {1000, 1600, 1600};
         const int ys[3] = {1000, 1000, 1500};
-        plot_device.dev_polyline(3, xs, ys, 0.01);
+        ops().dev_polyline(pg, 3, xs, ys, 0.01);
         const unsigned char black[2] = {255, 255};
-        plot_device.dev_image(300, 300, 30, 600, 1, black, nullptr);
+        ops().dev_image(pg, 300, 300, 30, 600, 1, black, nullptr);
         close();
         const rgb_image image = render(d);
         // The landscape page stands upright at 300 dpi.
@@ -154,7 +151,7 @@ TEST_F(CairoDevice, StripSamplesStayBlocksOfOneLevelInThePdf)
     // 1500 dots of 500 samples, each 3 dots, running from white to black
     // over the lower two thirds.
     const unsigned char levels[3] = {0, 255, 255};
-    plot_device.dev_image(600, 300, 60, 1500, 2, levels, nullptr);
+    ops().dev_image(pg, 600, 300, 60, 1500, 2, levels, nullptr);
     close();
     const rgb_image image = render(devices[0]);
     const grey_image page = image.as_eps_page();
@@ -180,12 +177,12 @@ TEST_F(CairoDevice, NeighbouringStripsBecomeOneImage)
         SCOPED_TRACE(d.name);
         open(d);
         const unsigned char black[2] = {255, 255}, grey[2] = {128, 128}, white[2] = {0, 0};
-        plot_device.dev_image(300, 300, 5, 600, 1, black, nullptr);
-        plot_device.dev_fill_rect(306, 500, 2, 2);    // under the white strip, drawn before it
-        plot_device.dev_fill_rect(312, 900, 2, 100);  // partly above the strips: stays
-        plot_device.dev_image(310, 300, 5, 600, 1, grey, nullptr);
-        plot_device.dev_image(305, 300, 5, 600, 1, white, nullptr);
-        plot_device.dev_image(600, 300, 5, 600, 1, black, nullptr);  // not a neighbour
+        ops().dev_image(pg, 300, 300, 5, 600, 1, black, nullptr);
+        ops().dev_fill_rect(pg, 306, 500, 2, 2);    // under the white strip, drawn before it
+        ops().dev_fill_rect(pg, 312, 900, 2, 100);  // partly above the strips: stays
+        ops().dev_image(pg, 310, 300, 5, 600, 1, grey, nullptr);
+        ops().dev_image(pg, 305, 300, 5, 600, 1, white, nullptr);
+        ops().dev_image(pg, 600, 300, 5, 600, 1, black, nullptr);  // not a neighbour
         close();
         if (d.kind == device_pdf) {
             const std::string plain = path("plain.pdf");
@@ -208,7 +205,7 @@ TEST_F(CairoDevice, SvgAsksRenderersForNearestNeighbourImages)
 {
     open(devices[1]);
     const unsigned char levels[3] = {0, 255, 255};
-    plot_device.dev_image(600, 300, 60, 1500, 2, levels, nullptr);
+    ops().dev_image(pg, 600, 300, 60, 1500, 2, levels, nullptr);
     close();
     const std::string svg = read_file(path("page.svg"));
     const std::size_t root = svg.find("<svg ");
@@ -226,10 +223,10 @@ TEST_F(CairoDevice, PdfHasOnePagePerPageEndThatFollowedDrawing)
 {
     const vector_device& pdf = devices[0];
     open(pdf);
-    plot_device.dev_fill_rect(100, 100, 50, 50);
-    plot_device.dev_new_page();
-    plot_device.dev_new_page();
-    plot_device.dev_fill_rect(1000, 100, 50, 50);
+    ops().dev_fill_rect(pg, 100, 100, 50, 50);
+    ops().dev_new_page(pg);
+    ops().dev_new_page(pg);
+    ops().dev_fill_rect(pg, 1000, 100, 50, 50);
     close();
     EXPECT_EQ(pdf_page_count(path("page.pdf")), 2);
     EXPECT_GT(ink(render(pdf, 1), 100, 100, 149, 149), 2400);
@@ -238,7 +235,7 @@ TEST_F(CairoDevice, PdfHasOnePagePerPageEndThatFollowedDrawing)
 
     // A plot that draws nothing is still a valid file: one blank page.
     open(pdf);
-    plot_device.dev_new_page();
+    ops().dev_new_page(pg);
     close();
     EXPECT_EQ(pdf_page_count(path("page.pdf")), 1);
     EXPECT_EQ(ink(render(pdf, 1), 0, 0, 3149, 2399), 0);
@@ -250,10 +247,10 @@ TEST_F(CairoDevice, SvgWritesOneNumberedFileAndOneMessagePerPage)
     const vector_device& svg = devices[1];
     open(svg);
     for (int page = 0; page < 3; ++page) {
-        plot_device.dev_fill_rect(100 + 500 * page, 100, 50, 50);
-        plot_device.dev_new_page();
+        ops().dev_fill_rect(pg, 100 + 500 * page, 100, 50, 50);
+        ops().dev_new_page(pg);
     }
-    plot_device.dev_new_page();
+    ops().dev_new_page(pg);
     close();
     EXPECT_EQ(message_text(), "page 1 written to " + path("page.svg") + "\npage 2 written to " +
                                   path("page-2.svg") + "\npage 3 written to " + path("page-3.svg") + "\n");
@@ -289,23 +286,23 @@ TEST_F(CairoDevice, ColourMapsColourTheStripsOfBothDevices)
     for (const vector_device& d : devices) {
         for (int map = 0; map <= 4; ++map) {
             SCOPED_TRACE(std::string(d.name) + " cmap " + std::to_string(map));
-            run_settings.use_color = 1;
-            bpar[bp::cmap] = static_cast<std::int8_t>(map);
+            run.settings.use_color = 1;
+            run.params.bpar[bp::cmap] = static_cast<std::int8_t>(map);
             open(d);
             const unsigned char levels[3] = {200, 200, 200};
-            plot_device.dev_image(300, 300, 30, 300, 2, levels, nullptr);
+            ops().dev_image(pg, 300, 300, 30, 300, 2, levels, nullptr);
             close();
             const rgb_colour shown = render(d, 1, 100).at(105, 800 - 150);
-            const rgb_colour expected = colour_of(200);
+            const rgb_colour expected = colour_of(pg, 200);
             EXPECT_NEAR(shown.r, expected.r, 1);
             EXPECT_NEAR(shown.g, expected.g, 1);
             EXPECT_NEAR(shown.b, expected.b, 1);
         }
         // Without colour the strip is grey, whatever the map.
-        run_settings.use_color = 0;
+        run.settings.use_color = 0;
         open(d);
         const unsigned char levels[3] = {200, 200, 200};
-        plot_device.dev_image(300, 300, 30, 300, 2, levels, nullptr);
+        ops().dev_image(pg, 300, 300, 30, 300, 2, levels, nullptr);
         close();
         EXPECT_EQ(render(d, 1, 100).at(105, 800 - 150), (rgb_colour{55, 55, 55})) << d.name;
     }
@@ -318,9 +315,9 @@ TEST_F(CairoDevice, PdfSameDrawingSameBytes)
     std::string files[2];
     for (std::string& file : files) {
         open(devices[0]);
-        plot_device.dev_fill_rect(100, 100, 50, 50);
+        ops().dev_fill_rect(pg, 100, 100, 50, 50);
         const unsigned char levels[2] = {0, 255};
-        plot_device.dev_image(300, 300, 30, 300, 1, levels, nullptr);
+        ops().dev_image(pg, 300, 300, 30, 300, 1, levels, nullptr);
         close();
         file = read_file(path("page.pdf"));
     }
@@ -364,8 +361,8 @@ TEST_F(CairoDevice, PdfTitleOfAnyNameKeepsThePage)
     for (const name_case& c : cases) {
         SCOPED_TRACE(c.what);
         open(devices[0]);
-        interp.title = c.title;
-        plot_device.dev_fill_rect(100, 100, 50, 50);
+        run.interp.title = c.title;
+        ops().dev_fill_rect(pg, 100, 100, 50, 50);
         close();
         EXPECT_EQ(pdf_page_count(path("page.pdf")), 1);
         EXPECT_GT(ink(render(devices[0]), 100, 100, 149, 149), 2400);
@@ -376,11 +373,11 @@ TEST_F(CairoDevice, PdfTitleOfAnyNameKeepsThePage)
 
 TEST_F(CairoDevice, CropTrimsThePageToTheDrawnAreaAndItsMargin)
 {
-    run_settings.crop = true;
+    run.settings.crop = true;
     for (const vector_device& d : devices) {
         SCOPED_TRACE(d.name);
         open(d);
-        plot_device.dev_fill_rect(300, 300, 600, 300);
+        ops().dev_fill_rect(pg, 300, 300, 600, 300);
         close();
         // Dots 270..930 by 270..630 with the 0.1 in margin, in whole points:
         // 64..224 from the left and 424..512 from the top.
@@ -408,12 +405,12 @@ TEST_F(CairoDevice, CropTrimsThePageToTheDrawnAreaAndItsMargin)
 
 TEST_F(CairoDevice, CropKeepsTheWholePageWhenNothingOnItIsDrawn)
 {
-    run_settings.crop = true;
+    run.settings.crop = true;
     for (const vector_device& d : devices) {
         SCOPED_TRACE(d.name);
         open(d);
-        plot_device.dev_fill_rect(5000, 100, 50, 50);  // off the page
-        plot_device.dev_new_page();
+        ops().dev_fill_rect(pg, 5000, 100, 50, 50);  // off the page
+        ops().dev_new_page(pg);
         close();
         const rgb_image image = render(d, 1, 72);
         EXPECT_EQ(image.width, 756);

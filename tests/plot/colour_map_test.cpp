@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine.h"
+#include "device_list.h"
+#include "devices.h"
 #include "plot_fixture.h"
 
 namespace {
@@ -35,19 +36,22 @@ rgb_colour blue_green_red(int v)
             static_cast<unsigned char>(b)};
 }
 
+// Selects the device of kind for the next plot_open, as the engine does.
+void choose_device(page_state& pg, int kind)
+{
+    pg.run->settings.device_kind = kind;
+    pg.run->settings.device_variant = 0;
+    pg.device_init = device_init_of(kind);
+}
+
 class ColourMaps : public testing::Test {
   protected:
-    void SetUp() override { reset_parameters(); }
-    void TearDown() override
-    {
-        reset_parameters();
-        run_settings.use_color = 0;
-        run_settings.device_kind = device_screen;
-    }
+    run_state run;
+    page_state pg{run};
     rgb_colour on_map(int map, int level)
     {
-        bpar[bp::cmap] = static_cast<std::int8_t>(map);
-        return colour_of(level);
+        pg.run->params.bpar[bp::cmap] = static_cast<std::int8_t>(map);
+        return colour_of(pg, level);
     }
 };
 
@@ -88,24 +92,24 @@ TEST_F(ColourMaps, MapZeroAndUnknownMapsKeepTheBlueGreenRedScale)
 TEST_F(ColourMaps, AssignedByNameOnItsOwnFourCharacters)
 {
     std::string text = "CMAP=3";
-    assign_parameter(text.data());
-    EXPECT_EQ(bpar[bp::cmap], 3);
-    EXPECT_EQ(fpar[fp::contrast], 0.5f) << "no float parameter shares cmap's prefix";
+    assign_parameter(run.params, run.settings.message_stream, text.data());
+    EXPECT_EQ(pg.run->params.bpar[bp::cmap], 3);
+    EXPECT_EQ(pg.run->params.fpar[fp::contrast], 0.5f) << "no float parameter shares cmap's prefix";
 }
 
 // The hex samples of a uniform strip of one level on the PostScript page,
 // with colour on or off.
-std::string postscript_samples(int level, int use_color)
+std::string postscript_samples(page_state& pg, int level, int use_color)
 {
-    captured_streams streams;
-    interp.given_path = "maps.mrp";
-    interp.date_text = "Tue Dec 15 06:29:18 2026\n";
-    run_settings.use_color = use_color;
-    run_settings.device_kind = device_postscript;
-    plot_open();
+    captured_streams streams{pg};
+    pg.run->interp.given_path = "maps.mrp";
+    pg.run->interp.date_text = "Tue Dec 15 06:29:18 2026\n";
+    pg.run->settings.use_color = use_color;
+    choose_device(pg, device_postscript);
+    plot_open(pg);
     const std::vector<unsigned char> levels(3, static_cast<unsigned char>(level));
-    plot_device.dev_image(0, 0, 1, 10, 2, levels.data(), nullptr);
-    plot_device.dev_close(1);
+    pg.device.ops->dev_image(pg, 0, 0, 1, 10, 2, levels.data(), nullptr);
+    pg.device.ops->dev_close(pg, 1);
     const std::string out = streams.output();
     const std::size_t image = out.find(use_color ? " CS\n" : " GS\n");
     return image == std::string::npos ? std::string() : out.substr(image + 4, use_color ? 6 : 2);
@@ -123,14 +127,14 @@ TEST_F(ColourMaps, PostScriptColoursEveryLevelOnTheChosenMap)
     for (int map = 0; map <= 4; ++map) {
         SCOPED_TRACE(map);
         for (int v = 0; v < 256; v += map == 0 ? 1 : 17) {
-            bpar[bp::cmap] = static_cast<std::int8_t>(map);
+            pg.run->params.bpar[bp::cmap] = static_cast<std::int8_t>(map);
             const rgb_colour expected = map == 0 ? blue_green_red(v) : on_map(map, v);
-            ASSERT_EQ(postscript_samples(v, 1), hex_of(expected)) << "level " << v;
+            ASSERT_EQ(postscript_samples(pg, v, 1), hex_of(expected)) << "level " << v;
         }
     }
     // Without colour the map changes nothing: level 200 is grey 37.
-    bpar[bp::cmap] = 1;
-    EXPECT_EQ(postscript_samples(200, 0), "37");
+    pg.run->params.bpar[bp::cmap] = 1;
+    EXPECT_EQ(postscript_samples(pg, 200, 0), "37");
 }
 
 // The brush colours (0x00BBGGRR) that an EMF creates, in order.
@@ -155,16 +159,15 @@ std::vector<std::uint32_t> emf_brush_colours_of(const std::string& out)
 }
 
 // The brush colours of a uniform strip of one level in an EMF.
-std::vector<std::uint32_t> emf_brush_colours(int level)
+std::vector<std::uint32_t> emf_brush_colours(page_state& pg, int level)
 {
-    captured_streams streams;
-    run_settings.use_color = 1;
-    run_settings.device_kind = device_emf;
-    run_settings.device_variant = 0;
-    plot_open();
+    captured_streams streams{pg};
+    pg.run->settings.use_color = 1;
+    choose_device(pg, device_emf);
+    plot_open(pg);
     const std::vector<unsigned char> levels(3, static_cast<unsigned char>(level));
-    plot_device.dev_image(10, 10, 2, 100, 2, levels.data(), nullptr);
-    plot_device.dev_close(1);
+    pg.device.ops->dev_image(pg, 10, 10, 2, 100, 2, levels.data(), nullptr);
+    pg.device.ops->dev_close(pg, 1);
     return emf_brush_colours_of(streams.output());
 }
 
@@ -172,9 +175,9 @@ TEST_F(ColourMaps, EmfBrushesTakeTheChosenMap)
 {
     for (int map = 0; map <= 4; ++map) {
         SCOPED_TRACE(map);
-        bpar[bp::cmap] = static_cast<std::int8_t>(map);
+        pg.run->params.bpar[bp::cmap] = static_cast<std::int8_t>(map);
         const rgb_colour c = map == 0 ? blue_green_red(200) : on_map(map, 200);
-        EXPECT_EQ(emf_brush_colours(200),
+        EXPECT_EQ(emf_brush_colours(pg, 200),
                   (std::vector<std::uint32_t>{static_cast<std::uint32_t>(c.r | c.g << 8 | c.b << 16)}));
     }
 }
@@ -182,37 +185,36 @@ TEST_F(ColourMaps, EmfBrushesTakeTheChosenMap)
 // Two plots on one page: a strip of level 200 drawn under cmap=2, then one
 // under cmap=4 chosen before the sweep has passed the first. Each keeps its
 // plot's map on the page.
-std::string strips_of_two_plots(int device_kind)
+std::string strips_of_two_plots(page_state& pg, int device_kind)
 {
-    captured_streams streams;
-    interp.given_path = "maps.mrp";
-    interp.date_text = "Tue Dec 15 06:29:18 2026\n";
-    run_settings.use_color = 1;
-    run_settings.device_kind = device_kind;
-    run_settings.device_variant = 0;
-    plot_open();
+    captured_streams streams{pg};
+    pg.run->interp.given_path = "maps.mrp";
+    pg.run->interp.date_text = "Tue Dec 15 06:29:18 2026\n";
+    pg.run->settings.use_color = 1;
+    choose_device(pg, device_kind);
+    plot_open(pg);
     const std::vector<unsigned char> levels(3, 200);
-    bpar[bp::cmap] = 2;
-    plot_image(levels.data(), 2, 10, 100, 2);
-    bpar[bp::cmap] = 4;
-    plot_advance(2);
-    plot_image(levels.data(), 2, 10, 100, 2);
-    plot_advance(100);
-    plot_finish();
+    pg.run->params.bpar[bp::cmap] = 2;
+    plot_image(pg, levels.data(), 2, 10, 100, 2);
+    pg.run->params.bpar[bp::cmap] = 4;
+    plot_advance(pg, 2);
+    plot_image(pg, levels.data(), 2, 10, 100, 2);
+    plot_advance(pg, 100);
+    plot_finish(pg);
     return streams.output();
 }
 
 TEST_F(ColourMaps, EachStripKeepsTheMapOfItsPlot)
 {
     const rgb_colour magma = on_map(2, 200), grey = on_map(4, 200);
-    const std::string eps = strips_of_two_plots(device_postscript);
+    const std::string eps = strips_of_two_plots(pg, device_postscript);
     const std::size_t first = eps.find(" CS\n"), second = eps.find(" CS\n", first + 1);
     ASSERT_NE(second, std::string::npos);
     EXPECT_EQ(eps.substr(first + 4, 6), hex_of(magma));
     EXPECT_EQ(eps.substr(second + 4, 6), hex_of(grey));
 
     auto brush = [](const rgb_colour& c) { return static_cast<std::uint32_t>(c.r | c.g << 8 | c.b << 16); };
-    EXPECT_EQ(emf_brush_colours_of(strips_of_two_plots(device_emf)),
+    EXPECT_EQ(emf_brush_colours_of(strips_of_two_plots(pg, device_emf)),
               (std::vector<std::uint32_t>{brush(magma), brush(grey)}));
 }
 

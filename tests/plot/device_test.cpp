@@ -4,10 +4,20 @@
 #include <iterator>
 #include <string>
 
-#include "engine.h"
+#include "device_list.h"
+#include "devices.h"
 #include "plot_fixture.h"
 
 namespace {
+
+// Opens pg's plot on the device of kind and variant, as the engine chooses it.
+void open_kind(page_state& pg, int kind, int variant = 0)
+{
+    pg.run->settings.device_kind = kind;
+    pg.run->settings.device_variant = variant;
+    pg.device_init = device_init_of(kind);
+    plot_open(pg);
+}
 
 struct device_row {
     const char* name;
@@ -37,19 +47,16 @@ const device_row device_rows[] = {
 
 TEST(DeviceTable, EveryKindFillsTheRecordItsTableRowGives)
 {
-    captured_streams streams;
+    run_state run;
+    page_state pg{run};
+    captured_streams streams{pg};
     for (const device_row& row : device_rows) {
         // A vector device opened first must not leave its operations behind,
         // nor the 300-dpi LaserJet opened before it its tone curve.
-        run_settings.device_kind = device_laserjet;
-        run_settings.device_variant = 3;
-        plot_open();
-        run_settings.device_kind = device_postscript;
-        plot_open();
-        run_settings.device_kind = row.kind;
-        run_settings.device_variant = row.variant;
-        plot_open();
-        const plot_device_t& d = plot_device;
+        open_kind(pg, device_laserjet, 3);
+        open_kind(pg, device_postscript, 3);
+        open_kind(pg, row.kind, row.variant);
+        const plot_device_t& d = pg.device;
         SCOPED_TRACE(row.name);
         EXPECT_EQ(d.xdpi, row.xdpi);
         EXPECT_EQ(d.ydpi, row.ydpi);
@@ -57,20 +64,39 @@ TEST(DeviceTable, EveryKindFillsTheRecordItsTableRowGives)
         EXPECT_EQ(d.ydots, row.ydots);
         EXPECT_EQ(d.bits_per_dot, row.bits);
         EXPECT_DOUBLE_EQ(d.dot_size, row.dot_size);
-        EXPECT_DOUBLE_EQ(get_dot_size(), row.dot_size);
-        EXPECT_EQ(d.dev_image != nullptr, row.vector_ops);
-        EXPECT_EQ(d.dev_polyline != nullptr, row.vector_ops);
-        EXPECT_EQ(d.dev_fill_rect != nullptr, row.vector_ops);
-        EXPECT_EQ(d.dev_raster != nullptr, row.raster_op);
-        EXPECT_NE(d.dev_close, nullptr);
-        EXPECT_NE(d.dev_new_page, nullptr);
-        EXPECT_NEAR(tone_curve(0.5), row.tone_at_half, 1e-6);
-        EXPECT_EQ(x_to_dots(1.0), row.xdpi);
-        EXPECT_EQ(page_number(), 1);
+        EXPECT_DOUBLE_EQ(get_dot_size(pg), row.dot_size);
+        ASSERT_NE(d.ops, nullptr);
+        EXPECT_EQ(d.ops->dev_image != nullptr, row.vector_ops);
+        EXPECT_EQ(d.ops->dev_polyline != nullptr, row.vector_ops);
+        EXPECT_EQ(d.ops->dev_fill_rect != nullptr, row.vector_ops);
+        EXPECT_EQ(d.ops->dev_raster != nullptr, row.raster_op);
+        EXPECT_NE(d.ops->dev_close, nullptr);
+        EXPECT_NE(d.ops->dev_new_page, nullptr);
+        EXPECT_NE(pg.device_data, nullptr) << "every device makes its instance";
+        EXPECT_NEAR(tone_curve(pg, 0.5), row.tone_at_half, 1e-6);
+        EXPECT_EQ(x_to_dots(pg, 1.0), row.xdpi);
+        EXPECT_EQ(page_number(pg), 1);
     }
     EXPECT_EQ(streams.messages(), "");
-    run_settings.device_kind = device_screen;
-    run_settings.device_variant = 0;
+}
+
+TEST(DeviceTable, EveryShippedKindHasAnInitialisationAndNoOtherKindHasOne)
+{
+    for (int kind = 0; kind < device_kind_count; ++kind)
+        EXPECT_NE(device_init_of(kind), nullptr) << kind;
+    for (int kind : {-1, int{device_kind_count}, device_kind_count + 1, 1000})
+        EXPECT_EQ(device_init_of(kind), nullptr) << kind;
+
+    // A kind without one is refused when the plot opens, and nothing is drawn.
+    run_state run;
+    page_state pg{run};
+    captured_streams streams{pg};
+    open_kind(pg, device_kind_count);
+    EXPECT_EQ(streams.messages(), "Invalid printer selection: 7\n");
+    EXPECT_EQ(engine_status(run), exit_fatal);
+    plot_rect(pg, 10, 10, 5, 5);
+    plot_finish(pg);
+    EXPECT_EQ(streams.output(), "");
 }
 
 TEST(DeviceTable, EveryNameSelectsTheKindVariantAndResolutionOfItsRow)
@@ -103,7 +129,9 @@ TEST(DeviceTable, EveryNameSelectsTheKindVariantAndResolutionOfItsRow)
         {"svg", 6, 0, 300},
     };
     ASSERT_EQ(printer_table_size, static_cast<int>(std::size(names)));
-    captured_streams streams;
+    run_state run;
+    page_state pg{run};
+    captured_streams streams{pg};
     for (int i = 0; i < printer_table_size; ++i) {
         const printer_entry& row = printer_table[i];
         SCOPED_TRACE(names[i].name);
@@ -113,46 +141,41 @@ TEST(DeviceTable, EveryNameSelectsTheKindVariantAndResolutionOfItsRow)
         EXPECT_EQ(row.dpi, names[i].dpi);
         EXPECT_NE(std::string(row.description), "");
         if (row.dpi > 0) {
-            run_settings.device_kind = row.kind;
-            run_settings.device_variant = row.variant;
-            plot_open();
-            EXPECT_EQ(plot_device.xdpi, row.dpi) << "the device opens at its row's resolution";
+            open_kind(pg, row.kind, row.variant);
+            EXPECT_EQ(pg.device.xdpi, row.dpi) << "the device opens at its row's resolution";
         }
     }
-    run_settings.device_kind = device_screen;
-    run_settings.device_variant = 0;
 }
 
 TEST(DeviceTable, ScreenPageIsThePlotArea)
 {
-    const int saved_w = plot_width, saved_h = plot_height;
-    plot_width = 840;
-    plot_height = 640;
-    run_settings.device_kind = device_screen;
-    plot_open();
-    EXPECT_EQ(plot_device.xdpi, 80);  // trunc(840 / 10.5 + 0.5)
-    EXPECT_EQ(plot_device.ydpi, 80);  // trunc(640 * 0.125 + 0.5)
-    EXPECT_EQ(plot_device.xdots, 840);
-    EXPECT_EQ(plot_device.ydots, 640);
-    EXPECT_EQ(plot_device.bits_per_dot, 8);
-    EXPECT_DOUBLE_EQ(plot_device.dot_size, 2.0 / 160);
-    EXPECT_NE(plot_device.dev_raster, nullptr);
-    EXPECT_NE(plot_device.dev_image, nullptr);
-    plot_width = saved_w;
-    plot_height = saved_h;
+    run_state run;
+    page_state pg{run};
+    pg.plot_width = 840;
+    pg.plot_height = 640;
+    open_kind(pg, device_screen);
+    EXPECT_EQ(pg.device.xdpi, 80);  // trunc(840 / 10.5 + 0.5)
+    EXPECT_EQ(pg.device.ydpi, 80);  // trunc(640 * 0.125 + 0.5)
+    EXPECT_EQ(pg.device.xdots, 840);
+    EXPECT_EQ(pg.device.ydots, 640);
+    EXPECT_EQ(pg.device.bits_per_dot, 8);
+    EXPECT_DOUBLE_EQ(pg.device.dot_size, 2.0 / 160);
+    EXPECT_NE(pg.device.ops->dev_raster, nullptr);
+    EXPECT_NE(pg.device.ops->dev_image, nullptr);
 }
 
 TEST(DeviceTable, ConversionsToDotsTruncate)
 {
-    run_settings.device_kind = device_postscript;
-    plot_begin();
-    EXPECT_EQ(begin_xdpi, 300);
-    EXPECT_EQ(begin_ydpi, 300);
-    EXPECT_EQ(x_to_dots(1.0 / 300 * 2.9), 2);
-    EXPECT_EQ(y_to_dots(-0.5 / 300), 0);
-    EXPECT_EQ(x_to_dots(1e30), 100000000) << "huge values are clamped, not undefined";
-    plot_is_open = false;
-    run_settings.device_kind = device_screen;
+    run_state run;
+    page_state pg{run};
+    run.settings.device_kind = device_postscript;
+    pg.device_init = device_init_of(device_postscript);
+    plot_begin(pg);
+    EXPECT_EQ(pg.begin_xdpi, 300);
+    EXPECT_EQ(pg.begin_ydpi, 300);
+    EXPECT_EQ(x_to_dots(pg, 1.0 / 300 * 2.9), 2);
+    EXPECT_EQ(y_to_dots(pg, -0.5 / 300), 0);
+    EXPECT_EQ(x_to_dots(pg, 1e30), 100000000) << "huge values are clamped, not undefined";
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine.h"
+#include "device_list.h"
+#include "devices.h"
 #include "plot_fixture.h"
 
 namespace {
@@ -107,24 +108,21 @@ int occurrences(const std::string& text, const std::string& piece)
 
 class EmfTest : public ::testing::Test {
   protected:
-    void TearDown() override
+    void open_emf(int variant, int use_color = 0, device_init_fn init = emf_init)
     {
-        run_settings.use_color = 0;
-        run_settings.device_kind = device_screen;
-        run_settings.device_variant = 0;
+        run.settings.use_color = use_color;
+        run.settings.device_kind = device_emf;
+        run.settings.device_variant = variant;
+        pg.device_init = init;
+        plot_open(pg);
     }
-    void open_emf(int variant, int use_color = 0)
-    {
-        run_settings.use_color = use_color;
-        run_settings.device_kind = device_emf;
-        run_settings.device_variant = variant;
-        plot_open();
-    }
+    // The operations of the open device.
+    const device_ops& ops() const { return *pg.device.ops; }
     // Closes the plot, checks that emf2svg-conv reads the file and returns
     // its bytes; svg receives the conversion.
     std::string finish(std::string* svg = nullptr)
     {
-        plot_finish();
+        plot_finish(pg);
         const std::string bytes = streams.output();
         const svg_result converted = convert_emf(bytes);
         EXPECT_TRUE(converted.ok) << "emf2svg-conv refused the file";
@@ -132,7 +130,9 @@ class EmfTest : public ::testing::Test {
             *svg = converted.svg;
         return bytes;
     }
-    captured_streams streams;
+    run_state run;
+    page_state pg{run};
+    captured_streams streams{pg};
 };
 
 // emf2svg-conv refuses any metafile that creates no object (a header and a
@@ -141,7 +141,7 @@ class EmfTest : public ::testing::Test {
 TEST_F(EmfTest, EmptyFileIsTheHeaderAndTheEndRecord)
 {
     open_emf(0);
-    plot_finish();
+    plot_finish(pg);
     const std::string bytes = streams.output();
     ASSERT_EQ(bytes.size(), 164u);
     const std::int32_t header[] = {1, 144,   0,     0,          1100,       800, 0,
@@ -167,9 +167,9 @@ TEST_F(EmfTest, VariantsSetTheDeviceSizeButNotTheFrame)
     };
     for (const row& r : {row{1, 1100, 800}, row{2, 2200, 1600}, row{3, 3300, 2400}}) {
         SCOPED_TRACE(r.variant);
-        captured_streams local;
+        captured_streams local{pg};
         open_emf(r.variant);
-        plot_finish();
+        plot_finish(pg);
         const std::string bytes = local.output();
         ASSERT_EQ(bytes.size(), 164u);
         EXPECT_EQ(le32(bytes, 16), r.w);
@@ -188,9 +188,9 @@ TEST_F(EmfTest, PolylinesAreStrokedPathsAndShareTheirPen)
     open_emf(0);
     const int xs[3] = {100, 200, 150};
     const int ys[3] = {100, 300, 50};
-    plot_device.dev_polyline(3, xs, ys, 0.02);
-    plot_device.dev_polyline(2, xs, ys, 0.02);
-    plot_device.dev_polyline(2, xs, ys, 0.001);
+    ops().dev_polyline(pg, 3, xs, ys, 0.02);
+    ops().dev_polyline(pg, 2, xs, ys, 0.02);
+    ops().dev_polyline(pg, 2, xs, ys, 0.001);
     std::string svg;
     const std::string bytes = finish(&svg);
     const std::vector<emf_record> expected = {
@@ -226,8 +226,8 @@ TEST_F(EmfTest, PolylinesAreStrokedPathsAndShareTheirPen)
 TEST_F(EmfTest, RectangleBecomesALineAsThickAsItsSmallerSide)
 {
     open_emf(0);
-    plot_device.dev_fill_rect(100, 200, 12, 5);
-    plot_device.dev_fill_rect(10, 20, 4, 30);
+    ops().dev_fill_rect(pg, 100, 200, 12, 5);
+    ops().dev_fill_rect(pg, 10, 20, 4, 30);
     const std::vector<emf_record> expected = {
         pen_record(6, 0), select_pen, {moveto, {100, 598}}, {lineto, {112, 598}}, {remove, {1}},
         pen_record(5, 0), select_pen, {moveto, {12, 780}},  {lineto, {12, 750}},  end_of_file,
@@ -248,13 +248,13 @@ TEST_F(EmfTest, ImageCellsTakeGreyOrColourBrushesAndReuseThem)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.level + 1000 * r.use_color);
-        captured_streams local;
+        captured_streams local{pg};
         open_emf(0, r.use_color);
         // 4 dots high at 100 dpi with 5 levels: one cell per dot, all of one level.
         const std::vector<unsigned char> levels(5, static_cast<unsigned char>(r.level));
         const float positions[5] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
-        plot_device.dev_image(50, 100, 3, 4, 4, levels.data(), positions);
-        plot_finish();
+        ops().dev_image(pg, 50, 100, 3, 4, 4, levels.data(), positions);
+        plot_finish(pg);
         const std::string bytes = local.output();
         const std::vector<emf_record> expected = {
             pen_record(1, r.colour),
@@ -280,7 +280,7 @@ TEST_F(EmfTest, ChangingCellsChangeTheBrushAndDeleteTheOldOne)
     open_emf(0);
     const unsigned char levels[3] = {0, 0, 255};
     const float positions[3] = {0.0f, 0.5f, 1.0f};
-    plot_device.dev_image(10, 10, 2, 3, 2, levels, positions);
+    ops().dev_image(pg, 10, 10, 2, 3, 2, levels, positions);
     std::vector<std::int32_t> brush_colours;
     int deletes = 0, rectangles = 0;
     for (const emf_record& r : records_of(finish())) {
@@ -301,7 +301,7 @@ TEST_F(EmfTest, StripOfOneCellTakesTheMeanOfItsLevels)
     // One dot high: a single cell, whose fractions i / (m - 1) do not exist.
     const unsigned char levels[3] = {0, 255, 60};
     const float positions[3] = {0.0f, 0.5f, 1.0f};
-    plot_device.dev_image(10, 10, 2, 1, 2, levels, positions);
+    ops().dev_image(pg, 10, 10, 2, 1, 2, levels, positions);
     const std::int32_t grey = 255 - 105;  // (0 + 255 + 60) / 3
     const std::int32_t colour = grey | grey << 8 | grey << 16;
     const std::vector<emf_record> expected = {
@@ -316,11 +316,60 @@ TEST_F(EmfTest, WithoutAnOutputFileNothingIsWritten)
     streams.close_output();
     open_emf(0);
     const int xs[2] = {0, 10};
-    plot_device.dev_polyline(2, xs, xs, 0.02);
-    plot_device.dev_fill_rect(1, 1, 5, 5);
-    plot_finish();
-    EXPECT_EQ(run_settings.output_file, nullptr);
+    ops().dev_polyline(pg, 2, xs, xs, 0.02);
+    ops().dev_fill_rect(pg, 1, 1, 5, 5);
+    plot_finish(pg);
+    EXPECT_EQ(run.settings.output_file, nullptr);
     EXPECT_EQ(streams.messages(), "");
+}
+
+// The EMF device with a byte limit in place of the format's 4 GiB.
+template <std::uint64_t limit> void emf_limited_to(page_state& pg)
+{
+    emf_init_with_limit(pg, limit);
+}
+
+// One rectangle makes a file of 264 bytes: the header (144), the pen (56),
+// its selection (12), the move and the line (16 each) and the end (20). A
+// record that would leave no room for the end stops the page at once, with
+// one message and the fatal status, and the file is never completed.
+TEST_F(EmfTest, APageStopsAtTheRecordThatWouldPassTheByteLimit)
+{
+    const struct {
+        device_init_fn init;
+        std::uint64_t limit;
+        std::size_t written;  // bytes in the file
+        bool stopped;
+    } cases[] = {
+        {emf_init, 0xFFFFFFFFu, 264, false},   {emf_limited_to<264>, 264, 264, false},
+        {emf_limited_to<263>, 263, 228, true}, {emf_limited_to<220>, 220, 200, true},
+        {emf_limited_to<219>, 219, 144, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        run_state run_of_case;
+        page_state page{run_of_case};
+        captured_streams local{page};
+        run_of_case.settings.device_kind = device_emf;
+        page.device_init = c.init;
+        plot_open(page);
+        page.device.ops->dev_fill_rect(page, 100, 200, 12, 5);
+        plot_finish(page);
+        const std::string bytes = local.output();
+        const std::string message =
+            "EMF page 1 stopped at the format's limit of " + std::to_string(c.limit) + " bytes\n";
+        if (c.stopped) {
+            EXPECT_EQ(bytes.size(), c.written);
+            EXPECT_EQ(local.messages(), message);
+            EXPECT_EQ(engine_status(run_of_case), exit_fatal);
+            EXPECT_EQ(le32(bytes, 48), 144) << "the header keeps the counts of the empty file";
+        } else {
+            EXPECT_EQ(bytes.size(), c.written);
+            EXPECT_EQ(local.messages(), "");
+            EXPECT_EQ(engine_status(run_of_case), 0);
+            EXPECT_EQ(le32(bytes, 48), static_cast<std::int32_t>(bytes.size()));
+        }
+    }
 }
 
 TEST_F(EmfTest, SweptPageConvertsWithItsPathsAndCells)
@@ -328,21 +377,21 @@ TEST_F(EmfTest, SweptPageConvertsWithItsPathsAndCells)
     open_emf(2);
     const double xs[3] = {1.0, 2.0, 3.0};
     const double ys[3] = {1.0, 2.0, 1.0};
-    plot_polyline(3, xs, ys, 0.01);
-    plot_rect(300, 300, 400, 10);
-    plot_text(1.0, 5.0, "EMF");
+    plot_polyline(pg, 3, xs, ys, 0.01);
+    plot_rect(pg, 300, 300, 400, 10);
+    plot_text(pg, 1.0, 5.0, "EMF");
     std::vector<unsigned char> levels(65);
     std::vector<float> positions(65);
     for (int i = 0; i <= 64; ++i) {
         levels[i] = static_cast<unsigned char>(4 * i);
         positions[i] = i / 64.0f;
     }
-    plot_set_image_positions(positions.data());
+    plot_set_image_positions(pg, positions.data());
     for (int c = 0; c < 40; ++c) {
-        plot_image(levels.data(), 64, 200, 400, 1);
-        plot_advance(1);
+        plot_image(pg, levels.data(), 64, 200, 400, 1);
+        plot_advance(pg, 1);
     }
-    plot_advance_to(1000);
+    plot_advance_to(pg, 1000);
     std::string svg;
     const std::string bytes = finish(&svg);
     EXPECT_EQ(le32(bytes, 48), static_cast<std::int32_t>(bytes.size()));

@@ -4,56 +4,74 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
-#include "engine.h"
-
-std::vector<std::string> device_log;
+#include "plot.h"
 
 namespace {
 
-bool log_raster = false;
+// The recording device's instance: its log.
+struct recording_data : device_data {
+    std::vector<std::string> log;
+    bool log_raster = false;
+};
 
-void add(const std::string& line)
+void add(page_state& pg, const std::string& line)
 {
-    device_log.push_back(line);
+    device_log(pg).push_back(line);
 }
 
-void rec_image(int x, int y, int w, int h, int n, const unsigned char*, const float*)
+void rec_image(page_state& pg, int x, int y, int w, int h, int n, const unsigned char*, const float*)
 {
-    add("image " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
-        std::to_string(h) + " n=" + std::to_string(n));
+    add(pg, "image " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
+                std::to_string(h) + " n=" + std::to_string(n));
 }
 
-void rec_polyline(int n, const int* xs, const int* ys, double width)
+void rec_polyline(page_state& pg, int n, const int* xs, const int* ys, double width)
 {
     std::string line = "polyline " + std::to_string(n);
     for (int i = 0; i < n; ++i)
         line += " " + std::to_string(xs[i]) + "," + std::to_string(ys[i]);
     char w[32];
     std::snprintf(w, sizeof w, " w=%.3f", width);
-    add(line + w);
+    add(pg, line + w);
 }
 
-void rec_fill_rect(int x, int y, int w, int h)
+void rec_fill_rect(page_state& pg, int x, int y, int w, int h)
 {
-    add("rect " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
-        std::to_string(h));
+    add(pg, "rect " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
+                std::to_string(h));
 }
 
-void rec_close(int flag)
+void rec_close(page_state& pg, int flag)
 {
-    add("close " + std::to_string(flag));
+    add(pg, "close " + std::to_string(flag));
 }
-void rec_raster(const unsigned char*, int count)
+void rec_raster(page_state& pg, const unsigned char*, int count)
 {
-    if (log_raster)
-        add("raster " + std::to_string(count));
+    if (static_cast<recording_data&>(*pg.device_data).log_raster)
+        add(pg, "raster " + std::to_string(count));
 }
-void rec_new_page()
+void rec_new_page(page_state& pg)
 {
-    add("new_page");
+    add(pg, "new_page");
 }
+
+constexpr device_ops recording_vector_ops = {
+    .dev_image = rec_image,
+    .dev_polyline = rec_polyline,
+    .dev_fill_rect = rec_fill_rect,
+    .dev_close = rec_close,
+    .dev_raster = rec_raster,
+    .dev_new_page = rec_new_page,
+};
+constexpr device_ops recording_raster_ops = {
+    .dev_close = rec_close,
+    .dev_raster = rec_raster,
+    .dev_new_page = rec_new_page,
+};
+
 std::string read_stream(std::FILE* file)
 {
     std::fflush(file);
@@ -68,41 +86,47 @@ std::string read_stream(std::FILE* file)
 
 }  // namespace
 
-void open_recording_device(const recording_options& o)
+std::vector<std::string>& device_log(page_state& pg)
 {
-    log_raster = o.log_raster;
-    plot_device_t device = {
+    auto* data = dynamic_cast<recording_data*>(pg.device_data.get());
+    if (data == nullptr) {
+        std::fputs("device_log: the page holds no recording device\n", stderr);
+        std::abort();
+    }
+    return data->log;
+}
+
+void open_recording_device(page_state& pg, const recording_options& o)
+{
+    auto data = std::make_unique<recording_data>();
+    data->log_raster = o.log_raster;
+    pg.device_data = std::move(data);
+    const plot_device_t device = {
         .xdpi = o.dpi,
         .ydpi = o.dpi,
         .xdots = o.xdots,
         .ydots = o.ydots,
         .bits_per_dot = o.bits_per_dot,
         .dot_size = 1.0 / o.dpi,
-        .dev_close = rec_close,
-        .dev_raster = rec_raster,
-        .dev_new_page = rec_new_page,
+        .ops = o.vector_ops ? &recording_vector_ops : &recording_raster_ops,
     };
-    if (o.vector_ops) {
-        device.dev_image = rec_image;
-        device.dev_polyline = rec_polyline;
-        device.dev_fill_rect = rec_fill_rect;
-    }
-    plot_open_device(device);
-    device_log.clear();
+    plot_open_device(pg, device);
+    device_log(pg).clear();
 }
 
-captured_streams::captured_streams()
+captured_streams::captured_streams(page_state& pg) : pg_(pg)
 {
+    run_settings_t& settings = pg.run->settings;
     messages_ = std::tmpfile();
-    saved_messages_ = run_settings.message_stream;
-    run_settings.message_stream = messages_;
-    ::close_output();
-    run_settings.output_file = std::tmpfile();
+    saved_messages_ = settings.message_stream;
+    settings.message_stream = messages_;
+    ::close_output(pg);
+    settings.output_file = std::tmpfile();
 }
 
 captured_streams::~captured_streams()
 {
-    run_settings.message_stream = saved_messages_;
+    pg_.run->settings.message_stream = saved_messages_;
     std::fclose(messages_);
     close_output();
 }
@@ -114,17 +138,18 @@ std::string captured_streams::messages()
 
 std::string captured_streams::output()
 {
-    if (run_settings.output_file == nullptr)
+    std::FILE* file = pg_.run->settings.output_file;
+    if (file == nullptr)
         return std::string();
-    flush_output();
-    std::string text = read_stream(run_settings.output_file);
-    std::fseek(run_settings.output_file, 0, SEEK_END);
+    flush_output(pg_);
+    std::string text = read_stream(file);
+    std::fseek(file, 0, SEEK_END);
     return text;
 }
 
 void captured_streams::close_output()
 {
-    ::close_output();
+    ::close_output(pg_);
 }
 
 double darkest_dot(const grey_image& image, int x, int bottom, int height)

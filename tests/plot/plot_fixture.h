@@ -1,5 +1,6 @@
 // Test support for the plot core: a recording device that logs every
-// operation, captured messages and output, and Ghostscript rendering.
+// operation, captured messages and output, and Ghostscript rendering. A test
+// holds its own run and page: `run_state run; page_state pg{run};`.
 #pragma once
 
 #include <cstdio>
@@ -8,10 +9,12 @@
 
 #include "plot.h"
 
-// Every operation the recording device received, one line each, such as
-// "rect 10 20 5 6", "polyline 2 300,300 1500,300 w=0.020", "image 0 0 1 10 n=1",
-// "raster 300", "new_page", "close 1".
-extern std::vector<std::string> device_log;
+// Every operation the recording device open on pg received, one line each,
+// such as "rect 10 20 5 6", "polyline 2 300,300 1500,300 w=0.020",
+// "image 0 0 1 10 n=1", "raster 300", "new_page", "close 1". The log is the
+// device's instance: it lasts until another device is opened or the plot is
+// reset. Aborts the test program when pg holds no recording device.
+std::vector<std::string>& device_log(page_state& pg);
 
 struct recording_options {
     int dpi = 300;
@@ -21,14 +24,15 @@ struct recording_options {
     bool vector_ops = true;  // false: a raster device (no image, polyline, rect)
     bool log_raster = false;
 };
-// Opens the plot on a recording device with these options and clears the log.
-void open_recording_device(const recording_options& options = {});
+// Opens the plot of pg on a recording device with these options and an
+// empty log.
+void open_recording_device(page_state& pg, const recording_options& options = {});
 
-// Sends message_stream and output_file to temporary files for one test and
-// restores them afterwards.
+// Sends the run's message_stream and output_file to temporary files for one
+// test and restores them afterwards.
 class captured_streams {
   public:
-    captured_streams();
+    explicit captured_streams(page_state& pg);
     ~captured_streams();
     captured_streams(const captured_streams&) = delete;
     captured_streams& operator=(const captured_streams&) = delete;
@@ -38,6 +42,7 @@ class captured_streams {
     void close_output();
 
   private:
+    page_state& pg_;
     std::FILE* messages_ = nullptr;
     std::FILE* saved_messages_ = nullptr;
 };

@@ -102,16 +102,20 @@ void expect_sound_png(const std::string& bytes, const page_image_t& image, const
 void expect_sound_encoding(const page_image_t& image, const std::string& name)
 {
     const auto colours = colours_of(grey_palette());
-    captured_streams streams;
-    ASSERT_TRUE(write_png(image, colours.data(), palette_size)) << name;
+    run_state run;
+    page_state pg{run};
+    captured_streams streams{pg};
+    ASSERT_TRUE(write_png(pg, image, colours.data(), palette_size)) << name;
     expect_sound_png(streams.output(), image, {0, 0, image.width, image.height}, name);
 }
 
 void expect_sound_encoding(const page_image_t& image, const image_region& g, const std::string& name)
 {
     const auto colours = colours_of(grey_palette());
-    captured_streams streams;
-    ASSERT_TRUE(write_png(image, g, colours.data(), palette_size)) << name;
+    run_state run;
+    page_state pg{run};
+    captured_streams streams{pg};
+    ASSERT_TRUE(write_png(pg, image, g, colours.data(), palette_size)) << name;
     expect_sound_png(streams.output(), image, g, name);
 }
 

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine.h"
 #include "plot_fixture.h"
 #include "png_check.h"
 
@@ -13,7 +12,9 @@ namespace {
 
 TEST(Png, PageImageAndPaletteReadBackExactly)
 {
-    captured_streams streams;
+    run_state run;
+    page_state pg{run};
+    captured_streams streams{pg};
     page_image_t image;
     ASSERT_TRUE(resize_page_image(image, 37, 5));  // an odd width: rows are not padded
     for (int r = 0; r < image.height; ++r)
@@ -23,7 +24,7 @@ TEST(Png, PageImageAndPaletteReadBackExactly)
     for (int i = 0; i < palette_size; ++i)
         colours[i] = {static_cast<unsigned char>(i), static_cast<unsigned char>(255 - i),
                       static_cast<unsigned char>(i * 3)};
-    ASSERT_TRUE(write_png(image, colours, palette_size));
+    ASSERT_TRUE(write_png(pg, image, colours, palette_size));
     const std::string bytes = streams.output();
     EXPECT_EQ(png_chunk_problem(bytes), "");
 
@@ -42,17 +43,19 @@ TEST(Png, PageImageAndPaletteReadBackExactly)
             ASSERT_EQ(picture.entry(c, r), image.row(r)[c]) << c << "," << r;
 
     // The same image gives the same bytes: nothing depends on time.
-    captured_streams again;
-    ASSERT_TRUE(write_png(image, colours, palette_size));
+    captured_streams again{pg};
+    ASSERT_TRUE(write_png(pg, image, colours, palette_size));
     EXPECT_EQ(again.output(), bytes);
 }
 
 TEST(Png, AnEmptyImageIsRefused)
 {
-    captured_streams streams;
+    run_state run;
+    page_state pg{run};
+    captured_streams streams{pg};
     page_image_t image;
     palette_colour colours[2];
-    EXPECT_FALSE(write_png(image, colours, 2));
+    EXPECT_FALSE(write_png(pg, image, colours, 2));
     EXPECT_EQ(streams.output(), "");
 }
 
@@ -78,16 +81,18 @@ TEST(PageFiles, LaterPagesAreNumberedBeforeTheExtension)
 TEST(PageFiles, EachPageGoesToItsFileWithOneLine)
 {
     const std::string dir = make_temp_dir();
-    captured_streams streams;
-    ::close_output();
-    ASSERT_TRUE(resize_page_image(page_image, 20, 10));
-    std::fill_n(page_image.pixels.get(), 200, 0);
-    set_page_files(dir + "/p.png", false);
-    ASSERT_TRUE(write_page_file());
-    page_image.row(3)[4] = 255;
-    ASSERT_TRUE(write_page_file());
-    ::close_output();
-    EXPECT_EQ(page_files_written(), 2);
+    run_state run;
+    page_state pg{run};
+    captured_streams streams{pg};
+    close_output(pg);
+    ASSERT_TRUE(resize_page_image(pg.page_image, 20, 10));
+    std::fill_n(pg.page_image.pixels.get(), 200, 0);
+    set_page_files(pg, dir + "/p.png", false);
+    ASSERT_TRUE(write_page_file(pg));
+    pg.page_image.row(3)[4] = 255;
+    ASSERT_TRUE(write_page_file(pg));
+    close_output(pg);
+    EXPECT_EQ(page_files_written(pg), 2);
     EXPECT_EQ(streams.messages(), "page 1 written to " + dir +
                                       "/p.png (20 by 10 pixels)\npage 2 written to " + dir +
                                       "/p-2.png (20 by 10 pixels)\n");
@@ -99,13 +104,11 @@ TEST(PageFiles, EachPageGoesToItsFileWithOneLine)
     EXPECT_EQ(pngcheck_problem(dir + "/p-2.png"), "");
 
     // A page whose file cannot be made is fatal, with the usual line.
-    set_page_files(dir + "/missing/p.png", false);
-    EXPECT_FALSE(write_page_file());
+    set_page_files(pg, dir + "/missing/p.png", false);
+    EXPECT_FALSE(write_page_file(pg));
     EXPECT_NE(streams.messages().find("can't open output file " + dir + "/missing/p.png\n"),
               std::string::npos);
-    EXPECT_EQ(engine_status(), exit_fatal);
-    engine_clear_status();
-    set_page_files("", false);
+    EXPECT_EQ(engine_status(run), exit_fatal);
     std::system(("rm -rf " + dir).c_str());
 }
 

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine.h"
+#include "device_list.h"
+#include "devices.h"
 #include "plot_fixture.h"
 
 namespace {
@@ -76,36 +77,36 @@ std::string page_body(const std::string& output)
 class PostScriptTest : public ::testing::Test {
   protected:
     void SetUp() override { open_postscript(0); }
-    void TearDown() override
-    {
-        run_settings.use_color = 0;
-        run_settings.device_kind = device_screen;
-    }
     void open_postscript(int use_color)
     {
-        interp.given_path = interp.title = "notes.mrp";
-        interp.date_text = "Tue Dec 15 06:29:18 2026\n";
-        run_settings.use_color = use_color;
-        run_settings.device_kind = device_postscript;
-        run_settings.device_variant = 3;
-        plot_open();
+        run.interp.given_path = run.interp.title = "notes.mrp";
+        run.interp.date_text = "Tue Dec 15 06:29:18 2026\n";
+        run.settings.use_color = use_color;
+        run.settings.device_kind = device_postscript;
+        run.settings.device_variant = 3;
+        pg.device_init = device_init_of(device_postscript);
+        plot_open(pg);
     }
+    // The operations of the open device.
+    const device_ops& ops() const { return *pg.device.ops; }
     // Closes the output and checks that Ghostscript renders it.
     grey_image finish_and_render()
     {
-        plot_finish();
+        plot_finish(pg);
         grey_image image;
         std::string log;
         EXPECT_TRUE(render_eps(streams.output(), image, &log)) << log;
         EXPECT_EQ(log, "");
         return image;
     }
-    captured_streams streams;
+    run_state run;
+    page_state pg{run};
+    captured_streams streams{pg};
 };
 
 TEST_F(PostScriptTest, RectangleLineAndItsInk)
 {
-    plot_device.dev_fill_rect(100, 200, 12, 5);
+    ops().dev_fill_rect(pg, 100, 200, 12, 5);
     const grey_image image = finish_and_render();
     EXPECT_EQ(page_body(streams.output()), "-12 0 0 5 12 0 100 200 R\n");
     ASSERT_EQ(image.width, 2400);
@@ -119,8 +120,8 @@ TEST_F(PostScriptTest, PolylineStepsAndWidth)
 {
     const int xs[3] = {10, 20, 20};
     const int ys[3] = {10, 10, 30};
-    plot_device.dev_polyline(3, xs, ys, 0.01);
-    plot_device.dev_polyline(1, xs, ys, 0.01);
+    ops().dev_polyline(pg, 3, xs, ys, 0.01);
+    ops().dev_polyline(pg, 1, xs, ys, 0.01);
     finish_and_render();
     EXPECT_EQ(page_body(streams.output()), "10 10 M 10 0 L 0 20 L 3 S\n");
 }
@@ -132,7 +133,7 @@ TEST_F(PostScriptTest, LongPolylineBreaksLinesAtSixtyFourCharacters)
         xs.push_back(100 + 37 * i);
         ys.push_back(i % 2 == 0 ? 100 : 1234);
     }
-    plot_device.dev_polyline(60, xs.data(), ys.data(), 0.02);
+    ops().dev_polyline(pg, 60, xs.data(), ys.data(), 0.02);
     finish_and_render();
     const std::vector<std::string> lines = lines_of(page_body(streams.output()));
     ASSERT_GT(lines.size(), 5u);
@@ -157,10 +158,10 @@ TEST_F(PostScriptTest, ImageSampleCountsFollowWholeInchesOfHeight)
     std::vector<unsigned char> levels(301, 128);
     for (const row& r : rows) {
         SCOPED_TRACE(r.height);
-        captured_streams local;
+        captured_streams local{pg};
         open_postscript(0);
-        plot_device.dev_image(10, 20, 2, r.height, r.n, levels.data(), nullptr);
-        plot_device.dev_close(1);
+        ops().dev_image(pg, 10, 20, 2, r.height, r.n, levels.data(), nullptr);
+        ops().dev_close(pg, 1);
         const std::vector<std::string> lines = lines_of(page_body(local.output()));
         ASSERT_GE(lines.size(), 3u);
         EXPECT_EQ(lines[0], "/gs_str " + std::to_string(r.samples) + " string def");
@@ -179,8 +180,8 @@ TEST_F(PostScriptTest, ImageMatrixSamplesAndStringDeclaredOnce)
 {
     const unsigned char levels[3] = {0, 128, 255};
     const float positions[3] = {0.0f, 0.5f, 1.0f};
-    plot_device.dev_image(10, 20, 2, 1500, 2, levels, positions);
-    plot_device.dev_image(12, 20, 2, 1500, 2, levels, positions);
+    ops().dev_image(pg, 10, 20, 2, 1500, 2, levels, positions);
+    ops().dev_image(pg, 12, 20, 2, 1500, 2, levels, positions);
     finish_and_render();
     const std::vector<std::string> lines = lines_of(page_body(streams.output()));
     ASSERT_EQ(lines.size(), 2u + 16u + 1u + 16u);
@@ -203,10 +204,10 @@ TEST_F(PostScriptTest, ColourSamplesRunFromBlueThroughGreenToRed)
     const row rows[] = {{0, "0000FF"}, {127, "00FE01"}, {128, "00FF00"}, {255, "FE0100"}};
     for (const row& r : rows) {
         const std::vector<unsigned char> levels(16, r.level);
-        captured_streams local;
+        captured_streams local{pg};
         open_postscript(1);
-        plot_device.dev_image(0, 0, 1, 30, 15, levels.data(), nullptr);
-        plot_device.dev_close(1);
+        ops().dev_image(pg, 0, 0, 1, 30, 15, levels.data(), nullptr);
+        ops().dev_close(pg, 1);
         const std::vector<std::string> lines = lines_of(page_body(local.output()));
         ASSERT_EQ(lines.size(), 2u + 2u) << "15 samples, 12 to a line";
         EXPECT_EQ(lines[1].substr(lines[1].size() - 3), " CS");
@@ -220,8 +221,8 @@ TEST_F(PostScriptTest, GreyImageInkFillsItsStrip)
 {
     const unsigned char black[2] = {255, 255};
     const unsigned char white[2] = {0, 0};
-    plot_device.dev_image(300, 300, 30, 600, 1, black, nullptr);
-    plot_device.dev_image(330, 300, 30, 600, 1, white, nullptr);
+    ops().dev_image(pg, 300, 300, 30, 600, 1, black, nullptr);
+    ops().dev_image(pg, 330, 300, 30, 600, 1, white, nullptr);
     const grey_image image = finish_and_render();
     EXPECT_GT(image.ink(302, 302, 897, 327), 595 * 25);
     EXPECT_EQ(image.ink(302, 332, 897, 357), 0);
@@ -230,17 +231,17 @@ TEST_F(PostScriptTest, GreyImageInkFillsItsStrip)
 
 TEST_F(PostScriptTest, PagesAndClose)
 {
-    plot_device.dev_new_page();
-    plot_device.dev_close(1);
+    ops().dev_new_page(pg);
+    ops().dev_close(pg, 1);
     EXPECT_EQ(streams.output(), "%%EOF\n") << "a plot that draws nothing";
 
-    captured_streams local;
+    captured_streams local{pg};
     open_postscript(0);
-    plot_device.dev_fill_rect(1, 2, 3, 4);
-    plot_device.dev_new_page();
-    plot_device.dev_new_page();
-    plot_device.dev_fill_rect(1, 2, 3, 4);
-    plot_device.dev_close(1);
+    ops().dev_fill_rect(pg, 1, 2, 3, 4);
+    ops().dev_new_page(pg);
+    ops().dev_new_page(pg);
+    ops().dev_fill_rect(pg, 1, 2, 3, 4);
+    ops().dev_close(pg, 1);
     // The count comes at the end, and each page sets itself up after its
     // comment: showpage resets the graphics state.
     const std::string setup = "18 774 translate 270 rotate % landscape\n0.240000 0.240000 scale\n"
@@ -284,20 +285,20 @@ eps_pages split_pages(const std::string& text)
 TEST_F(PostScriptTest, EveryPageIsCountedAndStandsAlone)
 {
     // A one-page file keeps its single count and no trailer.
-    plot_device.dev_fill_rect(100, 100, 10, 10);
-    plot_device.dev_new_page();
-    plot_device.dev_close(1);
+    ops().dev_fill_rect(pg, 100, 100, 10, 10);
+    ops().dev_new_page(pg);
+    ops().dev_close(pg, 1);
     EXPECT_EQ(body_of(streams.output()), "-10 0 0 10 10 0 100 100 R\nshowpage\n%%EOF\n");
 
-    captured_streams local;
+    captured_streams local{pg};
     open_postscript(0);
     const unsigned char black[2] = {255, 255};
     for (int page = 0; page < 3; ++page) {
-        plot_device.dev_fill_rect(100 + 500 * page, 100, 40, 40);
-        plot_device.dev_image(100 + 500 * page, 1000, 40, 40, 1, black, nullptr);
-        plot_device.dev_new_page();
+        ops().dev_fill_rect(pg, 100 + 500 * page, 100, 40, 40);
+        ops().dev_image(pg, 100 + 500 * page, 1000, 40, 40, 1, black, nullptr);
+        ops().dev_new_page(pg);
     }
-    plot_device.dev_close(1);
+    ops().dev_close(pg, 1);
     const std::string output = local.output();
     const eps_pages split = split_pages(output);
     EXPECT_NE(split.prologue.find("%%Pages: (atend)\n"), std::string::npos);
@@ -329,13 +330,13 @@ TEST_F(PostScriptTest, EveryOutputGetsItsOwnHeaderWhateverTheVariant)
 {
     std::string outputs[2];
     for (int variant : {2, 3}) {
-        captured_streams local;
+        captured_streams local{pg};
         open_postscript(0);
-        run_settings.device_variant = variant;
-        plot_open();
-        plot_rect(100, 100, 50, 50);
-        plot_advance(200);
-        plot_finish();
+        run.settings.device_variant = variant;
+        plot_open(pg);
+        plot_rect(pg, 100, 100, 50, 50);
+        plot_advance(pg, 200);
+        plot_finish(pg);
         outputs[variant - 2] = local.output();
     }
     EXPECT_EQ(outputs[0], outputs[1]);
@@ -345,14 +346,14 @@ TEST_F(PostScriptTest, EveryOutputGetsItsOwnHeaderWhateverTheVariant)
 TEST_F(PostScriptTest, DrawingWithTheOutputClosedWritesNothing)
 {
     streams.close_output();
-    plot_rect(100, 100, 50, 50);
-    plot_device.dev_fill_rect(1, 2, 3, 4);
+    plot_rect(pg, 100, 100, 50, 50);
+    ops().dev_fill_rect(pg, 1, 2, 3, 4);
     for (int i = 0; i < 512; ++i)
-        plot_rect(1000, i, 1, 1);
-    plot_advance(300);
-    plot_end_page();
-    plot_finish();
-    plot_abort();
+        plot_rect(pg, 1000, i, 1, 1);
+    plot_advance(pg, 300);
+    plot_end_page(pg);
+    plot_finish(pg);
+    plot_abort(pg);
     EXPECT_EQ(streams.messages(), "Overlay limit exceeded: 512\n") << "messages still go out";
 }
 

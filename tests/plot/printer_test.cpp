@@ -4,8 +4,9 @@
 
 #include <string>
 
-#include "devices/byte_output.h"
-#include "engine.h"
+#include "byte_output.h"
+#include "device_list.h"
+#include "devices.h"
 #include "plot_fixture.h"
 #include "printer_decode.h"
 
@@ -33,18 +34,16 @@ std::string repeat(const std::string& piece, int n)
 
 class PrinterTest : public ::testing::Test {
   protected:
-    void TearDown() override
-    {
-        run_settings.device_kind = device_screen;
-        run_settings.device_variant = 0;
-    }
     void open(int kind, int variant)
     {
-        run_settings.device_kind = kind;
-        run_settings.device_variant = variant;
-        plot_open();
+        run.settings.device_kind = kind;
+        run.settings.device_variant = variant;
+        pg.device_init = device_init_of(kind);
+        plot_open(pg);
     }
-    captured_streams streams;
+    run_state run;
+    page_state pg{run};
+    captured_streams streams{pg};
 };
 
 TEST(BandTransposition, EveryDotGoesToItsLineAndBit)
@@ -73,12 +72,12 @@ TEST(BandTransposition, EveryDotGoesToItsLineAndBit)
 TEST_F(PrinterTest, OutputWithoutBandsIsTheCloseAlone)
 {
     open(device_laserjet, 3);
-    plot_finish();
+    plot_finish(pg);
     EXPECT_EQ(streams.output(), "\033E");
 
-    captured_streams impress;
+    captured_streams impress{pg};
     open(device_impress, 0);
-    plot_finish();
+    plot_finish(pg);
     EXPECT_EQ(impress.output(), "\xff");
 }
 
@@ -90,10 +89,10 @@ TEST_F(PrinterTest, PclHeaderNamesTheResolutionAndEveryBandGivesEightLines)
     };
     for (const row& r : {row{0, "\033*t75R"}, row{1, "\033*t150R"}, row{3, "\033*t300R"}}) {
         SCOPED_TRACE(r.variant);
-        captured_streams local;
+        captured_streams local{pg};
         open(device_laserjet, r.variant);
-        plot_advance(16);
-        plot_finish();
+        plot_advance(pg, 16);
+        plot_finish(pg);
         const std::string expected =
             std::string("\033E\033&l0E") + r.resolution + "\033*r0A" + repeat(empty_pcl_line, 16) + "\033E";
         EXPECT_EQ(local.output(), expected);
@@ -103,10 +102,10 @@ TEST_F(PrinterTest, PclHeaderNamesTheResolutionAndEveryBandGivesEightLines)
 TEST_F(PrinterTest, PclLineEndsAtItsLastSetDot)
 {
     open(device_laserjet, 3);
-    plot_rect(0, 2399, 1, 1);  // the top row of the page, band column 0
-    plot_rect(2, 0, 1, 9);     // rows 0 to 8 in band column 2
-    plot_advance(8);
-    plot_finish();
+    plot_rect(pg, 0, 2399, 1, 1);  // the top row of the page, band column 0
+    plot_rect(pg, 2, 0, 1, 9);     // rows 0 to 8 in band column 2
+    plot_advance(pg, 8);
+    plot_finish(pg);
     std::string line0 = "\033*b300W" + std::string(299, '\0') + '\x01';
     std::string line2 = std::string("\033*b2W") + '\xff' + '\x80';
     const std::string expected =
@@ -117,10 +116,10 @@ TEST_F(PrinterTest, PclLineEndsAtItsLastSetDot)
 TEST_F(PrinterTest, PclPageIs393BandsAndEndsWithAFormFeed)
 {
     open(device_laserjet, 3);
-    plot_rect(100, 100, 10, 10);
-    plot_end_page();
-    plot_end_page();  // a page without bands sends no form feed
-    plot_finish();
+    plot_rect(pg, 100, 100, 10, 10);
+    plot_end_page(pg);
+    plot_end_page(pg);  // a page without bands sends no form feed
+    plot_finish(pg);
     const std::string out = streams.output();
     EXPECT_EQ(occurrences(out, "\033*b"), 3144);
     EXPECT_EQ(out.substr(out.size() - 3), "\f\033E");
@@ -130,10 +129,10 @@ TEST_F(PrinterTest, PclPageIs393BandsAndEndsWithAFormFeed)
 TEST_F(PrinterTest, ImpressPatchLineSendsRunsOfNonEmptyPatches)
 {
     open(device_impress, 0);
-    plot_rect(0, 96, 1, 1);    // patch 3, line 0
-    plot_rect(9, 130, 1, 1);   // patch 4, line 9
-    plot_rect(31, 288, 2, 1);  // patch 9, lines 31 and, in the next patch line, 32
-    plot_advance(32);
+    plot_rect(pg, 0, 96, 1, 1);    // patch 3, line 0
+    plot_rect(pg, 9, 130, 1, 1);   // patch 4, line 9
+    plot_rect(pg, 31, 288, 2, 1);  // patch 9, lines 31 and, in the next patch line, 32
+    plot_advance(pg, 32);
     const std::string out = streams.output();
     std::string expected = impress_header;
     expected += std::string("\x87\x00\x60\xeb\x0f\x02\x01", 7);
@@ -145,7 +144,7 @@ TEST_F(PrinterTest, ImpressPatchLineSendsRunsOfNonEmptyPatches)
     expected += std::string("\x87\x01\x20\xeb\x0f\x01\x01", 7) + patch9;
     expected += std::string("\x8a\x00\x20", 3);
     EXPECT_EQ(out, expected);
-    plot_finish();
+    plot_finish(pg);
     const std::string closed = streams.output().substr(expected.size());
     EXPECT_EQ(closed, std::string("\x87\x01\x20\xeb\x0f\x01\x01", 7) + std::string(1, '\x80') +
                           std::string(127, '\0') + std::string("\x8a\x00\x20\xdb\xff", 5))
@@ -155,10 +154,10 @@ TEST_F(PrinterTest, ImpressPatchLineSendsRunsOfNonEmptyPatches)
 TEST_F(PrinterTest, ImpressPageIs98PatchLinesAndOneBandAtThePageEnd)
 {
     open(device_impress, 0);
-    plot_end_page();
-    plot_rect(0, 0, 1, 1);
-    plot_end_page();
-    plot_finish();
+    plot_end_page(pg);
+    plot_rect(pg, 0, 0, 1, 1);
+    plot_end_page(pg);
+    plot_finish(pg);
     const std::string out = streams.output();
     ASSERT_EQ(out.substr(0, impress_header.size()), impress_header);
     const std::string body = out.substr(impress_header.size());
@@ -177,17 +176,17 @@ TEST_F(PrinterTest, DecodersGiveBackTheDrawnPage)
     for (const row& r :
          {row{device_laserjet, 0, 75}, row{device_laserjet, 3, 300}, row{device_impress, 0, 300}}) {
         SCOPED_TRACE(r.kind * 10 + r.variant);
-        captured_streams local;
+        captured_streams local{pg};
         open(r.kind, r.variant);
-        const int xdots = plot_device.xdots, ydots = plot_device.ydots;
-        plot_rect(10, 20, 30, 5);
-        plot_rect(xdots - 40, ydots - 3, 20, 3);
+        const int xdots = pg.device.xdots, ydots = pg.device.ydots;
+        plot_rect(pg, 10, 20, 30, 5);
+        plot_rect(pg, xdots - 40, ydots - 3, 20, 3);
         const double xs[2] = {1.0, 2.0};
         const double ys[2] = {1.0, 2.0};
-        plot_polyline(2, xs, ys, 0.02);
-        plot_end_page();
-        plot_rect(50, 50, 8, 8);
-        plot_finish();
+        plot_polyline(pg, 2, xs, ys, 0.02);
+        plot_end_page(pg);
+        plot_rect(pg, 50, 50, 8, 8);
+        plot_finish(pg);
         const std::string out = local.output();
         const decoded_stream d =
             r.kind == device_laserjet ? decode_pcl(out, xdots, ydots) : decode_impress(out, xdots, ydots);

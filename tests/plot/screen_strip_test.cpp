@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine.h"
-#include "plot_fixture.h"
+#include "device_list.h"
+#include "devices.h"
+#include "plot.h"
 
 namespace {
 
@@ -217,28 +218,20 @@ std::vector<unsigned char> strip_levels(int n, int seed)
 
 class ScreenStrips : public testing::Test {
   protected:
-    void SetUp() override
-    {
-        saved_width = plot_width, saved_height = plot_height;
-        screen_front = {};
-        set_page_files("", false);
-    }
-    void TearDown() override
-    {
-        plot_width = saved_width, plot_height = saved_height;
-        screen_front = {};
-    }
+    run_state run;
+    page_state pg{run};
     void open(int rotate, bool echo, int height = 480)
     {
         page_h = height;
-        plot_width = page_w;
-        plot_height = page_h;
-        screen_front.rotate_page = rotate;
-        screen_front.echo_to_window = echo ? 1 : 0;
-        screen_front.get_window_dc = [] { return &window; };
-        run_settings.device_kind = device_screen;
-        plot_open();
-        ASSERT_EQ(plot_device.ydpi, 60);
+        pg.plot_width = page_w;
+        pg.plot_height = page_h;
+        pg.screen_front.rotate_page = rotate;
+        pg.screen_front.echo_to_window = echo ? 1 : 0;
+        pg.screen_front.get_window_dc = [] { return &window; };
+        pg.run->settings.device_kind = device_screen;
+        pg.device_init = device_init_of(device_screen);
+        plot_open(pg);
+        ASSERT_EQ(pg.device.ydpi, 60);
     }
     // Draws every case twice on a patterned page, as two strips of a panel
     // with their own levels, and compares each with the plain painter's.
@@ -251,19 +244,19 @@ class ScreenStrips : public testing::Test {
             for (int strip = 0; strip < 2; ++strip) {
                 const std::vector<unsigned char> levels = strip_levels(c.n, strip);
                 std::vector<unsigned char> expected = patterned_page();
-                std::copy(expected.begin(), expected.end(), page_image.pixels.get());
+                std::copy(expected.begin(), expected.end(), pg.page_image.pixels.get());
                 std::vector<std::string> expected_fills;
                 for (const rect_fill& f :
-                     plain_strip(c.x, c.y, c.width, c.height, c.n, levels.data(), p, plot_device.ydpi)) {
+                     plain_strip(c.x, c.y, c.width, c.height, c.n, levels.data(), p, pg.device.ydpi)) {
                     const pixel_rect r = on_surface(f, turned);
                     paint(expected, r, f.entry);
                     expected_fills.push_back(fill_line(r.left, r.top, r.right, r.bottom, f.entry));
                 }
                 window_fills.clear();
-                plot_device.dev_image(c.x, c.y, c.width, c.height, c.n, levels.data(), p);
+                pg.device.ops->dev_image(pg, c.x, c.y, c.width, c.height, c.n, levels.data(), p);
                 int wrong = 0;
                 for (std::size_t i = 0; i < expected.size(); ++i)
-                    wrong += page_image.pixels[i] != expected[i];
+                    wrong += pg.page_image.pixels[i] != expected[i];
                 EXPECT_EQ(wrong, 0) << "pixels that differ, strip " << strip;
                 if (echo) {
                     EXPECT_EQ(window_fills, expected_fills) << "strip " << strip;
@@ -271,7 +264,6 @@ class ScreenStrips : public testing::Test {
             }
         }
     }
-    int saved_width = 0, saved_height = 0;
 };
 
 TEST_F(ScreenStrips, PaintTheCellsOfThePlainPainter)
@@ -308,11 +300,11 @@ TEST_F(ScreenStrips, SeeChangesToTheSharedPositions)
         for (const auto [kind, y] : steps) {
             const float* p = fill_positions(positions, kind, 50);
             std::vector<unsigned char> expected = patterned_page();
-            std::copy(expected.begin(), expected.end(), page_image.pixels.get());
-            for (const rect_fill& f : plain_strip(200, y, 3, 300, 50, levels.data(), p, plot_device.ydpi))
+            std::copy(expected.begin(), expected.end(), pg.page_image.pixels.get());
+            for (const rect_fill& f : plain_strip(200, y, 3, 300, 50, levels.data(), p, pg.device.ydpi))
                 paint(expected, on_surface(f, false), f.entry);
-            plot_device.dev_image(200, y, 3, 300, 50, levels.data(), p);
-            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), page_image.pixels.get()))
+            pg.device.ops->dev_image(pg, 200, y, 3, 300, 50, levels.data(), p);
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), pg.page_image.pixels.get()))
                 << "positions " << kind << " at y " << y << " on a page of " << height << " rows";
         }
     }

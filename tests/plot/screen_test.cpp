@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine.h"
-#include "plot_fixture.h"
+#include "device_list.h"
+#include "devices.h"
+#include "plot.h"
 
 namespace {
 
@@ -41,8 +42,9 @@ struct pixel_box {
 };
 
 // The pixels of the page image that are not white.
-pixel_box inked_pixels()
+pixel_box inked_pixels(const page_state& pg)
 {
+    const page_image_t& page_image = pg.page_image;
     pixel_box b;
     for (int r = 0; r < page_image.height; ++r)
         for (int c = 0; c < page_image.width; ++c)
@@ -58,28 +60,31 @@ class Screen : public testing::Test {
   protected:
     void SetUp() override
     {
-        saved_width = plot_width, saved_height = plot_height;
-        screen_front = {};
-        set_page_files("", false);
-        run_settings.use_color = 0;
         window_log.clear();
         windows_released = 0;
     }
-    void TearDown() override
-    {
-        plot_width = saved_width, plot_height = saved_height;
-        screen_front = {};
-        run_settings.use_color = 0;
-    }
     void open(int w, int h, int rotate = 0)
     {
-        plot_width = w;
-        plot_height = h;
-        screen_front.rotate_page = rotate;
-        run_settings.device_kind = device_screen;
-        plot_open();
+        pg.plot_width = w;
+        pg.plot_height = h;
+        pg.screen_front.rotate_page = rotate;
+        run.settings.device_kind = device_screen;
+        pg.device_init = device_init_of(device_screen);
+        plot_open(pg);
     }
-    int saved_width = 0, saved_height = 0;
+    // The operations of the open device.
+    const device_ops& ops() const { return *pg.device.ops; }
+    // The colour that a page pixel shows through the palette.
+    rgb_colour shown_at(int column, int row) const
+    {
+        const palette_colour& p = pg.palette[pg.page_image.row(row)[column]];
+        return {p.red, p.green, p.blue};
+    }
+    run_state run;
+    page_state pg{run};
+    screen_front_t& screen_front = pg.screen_front;
+    page_image_t& page_image = pg.page_image;
+    palette_colour* const palette = pg.palette;
 };
 
 TEST_F(Screen, ResolutionsComeFromThePlotArea)
@@ -93,16 +98,16 @@ TEST_F(Screen, ResolutionsComeFromThePlotArea)
     for (const size_case& c : cases) {
         open(c.w, c.h);
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-        EXPECT_EQ(plot_device.xdpi, c.xdpi);
-        EXPECT_EQ(plot_device.ydpi, c.ydpi);
-        EXPECT_EQ(plot_device.xdots, c.w);
-        EXPECT_EQ(plot_device.ydots, c.h);
-        EXPECT_EQ(plot_device.bits_per_dot, 8);
-        EXPECT_DOUBLE_EQ(plot_device.dot_size, 2.0 / (c.xdpi + c.ydpi));
+        EXPECT_EQ(pg.device.xdpi, c.xdpi);
+        EXPECT_EQ(pg.device.ydpi, c.ydpi);
+        EXPECT_EQ(pg.device.xdots, c.w);
+        EXPECT_EQ(pg.device.ydots, c.h);
+        EXPECT_EQ(pg.device.bits_per_dot, 8);
+        EXPECT_DOUBLE_EQ(pg.device.dot_size, 2.0 / (c.xdpi + c.ydpi));
         EXPECT_EQ(page_image.width, c.w);
         EXPECT_EQ(page_image.height, c.h);
-        EXPECT_EQ(inked_pixels().count, 0) << "the open clears the page";
-        plot_device.dev_fill_rect(0, 0, c.w, c.h);  // the next open must clear this
+        EXPECT_EQ(inked_pixels(pg).count, 0) << "the open clears the page";
+        ops().dev_fill_rect(pg, 0, 0, c.w, c.h);  // the next open must clear this
     }
 }
 
@@ -119,7 +124,7 @@ TEST_F(Screen, PaletteInGreyAndColour)
         {1, 255, {0, 0, 0}},
     };
     for (const entry_case& c : cases) {
-        run_settings.use_color = c.use_color;
+        run.settings.use_color = c.use_color;
         open(840, 640);
         const palette_colour p = palette[c.entry];
         EXPECT_EQ(p.red, c.colour.red) << c.use_color << " " << c.entry;
@@ -127,12 +132,12 @@ TEST_F(Screen, PaletteInGreyAndColour)
         EXPECT_EQ(p.blue, c.colour.blue) << c.use_color << " " << c.entry;
     }
     // The Colour command recomputes the palette from the open device.
-    run_settings.use_color = 0;
-    make_palette();
+    run.settings.use_color = 0;
+    make_palette(pg);
     EXPECT_EQ(palette[1].blue, 255);
     // A bilevel device has a palette of two entries.
-    plot_device.bits_per_dot = 1;
-    make_palette();
+    pg.device.bits_per_dot = 1;
+    make_palette(pg);
     EXPECT_EQ(palette[0].red, 255);
     EXPECT_EQ(palette[1].red, 0);
 }
@@ -160,12 +165,12 @@ TEST_F(Screen, RectanglesAndPointsMapInBothOrientations)
     for (const map_case& c : cases) {
         open(H, H, c.rotate);
         if (c.rectangle) {
-            plot_device.dev_fill_rect(c.x, c.y, c.w, c.h);
+            ops().dev_fill_rect(pg, c.x, c.y, c.w, c.h);
         } else {
             const int xs[] = {c.x, c.w}, ys[] = {c.y, c.h};
-            plot_device.dev_polyline(2, xs, ys, 0.0);
+            ops().dev_polyline(pg, 2, xs, ys, 0.0);
         }
-        const pixel_box b = inked_pixels();
+        const pixel_box b = inked_pixels(pg);
         SCOPED_TRACE(c.what);
         EXPECT_EQ(b.left, c.pixels.left);
         EXPECT_EQ(b.top, c.pixels.top);
@@ -183,11 +188,11 @@ TEST_F(Screen, PolylinesDrawEachSegmentWithItsPenAndSetTheEndPixel)
     open(1050, 800);
     window_log.clear();
     const int xs[] = {100, 200, 200}, ys[] = {400, 400, 300};
-    plot_device.dev_polyline(3, xs, ys, 0.05);  // 5 pixels at 100 dpi
-    plot_device.dev_polyline(2, xs, ys, 0.0);   // keeps the 5-pixel pen
-    plot_device.dev_polyline(2, xs, ys, 1e-4);  // rounds to 0: one pixel
-    plot_device.dev_polyline(2, xs, ys, std::numeric_limits<double>::quiet_NaN());
-    plot_device.dev_polyline(2, xs, ys, 1e30);  // held to a sane pen
+    ops().dev_polyline(pg, 3, xs, ys, 0.05);  // 5 pixels at 100 dpi
+    ops().dev_polyline(pg, 2, xs, ys, 0.0);   // keeps the 5-pixel pen
+    ops().dev_polyline(pg, 2, xs, ys, 1e-4);  // rounds to 0: one pixel
+    ops().dev_polyline(pg, 2, xs, ys, std::numeric_limits<double>::quiet_NaN());
+    ops().dev_polyline(pg, 2, xs, ys, 1e30);  // held to a sane pen
     const std::vector<std::string> expected = {
         "line 100,400 200,400 w5 k255",   "pixel 200,400 k255",
         "line 200,400 200,500 w5 k255",   "pixel 200,500 k255",
@@ -209,17 +214,17 @@ TEST_F(Screen, EveryOperationIsEchoedOnTheWindowUntilTheClose)
     };
     open(840, 640);
     EXPECT_EQ(window_log, std::vector<std::string>{"fill 0,0 840,640 k0"}) << "the window is cleared too";
-    plot_device.dev_fill_rect(0, 0, 10, 10);
+    ops().dev_fill_rect(pg, 0, 0, 10, 10);
     EXPECT_EQ(window_log.back(), "fill 0,630 10,640 k255");
     EXPECT_EQ(page_image.row(639)[0], 255) << "and the target gets the same";
-    plot_device.dev_close(1);
+    ops().dev_close(pg, 1);
     EXPECT_EQ(windows_released, 1);
     EXPECT_EQ(screen_front.window_dc, nullptr);
     // Without the echo, the window is not taken at all.
     screen_front.echo_to_window = 0;
     window_log.clear();
     open(840, 640);
-    plot_device.dev_fill_rect(0, 0, 10, 10);
+    ops().dev_fill_rect(pg, 0, 0, 10, 10);
     EXPECT_TRUE(window_log.empty());
 }
 
@@ -229,7 +234,7 @@ TEST_F(Screen, DrawsOnTheFrontEndsTargetInsteadOfThePageImage)
     screen_front.target_dc = &logging_surface;
     open(2000, 1600, 1);  // a print: another size, turned
     EXPECT_EQ(page_image.width, 100) << "the page image is left alone";
-    plot_device.dev_fill_rect(5, 7, 3, 2);
+    ops().dev_fill_rect(pg, 5, 7, 3, 2);
     EXPECT_EQ(window_log, (std::vector<std::string>{"fill 0,0 2000,1600 k0", "fill 7,5 9,8 k255"}))
         << "the clear is not turned, the drawing is";
 }
@@ -262,7 +267,7 @@ TEST_F(Screen, ImageStripsAreDrawnAsCells)
             levels[i] = static_cast<unsigned char>(i * 255 / c.n);
         }
         window_log.clear();
-        plot_device.dev_image(50, 100, 3, c.height, c.n, levels.data(), even);
+        ops().dev_image(pg, 50, 100, 3, c.height, c.n, levels.data(), even);
         SCOPED_TRACE(c.what);
         EXPECT_EQ(static_cast<int>(window_log.size()), c.cells);
         int previous = 0;
@@ -282,9 +287,9 @@ TEST_F(Screen, ImageLevelsAreInterpolatedIntoEntriesOneTo254)
     // the last cell reaching the top of the strip.
     const float positions[] = {0.0f, 1.0f / 3, 2.0f / 3, 1.0f};
     const unsigned char levels[] = {0, 0, 255, 255};
-    plot_device.dev_image(10, 100, 2, 200, 3, levels, positions);
+    ops().dev_image(pg, 10, 100, 2, 200, 3, levels, positions);
     // Rows of the strip from its bottom (page row 100 is pixel row 699).
-    auto entry_at = [](int strip_row, int column = 10) {
+    auto entry_at = [this](int strip_row, int column = 10) {
         return page_image.row(800 - 100 - 1 - strip_row)[column];
     };
     EXPECT_EQ(entry_at(0), 1) << "white is entry 1";
@@ -300,23 +305,16 @@ TEST_F(Screen, ImageLevelsAreInterpolatedIntoEntriesOneTo254)
     // One cell shows the mean of its levels; positions that are not numbers
     // reach no pixel as garbage.
     const unsigned char pair[] = {0, 255};
-    plot_device.dev_image(30, 100, 1, 1, 1, pair, positions);
+    ops().dev_image(pg, 30, 100, 1, 1, 1, pair, positions);
     EXPECT_EQ(page_image.row(699)[30], 128);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float broken[] = {nan, nan, nan, nan};
-    plot_device.dev_image(40, 100, 1, 300, 3, levels, broken);
-    plot_device.dev_image(41, 100, 1, 300, 3, levels, nullptr);
+    ops().dev_image(pg, 40, 100, 1, 300, 3, levels, broken);
+    ops().dev_image(pg, 41, 100, 1, 300, 3, levels, nullptr);
     for (int r = 0; r < 800; ++r)
         EXPECT_LE(page_image.row(r)[40], 255);
     EXPECT_EQ(page_image.row(699)[41], 1);
     EXPECT_EQ(page_image.row(400)[41], 254);
-}
-
-// The colour that a page pixel shows through the palette.
-rgb_colour shown_at(int column, int row)
-{
-    const palette_colour& p = palette[page_image.row(row)[column]];
-    return {p.red, p.green, p.blue};
 }
 
 // How far from level the pixel's colour lies on the map: the distance to the
@@ -334,7 +332,8 @@ int level_distance(const rgb_colour& shown, int map, int level)
 // palette of that map alone.
 TEST_F(Screen, EachPlotsMapColoursItsStripsOnOnePage)
 {
-    run_settings.use_color = 1;
+    std::int8_t* const bpar = run.params.bpar;
+    run.settings.use_color = 1;
     bpar[bp::cmap] = 2;
     open(1050, 800);
     const std::vector<palette_colour> magma_alone(palette, palette + palette_size);
@@ -345,26 +344,26 @@ TEST_F(Screen, EachPlotsMapColoursItsStripsOnOnePage)
     for (const strip_case& c : strips) {
         bpar[bp::cmap] = static_cast<std::int8_t>(c.map);
         const std::vector<unsigned char> levels(3, static_cast<unsigned char>(c.level));
-        plot_device.dev_image(c.column, 100, 4, 200, 2, levels.data(), nullptr);
+        ops().dev_image(pg, c.column, 100, 4, 200, 2, levels.data(), nullptr);
     }
     // Earlier strips keep their colours as later maps take their shares: five
     // maps have entries some 5 levels apart.
     for (const strip_case& c : strips)
         EXPECT_LE(level_distance(shown_at(c.column + 1, 650), c.map, c.level), 5) << "map " << c.map;
-    plot_device.dev_fill_rect(70, 100, 2, 2);
+    ops().dev_fill_rect(pg, 70, 100, 2, 2);
     EXPECT_EQ(page_image.row(699)[70], 255) << "black keeps its entry";
 
-    plot_device.dev_new_page();
+    ops().dev_new_page(pg);
     bpar[bp::cmap] = 2;
     const unsigned char levels[3] = {200, 200, 200};
-    plot_device.dev_image(10, 100, 4, 200, 2, levels, nullptr);
+    ops().dev_image(pg, 10, 100, 4, 200, 2, levels, nullptr);
     for (int i = 0; i < palette_size; ++i)
         ASSERT_TRUE(palette[i].red == magma_alone[i].red && palette[i].green == magma_alone[i].green &&
                     palette[i].blue == magma_alone[i].blue)
             << "entry " << i;
     EXPECT_EQ(page_image.row(650)[11], static_cast<int>(200 * 253 / 255.0 + 0.5) + 1)
         << "the whole range again";
-    plot_device.dev_close(1);
+    ops().dev_close(pg, 1);
     bpar[bp::cmap] = 0;
 }
 
@@ -385,48 +384,48 @@ TEST_F(Screen, BandDotsLandWhereARectangleOfTheSameDotDoes)
         SCOPED_TRACE(rotate ? "turned" : "normal");
         open(640, 640, rotate);
         const band empty(0);
-        plot_device.dev_raster(empty.bytes.data(), 0);  // still counts as band 0
+        ops().dev_raster(pg, empty.bytes.data(), 0);  // still counts as band 0
         band b(640);
         b.dot(0, 3, 7).dot(300, 0, 200);
-        plot_device.dev_raster(b.bytes.data(), static_cast<int>(b.bytes.size()));
+        ops().dev_raster(pg, b.bytes.data(), static_cast<int>(b.bytes.size()));
         // Band 1 covers columns 8 to 15: the dots are (11, 0) and (8, 300).
         const int x[] = {11, 8}, y[] = {0, 300}, v[] = {7, 200};
         for (int i = 0; i < 2; ++i) {
             const int column = rotate ? y[i] : x[i];
             const int row = rotate ? x[i] : 640 - 1 - y[i];
             EXPECT_EQ(page_image.row(row)[column], v[i]) << "the palette entry is the dot value";
-            plot_device.dev_fill_rect(x[i], y[i], 1, 1);
+            ops().dev_fill_rect(pg, x[i], y[i], 1, 1);
             EXPECT_EQ(page_image.row(row)[column], 255);
         }
-        EXPECT_EQ(inked_pixels().count, 2);
+        EXPECT_EQ(inked_pixels(pg).count, 2);
     }
 }
 
 TEST_F(Screen, TheFirstBandOfAPageClearsIt)
 {
     open(640, 480);
-    plot_device.dev_fill_rect(0, 0, 100, 100);
+    ops().dev_fill_rect(pg, 0, 0, 100, 100);
     const band empty(0);
-    plot_device.dev_raster(empty.bytes.data(), 0);
-    EXPECT_EQ(inked_pixels().count, 0) << "band 0 of the first page";
-    plot_device.dev_fill_rect(0, 0, 100, 100);
-    plot_device.dev_raster(empty.bytes.data(), 0);
-    EXPECT_EQ(inked_pixels().count, 100 * 100) << "later bands leave the page";
-    plot_device.dev_new_page();
-    plot_device.dev_raster(empty.bytes.data(), 0);
-    EXPECT_EQ(inked_pixels().count, 0) << "band 0 of the next page";
+    ops().dev_raster(pg, empty.bytes.data(), 0);
+    EXPECT_EQ(inked_pixels(pg).count, 0) << "band 0 of the first page";
+    ops().dev_fill_rect(pg, 0, 0, 100, 100);
+    ops().dev_raster(pg, empty.bytes.data(), 0);
+    EXPECT_EQ(inked_pixels(pg).count, 100 * 100) << "later bands leave the page";
+    ops().dev_new_page(pg);
+    ops().dev_raster(pg, empty.bytes.data(), 0);
+    EXPECT_EQ(inked_pixels(pg).count, 0) << "band 0 of the next page";
 }
 
 TEST_F(Screen, BandsOfFewerBitsAssembleTheirPlanes)
 {
     open(640, 480);
-    plot_device.bits_per_dot = 2;  // two plane bytes a row, the most significant first
+    pg.device.bits_per_dot = 2;  // two plane bytes a row, the most significant first
     const unsigned char bytes[] = {0x80, 0x80, 0x00, 0x40, 0x20, 0x00};
-    plot_device.dev_raster(bytes, 6);
+    ops().dev_raster(pg, bytes, 6);
     EXPECT_EQ(page_image.row(479)[0], 3);
     EXPECT_EQ(page_image.row(478)[1], 1);
     EXPECT_EQ(page_image.row(477)[2], 2);
-    EXPECT_EQ(inked_pixels().count, 3);
+    EXPECT_EQ(inked_pixels(pg).count, 3);
 }
 
 }  // namespace

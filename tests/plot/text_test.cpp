@@ -30,13 +30,13 @@ std::string describe(const overlay_t& o)
 
 // The strokes that drawing text registers, in the order it registers them
 // (the device receives them later, in the order the sweep passes them).
-log_t strokes_of(double x, double y, const char* text)
+log_t strokes_of(page_state& pg, double x, double y, const char* text)
 {
-    open_recording_device();
-    plot_text(x, y, text);
+    open_recording_device(pg);
+    plot_text(pg, x, y, text);
     log_t strokes;
-    for (int i = 0; i < sweep.live; ++i)
-        strokes.push_back(describe(*sweep.slots[i]));
+    for (int i = 0; i < pg.core->sweep.live; ++i)
+        strokes.push_back(describe(*pg.core->sweep.slots[i]));
     return strokes;
 }
 
@@ -60,25 +60,27 @@ std::vector<point> points_of(const std::string& line)
 
 class TextTest : public ::testing::Test {
   protected:
+    run_state run;
+    page_state pg{run};
     void SetUp() override
     {
-        reset_text_settings();
-        open_recording_device();
+        reset_text_settings(pg);
+        open_recording_device(pg);
     }
-    captured_streams streams;
+    captured_streams streams{pg};
 };
 
 TEST_F(TextTest, CapitalAFollowsItsGlyphFromTheAnchor)
 {
-    text_box(0);
-    const log_t strokes = strokes_of(1, 1, "A");
+    text_box(pg, 0);
+    const log_t strokes = strokes_of(pg, 1, 1, "A");
     ASSERT_EQ(strokes.size(), 3u);
     EXPECT_EQ(strokes[0], "polyline 2 325,360 302,300 w=0.020");
     EXPECT_EQ(strokes[1], "polyline 2 325,360 348,300 w=0.020");
     EXPECT_EQ(strokes[2], "polyline 2 311,320 340,320 w=0.020");
 
     // The pen moves on by the advance of 18 units: the second A starts there.
-    const log_t two = strokes_of(1, 1, "AA");
+    const log_t two = strokes_of(pg, 1, 1, "AA");
     ASSERT_EQ(two.size(), 6u);
     const point apex = points_of(two[3])[0];
     EXPECT_EQ(apex.x, 377);  // 300 + (18 + 9) units of 0.2 / 21 inch
@@ -87,8 +89,8 @@ TEST_F(TextTest, CapitalAFollowsItsGlyphFromTheAnchor)
 
 TEST_F(TextTest, BoxOutlineComesFirstAndSpansDescenderToTop)
 {
-    text_size(0.21);  // 0.01 inch per unit
-    const log_t strokes = strokes_of(1, 1, "A");
+    text_size(pg, 0.21);  // 0.01 inch per unit
+    const log_t strokes = strokes_of(pg, 1, 1, "A");
     ASSERT_EQ(strokes.size(), 4u);
     const std::vector<point> box = points_of(strokes[0]);
     ASSERT_EQ(box.size(), 5u);
@@ -104,51 +106,51 @@ TEST_F(TextTest, BoxOutlineComesFirstAndSpansDescenderToTop)
 
 TEST_F(TextTest, WidthCountsPrintableAdvancesOnly)
 {
-    text_size(0.21);
-    EXPECT_NEAR(text_width("10"), 0.4, 1e-12);
-    EXPECT_NEAR(text_width("1\t0\x80\x7f"), 0.4, 1e-12);
-    EXPECT_DOUBLE_EQ(text_width(""), 0.0);
-    text_box(0);
-    EXPECT_EQ(strokes_of(1, 1, "A\tA\xff"), strokes_of(1, 1, "AA"))
+    text_size(pg, 0.21);
+    EXPECT_NEAR(text_width(pg, "10"), 0.4, 1e-12);
+    EXPECT_NEAR(text_width(pg, "1\t0\x80\x7f"), 0.4, 1e-12);
+    EXPECT_DOUBLE_EQ(text_width(pg, ""), 0.0);
+    text_box(pg, 0);
+    EXPECT_EQ(strokes_of(pg, 1, 1, "A\tA\xff"), strokes_of(pg, 1, 1, "AA"))
         << "tab and high codes neither draw nor advance";
 }
 
 TEST_F(TextTest, NothingPrintableDrawsNothingNotEvenTheBox)
 {
-    EXPECT_TRUE(strokes_of(1, 1, "").empty());
-    EXPECT_TRUE(strokes_of(1, 1, "\t\x90").empty());
-    EXPECT_FALSE(strokes_of(1, 1, " ").empty()) << "a space has a width, so its box is drawn";
+    EXPECT_TRUE(strokes_of(pg, 1, 1, "").empty());
+    EXPECT_TRUE(strokes_of(pg, 1, 1, "\t\x90").empty());
+    EXPECT_FALSE(strokes_of(pg, 1, 1, " ").empty()) << "a space has a width, so its box is drawn";
 }
 
 TEST_F(TextTest, RightAndCentreAlignmentPutTheStringEndOnTheAnchor)
 {
-    text_size(0.21);
-    text_box(0);
-    text_align(3, 3);
+    text_size(pg, 0.21);
+    text_box(pg, 0);
+    text_align(pg, 3, 3);
     // The hyphen lies on the centre line from 4 to 22 units of its 26.
-    std::vector<point> stroke = points_of(strokes_of(2, 2, "-").at(0));
+    std::vector<point> stroke = points_of(strokes_of(pg, 2, 2, "-").at(0));
     EXPECT_NEAR(stroke[0].x, 600 - 22 * 3, 1);
     EXPECT_NEAR(stroke[1].x, 600 - 4 * 3, 1);
     EXPECT_NEAR(stroke[0].y, 600, 1);
     EXPECT_NEAR(stroke[1].y, 600, 1);
 
-    text_align(2, 4);
-    stroke = points_of(strokes_of(2, 2, "-").at(0));
+    text_align(pg, 2, 4);
+    stroke = points_of(strokes_of(pg, 2, 2, "-").at(0));
     EXPECT_NEAR(stroke[0].x, 600 - 13 * 3 + 4 * 3, 1);
     EXPECT_NEAR(stroke[0].y, 600 + 9 * 3, 1);
 
     // Alignment indexes outside the tables act as left and baseline.
-    text_align(9, -3);
-    stroke = points_of(strokes_of(2, 2, "-").at(0));
+    text_align(pg, 9, -3);
+    stroke = points_of(strokes_of(pg, 2, 2, "-").at(0));
     EXPECT_NEAR(stroke[0].x, 600 + 4 * 3, 1);
     EXPECT_NEAR(stroke[0].y, 600 + 9 * 3, 1);
 }
 
 TEST_F(TextTest, UpVectorPointingLeftWritesUpward)
 {
-    text_box(0);
-    text_direction(-1, 0);
-    const log_t strokes = strokes_of(1, 1, "AA");
+    text_box(pg, 0);
+    text_direction(pg, -1, 0);
+    const log_t strokes = strokes_of(pg, 1, 1, "AA");
     ASSERT_EQ(strokes.size(), 6u);
     const std::vector<point> first = points_of(strokes[0]);
     EXPECT_EQ(first[0].x, 240) << "the apex points to -x";
@@ -160,36 +162,36 @@ TEST_F(TextTest, UpVectorPointingLeftWritesUpward)
 
 TEST_F(TextTest, DeviceReceivesTheStrokesOnceTheSweepHasPassedThem)
 {
-    text_box(0);
-    const log_t registered = strokes_of(1, 1, "A");
-    device_log.clear();
-    plot_end_page();
-    device_log.pop_back();  // new_page
+    text_box(pg, 0);
+    const log_t registered = strokes_of(pg, 1, 1, "A");
+    device_log(pg).clear();
+    plot_end_page(pg);
+    device_log(pg).pop_back();  // new_page
     // Ordered by last column: the left leg, the crossbar, the right leg.
-    EXPECT_EQ(device_log, (log_t{registered[0], registered[2], registered[1]}));
+    EXPECT_EQ(device_log(pg), (log_t{registered[0], registered[2], registered[1]}));
 }
 
 TEST_F(TextTest, ZeroDirectionWarnsAndKeepsTheLastOne)
 {
-    text_box(0);
-    text_direction(0, 2);  // normalised to (0, 1)
-    const log_t before = strokes_of(1, 1, "A");
-    text_direction(0, 0);
+    text_box(pg, 0);
+    text_direction(pg, 0, 2);  // normalised to (0, 1)
+    const log_t before = strokes_of(pg, 1, 1, "A");
+    text_direction(pg, 0, 0);
     EXPECT_EQ(streams.messages(), "*** Warning: Invalid character orientation\n");
-    EXPECT_EQ(strokes_of(1, 1, "A"), before);
+    EXPECT_EQ(strokes_of(pg, 1, 1, "A"), before);
 }
 
 TEST_F(TextTest, NonFiniteSettingsDrawNothingAndDoNotFault)
 {
-    text_size(std::numeric_limits<double>::infinity());
-    EXPECT_TRUE(strokes_of(1, 1, "A").empty());
-    text_size(0.2);
-    text_direction(std::nan(""), 1);
+    text_size(pg, std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(strokes_of(pg, 1, 1, "A").empty());
+    text_size(pg, 0.2);
+    text_direction(pg, std::nan(""), 1);
     EXPECT_EQ(streams.messages(), "*** Warning: Invalid character orientation\n");
     // Far off the page: clamped coordinates that the sweep never reaches.
-    EXPECT_EQ(strokes_of(1e300, -1e300, "A").size(), 4u);
-    plot_end_page();
-    EXPECT_EQ(device_log, (log_t{"new_page"}));
+    EXPECT_EQ(strokes_of(pg, 1e300, -1e300, "A").size(), 4u);
+    plot_end_page(pg);
+    EXPECT_EQ(device_log(pg), (log_t{"new_page"}));
 }
 
 }  // namespace

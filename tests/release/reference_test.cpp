@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base.h"
+#include "device_list.h"
 #include "file_kinds.h"
 #include "formats.h"
 #include "parameters.h"
@@ -27,7 +28,8 @@ template <typename Row> bool lists(const Row& rows, const char* name)
 
 TEST(Reference, ByteParametersAreTheStoreInOrderWithTheirDefaults)
 {
-    reset_parameters();
+    const parameter_store store;
+    const auto& bpar = store.bpar;
     ASSERT_EQ(std::size(documented_byte_parameters), static_cast<std::size_t>(bp::count - 1));
     for (int i = 1; i < bp::count; ++i) {
         const documented_parameter& doc = documented_byte_parameters[i - 1];
@@ -38,7 +40,8 @@ TEST(Reference, ByteParametersAreTheStoreInOrderWithTheirDefaults)
 
 TEST(Reference, FloatParametersAreTheStoreInOrderWithTheirDefaults)
 {
-    reset_parameters();
+    const parameter_store store;
+    const auto& fpar = store.fpar;
     ASSERT_EQ(std::size(documented_float_parameters), static_cast<std::size_t>(fp::count - 1));
     for (int i = 1; i < fp::count; ++i) {
         const documented_parameter& doc = documented_float_parameters[i - 1];

@@ -87,7 +87,8 @@ run "make test treats warnings as errors, configuring each directory once" test
 check "configure build werror=ON" "build build werror=ON" \
     "configure build-release werror=ON" "build build-release werror=ON" \
     "configure build-asan werror=ON" "build build-asan werror=ON" \
-    "configure build-clang werror=ON" "build build-clang werror=ON"
+    "configure build-clang werror=ON" "build build-clang werror=ON" \
+    "configure build-tsan werror=ON" "build build-tsan werror=ON"
 run "a step of make test treats warnings as errors" test-normal
 check "configure build werror=ON" "build build werror=ON"
 

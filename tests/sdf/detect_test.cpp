@@ -59,7 +59,7 @@ struct detect_case {
     int data_only;
     int no_header;
     int type;  // expected result
-    int kind;  // expected interp.file_kind
+    int kind;  // expected run.interp.file_kind
 };
 
 class Detect : public SdfTest, public ::testing::WithParamInterface<int> {};
@@ -105,13 +105,13 @@ TEST_P(Detect, KindAndType)
     const detect_case c = detect_cases()[static_cast<std::size_t>(GetParam())];
     SCOPED_TRACE(c.what);
     const std::string p = c.fixture ? fixture(c.fixture) : write("f", c.content);
-    run_settings.no_header = c.no_header;
-    interp.file_kind = -1;
+    run.settings.no_header = c.no_header;
+    run.interp.file_kind = -1;
     ::testing::internal::CaptureStderr();
-    const int type = guess_file_type(p.c_str(), c.data_only);
+    const int type = guess_file_type(run, p.c_str(), c.data_only);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(type, c.type);
-    EXPECT_EQ(interp.file_kind, c.kind);
+    EXPECT_EQ(run.interp.file_kind, c.kind);
     const std::string line = "guess_file_type: fn=" + p + " ft=" + std::to_string(c.type) + "\n";
     EXPECT_NE(err.find(line), std::string::npos) << err;
 }
@@ -122,9 +122,9 @@ TEST_F(SdfTest, MissingFileIsSampledDataThatDoesNotOpen)
 {
     const std::string p = path("no-such-file");
     EXPECT_EQ(detect(p), 1);
-    EXPECT_EQ(interp.file_kind, kind_sdf);
-    EXPECT_EQ(open_sdf(), 0);
-    EXPECT_FALSE(sdf_state.descriptor);
+    EXPECT_EQ(run.interp.file_kind, kind_sdf);
+    EXPECT_EQ(open_sdf(rec), 0);
+    EXPECT_FALSE(rec.descriptor);
 }
 
 TEST_F(SdfTest, TimeStepTestCostsOneLineForEveryRejectedFile)
@@ -149,12 +149,12 @@ TEST_F(SdfTest, TextTestLooksAtTheFirst512BytesOnly)
 
 TEST_F(SdfTest, KindsThatCannotBeReadFailToOpenAndLeaveTheFetch)
 {
-    sdf_state.read_sample = memory_fetch;
+    rec.read_sample = memory_fetch;
     for (int kind : {int{kind_mrp}, int{kind_sdf}, int{kind_tsd}, 42}) {
-        interp.file_kind = kind;
-        interp.sdf_path = fixture("wav-s16.wav");
-        EXPECT_EQ(open_sdf(), 0) << kind;
-        EXPECT_EQ(sdf_state.read_sample, memory_fetch) << kind;
+        run.interp.file_kind = kind;
+        run.interp.sdf_path = fixture("wav-s16.wav");
+        EXPECT_EQ(open_sdf(rec), 0) << kind;
+        EXPECT_EQ(rec.read_sample, memory_fetch) << kind;
     }
 }
 

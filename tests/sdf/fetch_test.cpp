@@ -19,11 +19,11 @@ class Fetch : public SdfTest {
   protected:
     void open_ramp(int n, int first = 1000, bool big = false)
     {
-        fpar[fp::rate] = 8000;
-        bpar[bp::swap] = big ? 1 : 0;
-        run_settings.no_header = 1;
+        run.params.fpar[fp::rate] = 8000;
+        run.params.bpar[bp::swap] = big ? 1 : 0;
+        run.settings.no_header = 1;
         ASSERT_EQ(open(write("ramp.raw", ramp16(n, first, big))), 1);
-        run_settings.no_header = 0;
+        run.settings.no_header = 0;
     }
 };
 
@@ -86,21 +86,21 @@ TEST(ByteOrder, FileWordsReachTheOrderOfEitherMachine)
 TEST_F(Fetch, SequentialAndRandomAccessAgreeAcrossBlocksAndTheShortLastBlock)
 {
     open_ramp(600);  // blocks of 256: 256, 256 and a short block of 88
-    ASSERT_EQ(sdf_state.sample_count, 600);
-    ASSERT_EQ(sdf_state.block_length, 256);
+    ASSERT_EQ(rec.sample_count, 600);
+    ASSERT_EQ(rec.block_length, 256);
     for (int i = 0; i < 600; ++i)
-        ASSERT_EQ(read_sample(i), 1000 + i) << i;
+        ASSERT_EQ(read_sample(rec, i), 1000 + i) << i;
     std::vector<int> order(600);
     std::iota(order.begin(), order.end(), 0);
     std::shuffle(order.begin(), order.end(), std::mt19937(7));
     for (int i : order)
-        ASSERT_EQ(read_sample(i), 1000 + i) << i;
+        ASSERT_EQ(read_sample(rec, i), 1000 + i) << i;
 }
 
 TEST_F(Fetch, OutsideTheRecordingIsDcNominalOrWrapsWhenPeriodic)
 {
     open_ramp(600);
-    dc_nominal = 128;
+    rec.dc_nominal = 128;
     struct {
         int periodic;
         int index;
@@ -118,8 +118,8 @@ TEST_F(Fetch, OutsideTheRecordingIsDcNominalOrWrapsWhenPeriodic)
         {1, INT32_MAX, 1000 + INT32_MAX % 600},
     };
     for (const auto& c : cases) {
-        bpar[bp::periodic] = static_cast<std::int8_t>(c.periodic);
-        EXPECT_EQ(read_sample(c.index), c.value) << c.periodic << " " << c.index;
+        run.params.bpar[bp::periodic] = static_cast<std::int8_t>(c.periodic);
+        EXPECT_EQ(read_sample(rec, c.index), c.value) << c.periodic << " " << c.index;
     }
 }
 
@@ -127,52 +127,52 @@ TEST_F(Fetch, PositionsPastTheEndOfTheFileReadAsSilence)
 {
     open_ramp(600);
     // The file loses its last 10 samples after the open.
-    ASSERT_EQ(::truncate(interp.sdf_path.c_str(), 2 * 590), 0);
-    sdf_state.descriptor.reset(std::fopen(interp.sdf_path.c_str(), "rb"));
-    dc_nominal = -3;
-    ASSERT_EQ(sdf_state.sample_count, 600);
-    EXPECT_EQ(read_sample(589), 1589);
+    ASSERT_EQ(::truncate(run.interp.sdf_path.c_str(), 2 * 590), 0);
+    rec.descriptor.reset(std::fopen(run.interp.sdf_path.c_str(), "rb"));
+    rec.dc_nominal = -3;
+    ASSERT_EQ(rec.sample_count, 600);
+    EXPECT_EQ(read_sample(rec, 589), 1589);
     for (int i = 590; i < 600; ++i)
-        EXPECT_EQ(read_sample(i), -3) << i;
-    EXPECT_EQ(read_sample(588), 1588);
-    // Silence follows dc_nominal even after its block was cached.
-    dc_nominal = 128;
-    EXPECT_EQ(read_sample(595), 128);
+        EXPECT_EQ(read_sample(rec, i), -3) << i;
+    EXPECT_EQ(read_sample(rec, 588), 1588);
+    // Silence follows rec.dc_nominal even after its block was cached.
+    rec.dc_nominal = 128;
+    EXPECT_EQ(read_sample(rec, 595), 128);
 }
 
 TEST_F(Fetch, AFailedReadDoesNotLeaveAStaleBlockBehind)
 {
     open_ramp(600);
-    EXPECT_EQ(read_sample(5), 1005);  // block 0 cached
+    EXPECT_EQ(read_sample(rec, 5), 1005);  // block 0 cached
     // The file shrinks under us: block 1 cannot be read any more.
-    sdf_state.descriptor.reset(std::fopen(write("short.raw", ramp16(100, 1000)).c_str(), "rb"));
-    EXPECT_EQ(read_sample(300), 0);
-    EXPECT_EQ(read_sample(5), 1005);
+    rec.descriptor.reset(std::fopen(write("short.raw", ramp16(100, 1000)).c_str(), "rb"));
+    EXPECT_EQ(read_sample(rec, 300), 0);
+    EXPECT_EQ(read_sample(rec, 5), 1005);
 }
 
 TEST_F(Fetch, EmptyRecordingWithPeriodicReadsSilence)
 {
     open_ramp(0 + 1);
-    sdf_state.sample_count = 0;
-    bpar[bp::periodic] = 1;
-    dc_nominal = 9;
-    EXPECT_EQ(read_sample(0), 9);
-    EXPECT_EQ(read_sample(-1), 9);
+    rec.sample_count = 0;
+    run.params.bpar[bp::periodic] = 1;
+    rec.dc_nominal = 9;
+    EXPECT_EQ(read_sample(rec, 0), 9);
+    EXPECT_EQ(read_sample(rec, -1), 9);
 }
 
 TEST_F(Fetch, ReadBlockCountsWholeSamples)
 {
     bytes b = ramp16(300);
     b.push_back(0x55);  // half a sample at the end
-    run_settings.no_header = 1;
-    fpar[fp::rate] = 8000;
+    run.settings.no_header = 1;
+    run.params.fpar[fp::rate] = 8000;
     ASSERT_EQ(open(write("odd.raw", b)), 1);
-    EXPECT_EQ(read_block(0), 256);
-    EXPECT_EQ(sdf_state.cached_block, 0);
-    EXPECT_EQ(read_block(1), 44);
-    EXPECT_EQ(sdf_state.cached_block, 1);
-    EXPECT_EQ(read_block(5), 0);
-    EXPECT_EQ(sdf_state.cached_block, 1);
+    EXPECT_EQ(read_block(rec, 0), 256);
+    EXPECT_EQ(rec.cached_block, 0);
+    EXPECT_EQ(read_block(rec, 1), 44);
+    EXPECT_EQ(rec.cached_block, 1);
+    EXPECT_EQ(read_block(rec, 5), 0);
+    EXPECT_EQ(rec.cached_block, 1);
 }
 
 TEST_F(SdfTest, RatePromptReadsOneLine)
@@ -193,41 +193,41 @@ TEST_F(SdfTest, RatePromptReadsOneLine)
     };
     for (const auto& c : cases) {
         answer(c.input);
-        EXPECT_EQ(ask_sample_rate(), c.first) << c.input;
-        EXPECT_EQ(ask_sample_rate(), c.second) << c.input;
+        EXPECT_EQ(ask_sample_rate(rec), c.first) << c.input;
+        EXPECT_EQ(ask_sample_rate(rec), c.second) << c.input;
     }
     EXPECT_EQ(messages().substr(0, 16), "samples/second: ");
-    sample_rate_input = nullptr;
-    EXPECT_EQ(ask_sample_rate(), 0.0f);
+    rec.sample_rate_input = nullptr;
+    EXPECT_EQ(ask_sample_rate(rec), 0.0f);
 }
 
 TEST_F(SdfTest, RateRuleParameterThenHeaderThenPrompt)
 {
     answer("11025\n");
-    fpar[fp::rate] = 8000;
-    EXPECT_EQ(choose_sample_rate(16000), 8000);
-    fpar[fp::rate] = 0;
-    EXPECT_EQ(choose_sample_rate(16000), 16000);
+    run.params.fpar[fp::rate] = 8000;
+    EXPECT_EQ(choose_sample_rate(rec, 16000), 8000);
+    run.params.fpar[fp::rate] = 0;
+    EXPECT_EQ(choose_sample_rate(rec, 16000), 16000);
     EXPECT_EQ(messages(), "");
-    EXPECT_EQ(choose_sample_rate(0), 11025);
+    EXPECT_EQ(choose_sample_rate(rec, 0), 11025);
     EXPECT_EQ(messages(), "samples/second: ");
     // Header rates that cannot stand as a float rate are asked for too.
     answer("");
-    EXPECT_EQ(choose_sample_rate(1e300), 0);
-    EXPECT_EQ(choose_sample_rate(std::nan("")), 0);
+    EXPECT_EQ(choose_sample_rate(rec, 1e300), 0);
+    EXPECT_EQ(choose_sample_rate(rec, std::nan("")), 0);
 }
 
 TEST_F(SdfTest, CloseReleasesTheFileAndTheMemorySamples)
 {
     ASSERT_EQ(open(write_text("list.txt", "; rate=8000\n1\n2\n3\n")), 1);
-    EXPECT_EQ(sdf_state.memory_samples.size(), 3u);
-    close_sdf();
-    EXPECT_TRUE(sdf_state.memory_samples.empty());
-    EXPECT_EQ(interp.file_kind, kind_lst);
+    EXPECT_EQ(rec.memory_samples.size(), 3u);
+    close_sdf(rec);
+    EXPECT_TRUE(rec.memory_samples.empty());
+    EXPECT_EQ(run.interp.file_kind, kind_lst);
     ASSERT_EQ(open(fixture("wav-s16.wav")), 1);
-    EXPECT_TRUE(sdf_state.descriptor);
-    close_sdf();
-    EXPECT_FALSE(sdf_state.descriptor);
+    EXPECT_TRUE(rec.descriptor);
+    close_sdf(rec);
+    EXPECT_FALSE(rec.descriptor);
 }
 
 }  // namespace
@@ -245,30 +245,30 @@ TEST_F(Fetch, StretchReadGivesWhatReadSampleGives)
                               {100, 40000}, {39999, 60001}, {0, 100010}, {99990, 20}};
     std::vector<std::int16_t> out(100010);
     for (bool big : {true, false}) {
-        close_sdf();
+        close_sdf(rec);
         open_ramp(100010, -20000, big);
         // The file loses its last ten samples after the open.
-        ASSERT_EQ(::truncate(interp.sdf_path.c_str(), 2 * 100000), 0);
-        sdf_state.descriptor.reset(std::fopen(interp.sdf_path.c_str(), "rb"));
-        ASSERT_EQ(sdf_state.sample_count, 100010);
-        dc_nominal = 77;
+        ASSERT_EQ(::truncate(run.interp.sdf_path.c_str(), 2 * 100000), 0);
+        rec.descriptor.reset(std::fopen(run.interp.sdf_path.c_str(), "rb"));
+        ASSERT_EQ(rec.sample_count, 100010);
+        rec.dc_nominal = 77;
         for (const window& w : windows) {
-            const int got = read_sample_run(w.first, w.n, out.data());
+            const int got = read_sample_run(rec, w.first, w.n, out.data());
             EXPECT_EQ(got, std::clamp(100000 - w.first, 0, w.n)) << big << " " << w.first << " " << w.n;
             for (int i = 0; i < got; ++i) {
                 ASSERT_EQ(out[i], static_cast<std::int16_t>(-20000 + w.first + i)) << big << " " << w.first;
-                ASSERT_EQ(out[i], read_sample(w.first + i)) << big << " " << w.first << " " << i;
+                ASSERT_EQ(out[i], read_sample(rec, w.first + i)) << big << " " << w.first << " " << i;
             }
             for (int i = got; i < w.n; ++i)
-                ASSERT_EQ(read_sample(w.first + i), 77) << big << " " << w.first << " " << i;
+                ASSERT_EQ(read_sample(rec, w.first + i), 77) << big << " " << w.first << " " << i;
         }
     }
     // Requests that leave the recording give nothing; the cache stays.
-    EXPECT_EQ(read_sample(5), -19995);
-    const int cached = sdf_state.cached_block;
+    EXPECT_EQ(read_sample(rec, 5), -19995);
+    const int cached = rec.cached_block;
     for (const window& w : {window{-1, 5}, window{100000, 11}, window{0, 0}, window{5, -1}})
-        EXPECT_EQ(read_sample_run(w.first, w.n, out.data()), 0) << w.first << " " << w.n;
-    EXPECT_EQ(sdf_state.cached_block, cached);
+        EXPECT_EQ(read_sample_run(rec, w.first, w.n, out.data()), 0) << w.first << " " << w.n;
+    EXPECT_EQ(rec.cached_block, cached);
 }
 
 TEST_F(Fetch, StretchReadOfEveryFixtureOfOurReadersMatchesReadSample)
@@ -281,27 +281,27 @@ TEST_F(Fetch, StretchReadOfEveryFixtureOfOurReadersMatchesReadSample)
                            "wav-ulaw.wav", "wav-s16-rf64.wav", "wav-s16-rifx.wav",   "wav-s24-rifx.wav"};
     for (const char* name : names) {
         ASSERT_EQ(open(fixture(name)), 1) << name;
-        ASSERT_NE(interp.file_kind, kind_sndfile) << name;  // decoded files have no stretch read
-        const int n = sdf_state.sample_count;
+        ASSERT_NE(run.interp.file_kind, kind_sndfile) << name;  // decoded files have no stretch read
+        const int n = rec.sample_count;
         ASSERT_GT(n, 3) << name;
         std::vector<std::int16_t> out(static_cast<std::size_t>(n));
         for (int first : {0, 3}) {
-            ASSERT_EQ(read_sample_run(first, n - first, out.data()), n - first) << name;
+            ASSERT_EQ(read_sample_run(rec, first, n - first, out.data()), n - first) << name;
             for (int i = 0; i < n - first; ++i)
-                ASSERT_EQ(out[i], read_sample(first + i)) << name << " " << i;
+                ASSERT_EQ(out[i], read_sample(rec, first + i)) << name << " " << i;
         }
-        close_sdf();
+        close_sdf(rec);
     }
 }
 
 TEST_F(SdfTest, StretchReadOfAListFileCopiesItsValues)
 {
     ASSERT_EQ(open(write_text("list.lst", "; rate=8000\n5\n-7\n32767\n-32768\n")), 1);
-    ASSERT_EQ(sdf_state.sample_count, 4);
+    ASSERT_EQ(rec.sample_count, 4);
     std::int16_t out[4] = {};
-    EXPECT_EQ(read_sample_run(1, 3, out), 3);
+    EXPECT_EQ(read_sample_run(rec, 1, 3, out), 3);
     EXPECT_EQ(out[0], -7);
     EXPECT_EQ(out[1], 32767);
     EXPECT_EQ(out[2], -32768);
-    EXPECT_EQ(read_sample_run(2, 3, out), 0);
+    EXPECT_EQ(read_sample_run(rec, 2, 3, out), 0);
 }

@@ -40,14 +40,14 @@ bytes ils_file(const ils_layout& l)
 TEST_F(SdfTest, IlsRateFromTheHeaderUnlessTheParameterIsSet)
 {
     ASSERT_EQ(open(write("a.ils", ils_file({}))), 1);
-    EXPECT_EQ(interp.file_kind, kind_ils);
-    EXPECT_EQ(sdf_state.sample_rate, 10000);
-    EXPECT_EQ(sdf_state.sample_count, 300);
-    EXPECT_EQ(sdf_state.data_offset, 512);
-    EXPECT_EQ(read_sample(299), 299);
-    fpar[fp::rate] = 8000;
+    EXPECT_EQ(run.interp.file_kind, kind_ils);
+    EXPECT_EQ(rec.sample_rate, 10000);
+    EXPECT_EQ(rec.sample_count, 300);
+    EXPECT_EQ(rec.data_offset, 512);
+    EXPECT_EQ(read_sample(rec, 299), 299);
+    run.params.fpar[fp::rate] = 8000;
     ASSERT_EQ(open(write("a.ils", ils_file({}))), 1);
-    EXPECT_EQ(sdf_state.sample_rate, 8000);
+    EXPECT_EQ(rec.sample_rate, 8000);
 }
 
 TEST_F(SdfTest, IlsBigEndianSwapsHeaderAndSamples)
@@ -57,11 +57,11 @@ TEST_F(SdfTest, IlsBigEndianSwapsHeaderAndSamples)
     l.exponent = 3;
     l.mantissa = 16;
     ASSERT_EQ(open(write("b.ils", ils_file(l))), 1);
-    EXPECT_EQ(interp.file_kind, kind_ils);
-    EXPECT_EQ(sdf_state.byte_swap, 1);
-    EXPECT_EQ(sdf_state.sample_rate, 16000);
+    EXPECT_EQ(run.interp.file_kind, kind_ils);
+    EXPECT_EQ(rec.byte_swap, 1);
+    EXPECT_EQ(rec.sample_rate, 16000);
     for (int i : {0, 1, 255, 256, 299})
-        EXPECT_EQ(read_sample(i), i);
+        EXPECT_EQ(read_sample(rec, i), i);
 }
 
 TEST_F(SdfTest, IlsUnusableHeaderRateIsAskedFor)
@@ -70,12 +70,12 @@ TEST_F(SdfTest, IlsUnusableHeaderRateIsAskedFor)
     l.exponent = 400;  // 10^400 does not fit
     answer("7000\n");
     ASSERT_EQ(open(write("c.ils", ils_file(l))), 1);
-    EXPECT_EQ(sdf_state.sample_rate, 7000);
+    EXPECT_EQ(rec.sample_rate, 7000);
     l.exponent = 0;
     l.mantissa = -5;
     answer("6000\n");
     ASSERT_EQ(open(write("d.ils", ils_file(l))), 1);
-    EXPECT_EQ(sdf_state.sample_rate, 6000);
+    EXPECT_EQ(rec.sample_rate, 6000);
 }
 
 struct token_case {
@@ -109,18 +109,18 @@ TEST_F(SdfTest, TokenFiles)
         l.token_length = c.length;
         l.directory_count = c.count;
         l.samples = c.samples;
-        fpar[fp::token] = static_cast<float>(c.token);
+        run.params.fpar[fp::token] = static_cast<float>(c.token);
         const int ok = open(write("t.ils", ils_file(l)));
-        EXPECT_EQ(interp.file_kind, kind_tok);
+        EXPECT_EQ(run.interp.file_kind, kind_tok);
         ASSERT_EQ(ok, c.opens);
         if (!ok)
             continue;
-        EXPECT_EQ(sdf_state.header_bytes, c.header_bytes);
-        EXPECT_EQ(sdf_state.sample_count, c.sample_count);
+        EXPECT_EQ(rec.header_bytes, c.header_bytes);
+        EXPECT_EQ(rec.sample_count, c.sample_count);
         if (c.sample_count > 0) {
             const int first = (c.header_bytes - 512) / 2;
-            EXPECT_EQ(read_sample(0), first);
-            EXPECT_EQ(read_sample(c.sample_count - 1), first + c.sample_count - 1);
+            EXPECT_EQ(read_sample(rec, 0), first);
+            EXPECT_EQ(read_sample(rec, c.sample_count - 1), first + c.sample_count - 1);
         }
     }
 }
@@ -135,9 +135,9 @@ TEST_F(SdfTest, TokenDirectoryOutsideTheFileMeansNoLayout)
         bytes b = ils_file(l);
         if (block > 0)
             b.resize(512 + 600);  // cut off before the directory
-        fpar[fp::token] = 1;
+        run.params.fpar[fp::token] = 1;
         ASSERT_EQ(open(write("t.ils", b)), 1) << block;
-        EXPECT_EQ(sdf_state.sample_count, 300) << block;
+        EXPECT_EQ(rec.sample_count, 300) << block;
     }
 }
 
@@ -146,9 +146,9 @@ TEST_F(SdfTest, IlsHeaderShorterThan64WordsIsNotIls)
     bytes b(126, 0);
     set16(b, 124, 0x8300);
     detect(write("short", b));
-    EXPECT_NE(interp.file_kind, kind_ils);
-    interp.file_kind = kind_ils;
-    EXPECT_EQ(open_sdf(), 0);
+    EXPECT_NE(run.interp.file_kind, kind_ils);
+    run.interp.file_kind = kind_ils;
+    EXPECT_EQ(open_sdf(rec), 0);
 }
 
 // A CSRE file with the given count and rate (kHz) over n samples.
@@ -165,31 +165,31 @@ bytes csre_file(std::int32_t count, float khz, int n, const char* magic = "CSRE4
 
 TEST_F(SdfTest, CsreKeepsItsHeaderRateAndClipsItsCount)
 {
-    fpar[fp::rate] = 8000;
+    run.params.fpar[fp::rate] = 8000;
     ASSERT_EQ(open(write("a.csre", csre_file(100, 10.0f, 100))), 1);
-    EXPECT_EQ(interp.file_kind, kind_csre);
-    EXPECT_EQ(sdf_state.sample_rate, 10000);
-    EXPECT_EQ(sdf_state.sample_count, 100);
-    EXPECT_EQ(sdf_state.data_offset, 516);
-    EXPECT_EQ(read_sample(0), -50);
-    EXPECT_EQ(read_sample(99), 49);
+    EXPECT_EQ(run.interp.file_kind, kind_csre);
+    EXPECT_EQ(rec.sample_rate, 10000);
+    EXPECT_EQ(rec.sample_count, 100);
+    EXPECT_EQ(rec.data_offset, 516);
+    EXPECT_EQ(read_sample(rec, 0), -50);
+    EXPECT_EQ(read_sample(rec, 99), 49);
     ASSERT_EQ(open(write("b.csre", csre_file(1000000, 10.0f, 100))), 1);
-    EXPECT_EQ(sdf_state.sample_count, 100);
+    EXPECT_EQ(rec.sample_count, 100);
     ASSERT_EQ(open(write("c.csre", csre_file(-4, 10.0f, 100))), 1);
-    EXPECT_EQ(sdf_state.sample_count, 0);
+    EXPECT_EQ(rec.sample_count, 0);
     EXPECT_EQ(messages(), "");
 }
 
 TEST_F(SdfTest, CsreNeedsTheExactMagicAndAWholeHeader)
 {
     detect(write("a", csre_file(10, 10.0f, 0, "CSRE41")));
-    EXPECT_NE(interp.file_kind, kind_csre);
+    EXPECT_NE(run.interp.file_kind, kind_csre);
     detect(write("b", csre_file(10, 10.0f, 0, "CSRE400")));
-    EXPECT_NE(interp.file_kind, kind_csre);
+    EXPECT_NE(run.interp.file_kind, kind_csre);
     bytes b = csre_file(10, 10.0f, 0);
     b.resize(515);
     detect(write("c", b));
-    EXPECT_NE(interp.file_kind, kind_csre);
+    EXPECT_NE(run.interp.file_kind, kind_csre);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// What the console program says about recordings it cannot or will not read:
-// one line and status 2, whatever the file is, and nothing that blocks.
+// The console program on recordings: what it says about those it cannot or
+// will not read (one line and status 2, whatever the file is, and nothing
+// that blocks), which channel it reads, and the page of a codec file.
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -160,6 +161,37 @@ TEST_F(SdfTest, AVerboseRunSaysWhichChannelOfARecordingItReads)
         const run_result quiet = run_mirano(path(""), "-q -o page.png " + fixture(c.file));
         EXPECT_EQ(quiet.output.find("channel 1 of "), std::string::npos) << quiet.output;
     }
+}
+
+// An EPS file without the comments that name its recording and its time.
+std::string page_without_title(const std::string& path)
+{
+    std::string page, line;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return "";
+    for (int c; (c = std::fgetc(f)) != EOF;) {
+        line += static_cast<char>(c);
+        if (c != '\n')
+            continue;
+        if (line.rfind("%%Title", 0) != 0 && line.rfind("%%CreationDate", 0) != 0)
+            page += line;
+        line.clear();
+    }
+    std::fclose(f);
+    return page + line;
+}
+
+TEST_F(SdfTest, AFlacRecordingDrawsThePageOfTheWavItHolds)
+{
+    const std::string dir = path("");
+    const std::string wav = run_mirano(dir, "-q -Pps -o wav.eps " + fixture("wav-s16.wav")).output;
+    const std::string flac = run_mirano(dir, "-q -Pps -o flac.eps " + fixture("flac-s16.flac")).output;
+    EXPECT_NE(wav.find("WAV file: " + fixture("wav-s16.wav")), std::string::npos) << wav;
+    EXPECT_NE(flac.find("SNDFILE file: " + fixture("flac-s16.flac")), std::string::npos) << flac;
+    const std::string page = page_without_title(path("wav.eps"));
+    ASSERT_GT(page.size(), 1000u);
+    EXPECT_TRUE(page_without_title(path("flac.eps")) == page) << "the FLAC page differs";
 }
 
 }  // namespace

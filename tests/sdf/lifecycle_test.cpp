@@ -4,8 +4,10 @@
 // its file.
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <iterator>
+#include <string>
 
 #include "formats.h"
 #include "sdf_test_support.h"
@@ -43,20 +45,20 @@ bytes ils_file(bool big, bool token)
 }
 
 // Every field of the description is back to "no recording".
-void expect_no_recording()
+void expect_no_recording(const recording& rec)
 {
-    EXPECT_EQ(sdf_state.sample_count, 0);
-    EXPECT_EQ(sdf_state.sample_rate, 0.0f);
-    EXPECT_EQ(sdf_state.sample_type, sample_none);
-    EXPECT_EQ(sdf_state.data_offset, 0);
-    EXPECT_EQ(sdf_state.header_bytes, 0);
-    EXPECT_EQ(sdf_state.trailer_bytes, 0);
-    EXPECT_EQ(sdf_state.byte_swap, 0);
-    EXPECT_EQ(sdf_state.float_scale, 1.0);
-    EXPECT_EQ(sdf_state.cached_block, -1);
-    EXPECT_FALSE(sdf_state.descriptor);
-    EXPECT_FALSE(sdf_state.decoder);
-    EXPECT_TRUE(sdf_state.memory_samples.empty());
+    EXPECT_EQ(rec.sample_count, 0);
+    EXPECT_EQ(rec.sample_rate, 0.0f);
+    EXPECT_EQ(rec.sample_type, sample_none);
+    EXPECT_EQ(rec.data_offset, 0);
+    EXPECT_EQ(rec.header_bytes, 0);
+    EXPECT_EQ(rec.trailer_bytes, 0);
+    EXPECT_EQ(rec.byte_swap, 0);
+    EXPECT_EQ(rec.float_scale, 1.0);
+    EXPECT_EQ(rec.cached_block, -1);
+    EXPECT_FALSE(rec.descriptor);
+    EXPECT_FALSE(rec.decoder);
+    EXPECT_TRUE(rec.memory_samples.empty());
 }
 
 TEST_F(SdfTest, AFailedOpenLeavesNoRecordingOfTheFileBefore)
@@ -78,15 +80,15 @@ TEST_F(SdfTest, AFailedOpenLeavesNoRecordingOfTheFileBefore)
         {"MAT with a scalar only", cat(bytes{0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0},
                                        bytes{'x', 0, 0, 0, 0, 0, 0, 0, 0, 0})},
     };
-    fpar[fp::rate] = 8000;
+    run.params.fpar[fp::rate] = 8000;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(open(fixture("wav-s16.wav")), 1);
-        ASSERT_EQ(sdf_state.sample_count, fixture_samples);
+        ASSERT_EQ(rec.sample_count, fixture_samples);
         const std::string p = c.file.empty() ? path("missing.wav") : write("bad", c.file);
-        interp.sdf_path = p;
+        run.interp.sdf_path = p;
         EXPECT_EQ(open(p), 0);
-        expect_no_recording();
+        expect_no_recording(rec);
     }
 }
 
@@ -94,30 +96,30 @@ TEST_F(SdfTest, CloseLeavesNoRecording)
 {
     for (const char* f : {"wav-s16.wav", "au-f32.au", "mat-f64.mat"}) {
         ASSERT_EQ(open(fixture(f)), 1) << f;
-        const auto fetch = sdf_state.read_sample;
-        close_sdf();
-        expect_no_recording();
-        EXPECT_EQ(sdf_state.read_sample, fetch);
+        const auto fetch = rec.read_sample;
+        close_sdf(rec);
+        expect_no_recording(rec);
+        EXPECT_EQ(rec.read_sample, fetch);
     }
     ASSERT_EQ(open(write_text("l.txt", "; rate=8000\n1\n2\n")), 1);
-    close_sdf();
-    expect_no_recording();
+    close_sdf(rec);
+    expect_no_recording(rec);
 }
 
 TEST_F(SdfTest, ProbesChangeNothing)
 {
     ASSERT_EQ(open(fixture("wav-s16.wav")), 1);
-    const int count = sdf_state.sample_count;
-    const float rate = sdf_state.sample_rate;
+    const int count = rec.sample_count;
+    const float rate = rec.sample_rate;
     // An SND header claiming a huge count, and the other kinds' headers.
     for (const std::string& p : {write("a.snd", snd_header(24, 0x7FFFFFFE, ramp16(10))), fixture("au-f64.au"),
                                  fixture("mat-s32.mat"), write("t.ils", ils_file(false, true))}) {
         detect(p);
-        EXPECT_EQ(sdf_state.sample_count, count) << p;
-        EXPECT_EQ(sdf_state.sample_rate, rate) << p;
-        EXPECT_EQ(sdf_state.sample_type, sample_int16) << p;
-        EXPECT_EQ(sdf_state.byte_swap, 0) << p;
-        EXPECT_EQ(read_sample(5), fixture_signal(5)) << p;
+        EXPECT_EQ(rec.sample_count, count) << p;
+        EXPECT_EQ(rec.sample_rate, rate) << p;
+        EXPECT_EQ(rec.sample_type, sample_int16) << p;
+        EXPECT_EQ(rec.byte_swap, 0) << p;
+        EXPECT_EQ(read_sample(rec, 5), fixture_signal(5)) << p;
     }
 }
 
@@ -127,25 +129,25 @@ TEST_F(SdfTest, TheIlsReaderTakesTheLayoutFromItsOwnFile)
     // the read-outs reopen their file after the engine's detection.
     const std::string token = write("token.ils", ils_file(false, true));
     const std::string plain_big = write("plain-be.ils", ils_file(true, false));
-    fpar[fp::rate] = 8000;
-    fpar[fp::token] = 3;
+    run.params.fpar[fp::rate] = 8000;
+    run.params.fpar[fp::token] = 3;
     EXPECT_EQ(detect(token), 1);
-    EXPECT_EQ(interp.file_kind, kind_tok);
+    EXPECT_EQ(run.interp.file_kind, kind_tok);
     EXPECT_EQ(detect(plain_big), 1);
-    interp.sdf_path = token;
-    interp.file_kind = kind_tok;
-    ASSERT_EQ(open_sdf(), 1);
-    EXPECT_EQ(sdf_state.sample_count, 50);
-    EXPECT_EQ(sdf_state.data_offset, 512 + 2 * 50 * 2);
-    EXPECT_EQ(read_sample(0), 100);
+    run.interp.sdf_path = token;
+    run.interp.file_kind = kind_tok;
+    ASSERT_EQ(open_sdf(rec), 1);
+    EXPECT_EQ(rec.sample_count, 50);
+    EXPECT_EQ(rec.data_offset, 512 + 2 * 50 * 2);
+    EXPECT_EQ(read_sample(rec, 0), 100);
 
     detect(token);
-    interp.sdf_path = plain_big;
-    interp.file_kind = kind_ils;
-    ASSERT_EQ(open_sdf(), 1);
-    EXPECT_EQ(sdf_state.byte_swap, 1);
-    EXPECT_EQ(sdf_state.sample_count, 1000);
-    EXPECT_EQ(read_sample(7), 7);
+    run.interp.sdf_path = plain_big;
+    run.interp.file_kind = kind_ils;
+    ASSERT_EQ(open_sdf(rec), 1);
+    EXPECT_EQ(rec.byte_swap, 1);
+    EXPECT_EQ(rec.sample_count, 1000);
+    EXPECT_EQ(read_sample(rec, 7), 7);
 }
 
 TEST_F(SdfTest, SndDataOffsetMustLieBetweenTheHeaderAndTheEnd)
@@ -156,11 +158,11 @@ TEST_F(SdfTest, SndDataOffsetMustLieBetweenTheHeaderAndTheEnd)
     } cases[] = {{0, 0}, {4, 0}, {23, 0}, {24, 1}, {44, 1}, {45, 0}};
     for (const auto& c : cases) {
         bytes b = snd_header(c.offset, 20, ramp16(10, 0, true));  // 44 bytes in all
-        interp.file_kind = kind_snd;
-        interp.sdf_path = write("o.snd", b);
-        EXPECT_EQ(open_sdf(), c.opens) << c.offset;
+        run.interp.file_kind = kind_snd;
+        run.interp.sdf_path = write("o.snd", b);
+        EXPECT_EQ(open_sdf(rec), c.opens) << c.offset;
         if (c.opens) {
-            EXPECT_EQ(sdf_state.sample_count, (44 - static_cast<int>(c.offset)) / 2) << c.offset;
+            EXPECT_EQ(rec.sample_count, (44 - static_cast<int>(c.offset)) / 2) << c.offset;
         }
     }
 }
@@ -205,12 +207,12 @@ TEST_F(SdfTest, SampleCountsNeverExceedTheFile)
          }(),
          1000},
     };
-    fpar[fp::rate] = 8000;
-    fpar[fp::token] = 1;
+    run.params.fpar[fp::rate] = 8000;
+    run.params.fpar[fp::token] = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(open(write("f", c.file)), 1);
-        EXPECT_EQ(sdf_state.sample_count, c.count);
+        EXPECT_EQ(rec.sample_count, c.count);
     }
 }
 
@@ -238,28 +240,112 @@ int counted_seek(void* cookie, off64_t* offset, int whence)
 
 TEST_F(SdfTest, ReadingWhereTheFileHoldsNothingCostsNoRead)
 {
-    fpar[fp::rate] = 8000;
-    run_settings.no_header = 1;
+    run.params.fpar[fp::rate] = 8000;
+    run.settings.no_header = 1;
     ASSERT_EQ(open(write("r.raw", ramp16(600))), 1);
-    ASSERT_EQ(::truncate(interp.sdf_path.c_str(), 2 * 300), 0);  // blocks 0 and a part of 1 are left
-    counted c{std::fopen(interp.sdf_path.c_str(), "rb")};
+    ASSERT_EQ(::truncate(run.interp.sdf_path.c_str(), 2 * 300), 0);  // blocks 0 and a part of 1 are left
+    counted c{std::fopen(run.interp.sdf_path.c_str(), "rb")};
     cookie_io_functions_t io = {
         .read = counted_read, .write = nullptr, .seek = counted_seek, .close = nullptr};
-    sdf_state.descriptor.reset(fopencookie(&c, "rb", io));
-    ASSERT_TRUE(sdf_state.descriptor);
+    rec.descriptor.reset(fopencookie(&c, "rb", io));
+    ASSERT_TRUE(rec.descriptor);
     for (int i = 0; i < 600; ++i)
-        (void)read_sample(i);
+        (void)read_sample(rec, i);
     const int reads = c.reads;
     EXPECT_LE(reads, 6);
     // The block that the file no longer holds, and positions outside the
     // recording, again: silence, and no read.
     for (int i = 512; i < 600; ++i)
-        EXPECT_EQ(read_sample(i), 0);
+        EXPECT_EQ(read_sample(rec, i), 0);
     for (int i : {-1, 600, 100000, INT32_MAX})
-        EXPECT_EQ(read_sample(i), 0);
+        EXPECT_EQ(read_sample(rec, i), 0);
     EXPECT_EQ(c.reads, reads);
-    sdf_state.descriptor.reset();
+    rec.descriptor.reset();
     std::fclose(c.file);
+}
+
+// A recording of its own: its run (with the path and the kind), and where
+// its messages go.
+struct own_recording {
+    run_state run;
+    recording rec{run};
+    explicit own_recording(std::FILE* messages)
+    {
+        run.settings.message_stream = messages;
+        rec.sample_rate_input = nullptr;
+    }
+    // Types and opens the path as a data file, the detection line swallowed.
+    int open(const std::string& p)
+    {
+        run.interp.sdf_path = p;
+        ::testing::internal::CaptureStderr();
+        guess_file_type(run, p.c_str(), 1);
+        (void)::testing::internal::GetCapturedStderr();
+        return open_sdf(rec);
+    }
+};
+
+// Two recordings in one process, read in turns, each sample of one followed
+// by a sample of the other: each gives its own file's samples and its own
+// silence. Every pair of a block-read file (SND, ILS), a list held in memory
+// and a decoded codec file, in both orders, so that neither the block caches
+// nor the fetch operations nor the decoders can be shared.
+TEST_F(SdfTest, TwoRecordingsReadInTurnsEachGiveTheirOwnFile)
+{
+    struct recording_file {
+        const char* what;
+        std::string path;
+        int (*value)(int i);  // the working value of sample i
+        int count;
+    };
+    std::string list = "; rate=8000\n";
+    for (int i = 0; i < 700; ++i)
+        list += std::to_string(-3 * i) + "\n";
+    const recording_file files[] = {
+        {"SND", write("a.snd", snd_header(24, 4000, ramp16(2000, 10000, true))),
+         [](int i) { return 10000 + i; }, 2000},
+        {"ILS", write("b.ils", ils_file(false, false)), [](int i) { return i; }, 1000},
+        {"LST", write_text("c.txt", list), [](int i) { return -3 * i; }, 700},
+        {"FLAC", fixture("flac-s16.flac"), fixture_signal, fixture_samples},
+    };
+    std::FILE* quiet = std::tmpfile();
+    ASSERT_NE(quiet, nullptr);
+    for (const recording_file& a : files) {
+        for (const recording_file& b : files) {
+            if (&a == &b)
+                continue;
+            SCOPED_TRACE(std::string(a.what) + " and " + b.what);
+            own_recording first(quiet), second(quiet);
+            ASSERT_EQ(first.open(a.path), 1);
+            ASSERT_EQ(second.open(b.path), 1);
+            ASSERT_EQ(first.rec.sample_count, a.count);
+            ASSERT_EQ(second.rec.sample_count, b.count);
+            const int n = std::max(a.count, b.count);
+            for (int i = 0; i < n; ++i) {
+                if (i < a.count) {
+                    ASSERT_EQ(read_sample(first.rec, i), a.value(i)) << i;
+                }
+                if (i < b.count) {
+                    ASSERT_EQ(read_sample(second.rec, i), b.value(i)) << i;
+                }
+            }
+            // From opposite ends at once.
+            for (int i = 0; i < n; ++i) {
+                const int j = a.count - 1 - i % a.count, k = i % b.count;
+                ASSERT_EQ(read_sample(first.rec, j), a.value(j)) << j;
+                ASSERT_EQ(read_sample(second.rec, k), b.value(k)) << k;
+            }
+            first.rec.dc_nominal = 5;
+            second.rec.dc_nominal = 9;
+            EXPECT_EQ(read_sample(first.rec, a.count), 5);
+            EXPECT_EQ(read_sample(second.rec, b.count + 300), 9);
+            EXPECT_EQ(read_sample(first.rec, -1), 5);
+            close_sdf(first.rec);
+            // The other is still open and reads on.
+            EXPECT_EQ(read_sample(second.rec, b.count - 1), b.value(b.count - 1));
+        }
+    }
+    std::fclose(quiet);
 }
 
 TEST(FileKinds, NamesByNumber)

@@ -32,25 +32,25 @@ TEST_F(SdfTest, AsciiLists)
         SCOPED_TRACE(c.what);
         answer("4000\n");
         ASSERT_EQ(open(write_text("l.txt", c.text)), 1);
-        EXPECT_EQ(interp.file_kind, kind_lst);
-        EXPECT_FALSE(sdf_state.descriptor);
-        EXPECT_EQ(sdf_state.sample_rate, c.rate);
-        ASSERT_EQ(sdf_state.sample_count, static_cast<int>(c.samples.size()));
+        EXPECT_EQ(run.interp.file_kind, kind_lst);
+        EXPECT_FALSE(rec.descriptor);
+        EXPECT_EQ(rec.sample_rate, c.rate);
+        ASSERT_EQ(rec.sample_count, static_cast<int>(c.samples.size()));
         for (std::size_t i = 0; i < c.samples.size(); ++i)
-            EXPECT_EQ(read_sample(static_cast<int>(i)), c.samples[i]) << i;
+            EXPECT_EQ(read_sample(rec, static_cast<int>(i)), c.samples[i]) << i;
     }
 }
 
 TEST_F(SdfTest, AsciiListRateLineOverridesTheParameterAndNeverWraps)
 {
-    fpar[fp::rate] = 8000;
+    run.params.fpar[fp::rate] = 8000;
     ASSERT_EQ(open(write_text("l.txt", "; rate=11025\n1\n2\n3\n")), 1);
-    EXPECT_EQ(sdf_state.sample_rate, 11025);
-    bpar[bp::periodic] = 1;
-    dc_nominal = 77;
-    EXPECT_EQ(read_sample(-1), 77);
-    EXPECT_EQ(read_sample(3), 77);
-    EXPECT_EQ(read_sample(2), 3);
+    EXPECT_EQ(rec.sample_rate, 11025);
+    run.params.bpar[bp::periodic] = 1;
+    rec.dc_nominal = 77;
+    EXPECT_EQ(read_sample(rec, -1), 77);
+    EXPECT_EQ(read_sample(rec, 3), 77);
+    EXPECT_EQ(read_sample(rec, 2), 3);
 }
 
 struct noh_case {
@@ -79,35 +79,35 @@ TEST_F(SdfTest, HeaderlessGeometry)
         {"head and tail -1e30", 8192, -1e30f, -1e30f, 4096, 0},
         {"tail beyond the file", 8192, 0, 1e30f, 0, 0},
     };
-    run_settings.no_header = 1;
-    fpar[fp::rate] = 8000;
+    run.settings.no_header = 1;
+    run.params.fpar[fp::rate] = 8000;
     for (const noh_case& c : cases) {
         SCOPED_TRACE(c.what);
-        fpar[fp::head] = c.head;
-        fpar[fp::tail] = c.tail;
+        run.params.fpar[fp::head] = c.head;
+        run.params.fpar[fp::tail] = c.tail;
         ASSERT_EQ(open(write("h.raw", bytes(static_cast<std::size_t>(c.file_bytes), 1))), 1);
-        EXPECT_EQ(interp.file_kind, kind_noh);
-        EXPECT_EQ(sdf_state.sample_count, c.sample_count);
-        EXPECT_EQ(sdf_state.data_offset, c.data_offset);
-        EXPECT_EQ(sdf_state.sample_type, sample_int16);
+        EXPECT_EQ(run.interp.file_kind, kind_noh);
+        EXPECT_EQ(rec.sample_count, c.sample_count);
+        EXPECT_EQ(rec.data_offset, c.data_offset);
+        EXPECT_EQ(rec.sample_type, sample_int16);
     }
 }
 
 TEST_F(SdfTest, HeaderlessByteOrderRateAndTinyFiles)
 {
-    run_settings.no_header = 1;
-    fpar[fp::head] = 2;
-    bpar[bp::swap] = 1;
+    run.settings.no_header = 1;
+    run.params.fpar[fp::head] = 2;
+    run.params.bpar[bp::swap] = 1;
     answer("12000\n");
     ASSERT_EQ(open(write("be.raw", ramp16(10, 0x0102, true))), 1);
-    EXPECT_EQ(sdf_state.sample_rate, 12000);
-    EXPECT_EQ(read_sample(0), 0x0103);
+    EXPECT_EQ(rec.sample_rate, 12000);
+    EXPECT_EQ(read_sample(rec, 0), 0x0103);
     EXPECT_EQ(messages(), "samples/second: ");
     // Not even one 16-bit word: the reader fails.
-    interp.sdf_path = write("one", bytes(1, 7));
-    interp.file_kind = kind_noh;
-    EXPECT_EQ(open_sdf(), 0);
-    EXPECT_FALSE(sdf_state.descriptor);
+    run.interp.sdf_path = write("one", bytes(1, 7));
+    run.interp.file_kind = kind_noh;
+    EXPECT_EQ(open_sdf(rec), 0);
+    EXPECT_FALSE(rec.descriptor);
 }
 
 }  // namespace

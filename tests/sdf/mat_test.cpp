@@ -41,20 +41,20 @@ TEST_P(MatProducer, ReadsTheSignalAtTheRateBeforeIt)
 {
     const scipy_case& c = GetParam();
     ASSERT_EQ(open(fixture(c.file)), 1);
-    EXPECT_EQ(interp.file_kind, kind_mat);
-    EXPECT_EQ(sdf_state.sample_type, c.sample_type);
-    EXPECT_EQ(sdf_state.sample_count, fixture_samples);
-    EXPECT_EQ(sdf_state.sample_rate, 8000.0f);
+    EXPECT_EQ(run.interp.file_kind, kind_mat);
+    EXPECT_EQ(rec.sample_type, c.sample_type);
+    EXPECT_EQ(rec.sample_count, fixture_samples);
+    EXPECT_EQ(rec.sample_rate, 8000.0f);
     EXPECT_EQ(messages(), "    rate = 8000\n    signal\n");
     double peak = 0;
     for (int i = 0; i < fixture_samples; ++i)
         peak = std::fmax(peak, std::fabs(c.value(i)));
     const double scale = c.scaled ? 32767.0 / peak : 1.0;
-    EXPECT_EQ(sdf_state.float_scale, scale);
+    EXPECT_EQ(rec.float_scale, scale);
     int top = 0;
     for (int i = 0; i < fixture_samples; ++i) {
-        ASSERT_EQ(read_sample(i), static_cast<int>(std::trunc(c.value(i) * scale))) << i;
-        top = std::max(top, std::abs(read_sample(i)));
+        ASSERT_EQ(read_sample(rec, i), static_cast<int>(std::trunc(c.value(i) * scale))) << i;
+        top = std::max(top, std::abs(read_sample(rec, i)));
     }
     EXPECT_GE(top, c.scaled ? 32766 : 25600);
 }
@@ -110,13 +110,13 @@ TEST_P(MatChannels, ReadsTheFirstChannel)
     const channels_case& c = GetParam();
     SCOPED_TRACE(c.producer);
     ASSERT_EQ(open(fixture(c.file)), 1);
-    EXPECT_EQ(interp.file_kind, kind_mat);
+    EXPECT_EQ(run.interp.file_kind, kind_mat);
     EXPECT_EQ(messages(), c.listing);
-    EXPECT_EQ(sdf_state.channels, c.channels);
-    EXPECT_EQ(sdf_state.sample_count, fixture_samples);
-    EXPECT_EQ(sdf_state.sample_rate, 8000.0f);
+    EXPECT_EQ(rec.channels, c.channels);
+    EXPECT_EQ(rec.sample_count, fixture_samples);
+    EXPECT_EQ(rec.sample_rate, 8000.0f);
     for (int i = fixture_samples - 1; i >= 0; --i)
-        ASSERT_EQ(read_sample(i), static_cast<int>(std::trunc(fixture_signal(i) * c.scale))) << i;
+        ASSERT_EQ(read_sample(rec, i), static_cast<int>(std::trunc(fixture_signal(i) * c.scale))) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MatChannels,
@@ -153,18 +153,18 @@ TEST_F(SdfTest, MatMatricesOfUpToEightChannelsAndEveryRateName)
         const bytes f = cat(matrix(0, 1, 1, 0, c.rate_name, doubles({11025})),
                             matrix(30, c.rows, c.columns, 0, "x", ramp(c.rows * c.columns)));
         ASSERT_EQ(open(write("m.mat", f)), 1);
-        EXPECT_EQ(sdf_state.sample_rate, 11025);
-        ASSERT_EQ(sdf_state.sample_count, std::max(c.rows, c.columns));
-        for (int i = 0; i < sdf_state.sample_count; ++i)
-            ASSERT_EQ(read_sample(i), c.first + i * c.step) << i;
-        close_sdf();
+        EXPECT_EQ(rec.sample_rate, 11025);
+        ASSERT_EQ(rec.sample_count, std::max(c.rows, c.columns));
+        for (int i = 0; i < rec.sample_count; ++i)
+            ASSERT_EQ(read_sample(rec, i), c.first + i * c.step) << i;
+        close_sdf(rec);
     }
     // Nine channels are no recording: the search goes on to the vector.
     const bytes nine = cat(matrix(30, 9, 20, 0, "wide", ramp(180)), matrix(30, 1, 4, 0, "v", ramp(4)));
-    fpar[fp::rate] = 8000;
+    run.params.fpar[fp::rate] = 8000;
     ASSERT_EQ(open(write("nine.mat", nine)), 1);
-    EXPECT_EQ(sdf_state.sample_count, 4);
-    EXPECT_EQ(read_sample(3), 3);
+    EXPECT_EQ(rec.sample_count, 4);
+    EXPECT_EQ(read_sample(rec, 3), 3);
 }
 
 TEST_F(SdfTest, MatFileWithoutARecordingSaysSoInOneLine)
@@ -172,17 +172,17 @@ TEST_F(SdfTest, MatFileWithoutARecordingSaysSoInOneLine)
     // SciPy's text, complex, sparse, uint8 and 20 by 20 matrices.
     const std::string p = fixture("mat-none.mat");
     EXPECT_EQ(detect(p), 1);
-    EXPECT_EQ(interp.file_kind, kind_mat);
-    fpar[fp::rate] = 8000;
-    EXPECT_EQ(open_sdf(), 0);
-    EXPECT_TRUE(sdf_refused());
-    EXPECT_FALSE(sdf_state.descriptor);
+    EXPECT_EQ(run.interp.file_kind, kind_mat);
+    run.params.fpar[fp::rate] = 8000;
+    EXPECT_EQ(open_sdf(rec), 0);
+    EXPECT_TRUE(sdf_refused(rec));
+    EXPECT_FALSE(rec.descriptor);
     EXPECT_EQ(messages(),
               "    note\n    z*\n    sp\n    b\n    m\ncan't read " + p +
                   ": MAT file without a vector or a matrix of up to 8 channels of real numbers\n");
     // The next open starts afresh.
     ASSERT_EQ(open(fixture("mat-s16.mat")), 1);
-    EXPECT_FALSE(sdf_refused());
+    EXPECT_FALSE(sdf_refused(rec));
 }
 
 TEST_F(SdfTest, MatBigEndianFile)
@@ -190,12 +190,12 @@ TEST_F(SdfTest, MatBigEndianFile)
     const bytes f = cat(matrix(1000, 1, 1, 0, "rate", doubles({11025}, true), true),
                         matrix(1000, 4, 1, 0, "x", doubles({0.5, -1.0, 0.25, 0}, true), true));
     ASSERT_EQ(open(write("be.mat", f)), 1);
-    EXPECT_EQ(interp.file_kind, kind_mat);
-    EXPECT_EQ(sdf_state.byte_swap, 1);
-    EXPECT_EQ(sdf_state.sample_rate, 11025);
-    EXPECT_EQ(read_sample(0), 16383);
-    EXPECT_EQ(read_sample(1), -32767);
-    EXPECT_EQ(read_sample(2), 8191);
+    EXPECT_EQ(run.interp.file_kind, kind_mat);
+    EXPECT_EQ(rec.byte_swap, 1);
+    EXPECT_EQ(rec.sample_rate, 11025);
+    EXPECT_EQ(read_sample(rec, 0), 16383);
+    EXPECT_EQ(read_sample(rec, 1), -32767);
+    EXPECT_EQ(read_sample(rec, 2), 8191);
 }
 
 TEST_F(SdfTest, MatSearchListsEveryMatrixUpToTheRecording)
@@ -206,12 +206,12 @@ TEST_F(SdfTest, MatSearchListsEveryMatrixUpToTheRecording)
                         matrix(20, 3, 1, 0, "counts", int32s({7, -8, 9})));
     ASSERT_EQ(open(write("search.mat", f)), 1);
     EXPECT_EQ(messages(), "    fmax = 4000\n    complex*\n    text\n    counts\n");
-    EXPECT_EQ(sdf_state.sample_rate, 8000);  // twice fmax
-    EXPECT_EQ(sdf_state.sample_type, sample_int32);
-    EXPECT_EQ(sdf_state.float_scale, 1.0);  // the values fit: kept as they are
-    EXPECT_EQ(read_sample(0), 7);
-    EXPECT_EQ(read_sample(1), -8);
-    EXPECT_EQ(read_sample(2), 9);
+    EXPECT_EQ(rec.sample_rate, 8000);  // twice fmax
+    EXPECT_EQ(rec.sample_type, sample_int32);
+    EXPECT_EQ(rec.float_scale, 1.0);  // the values fit: kept as they are
+    EXPECT_EQ(read_sample(rec, 0), 7);
+    EXPECT_EQ(read_sample(rec, 1), -8);
+    EXPECT_EQ(read_sample(rec, 2), 9);
 }
 
 TEST_F(SdfTest, MatRateAfterTheRecordingDoesNotCount)
@@ -220,10 +220,10 @@ TEST_F(SdfTest, MatRateAfterTheRecordingDoesNotCount)
         cat(matrix(0, 1, 2, 0, "x", doubles({0.1, 0.2})), matrix(0, 1, 1, 0, "rate", doubles({16000})));
     answer("5000\n");
     ASSERT_EQ(open(write("late.mat", f)), 1);
-    EXPECT_EQ(sdf_state.sample_rate, 5000);
-    fpar[fp::rate] = 22050;
+    EXPECT_EQ(rec.sample_rate, 5000);
+    run.params.fpar[fp::rate] = 22050;
     ASSERT_EQ(open(write("late.mat", f)), 1);
-    EXPECT_EQ(sdf_state.sample_rate, 22050);
+    EXPECT_EQ(rec.sample_rate, 22050);
 }
 
 TEST_F(SdfTest, MatHeaderTest)
@@ -257,7 +257,7 @@ TEST_F(SdfTest, MatHeaderTest)
     };
     for (const auto& c : cases) {
         detect(write("h.mat", c.file));
-        EXPECT_EQ(interp.file_kind == kind_mat, c.mat) << c.what;
+        EXPECT_EQ(run.interp.file_kind == kind_mat, c.mat) << c.what;
     }
 }
 
@@ -273,16 +273,16 @@ TEST_F(SdfTest, MatReaderFailsOnFieldsOutsideTheFile)
     const bytes failing[] = {long_name, huge, negative, precision, no_recording};
     int n = 0;
     for (const bytes& f : failing) {
-        interp.sdf_path = write("bad" + std::to_string(n++) + ".mat", f);
-        interp.file_kind = kind_mat;
-        EXPECT_EQ(open_sdf(), 0) << n;
-        EXPECT_FALSE(sdf_state.descriptor) << n;
+        run.interp.sdf_path = write("bad" + std::to_string(n++) + ".mat", f);
+        run.interp.file_kind = kind_mat;
+        EXPECT_EQ(open_sdf(rec), 0) << n;
+        EXPECT_FALSE(rec.descriptor) << n;
     }
     // A matrix larger than the file counts only the values present.
-    fpar[fp::rate] = 8000;
+    run.params.fpar[fp::rate] = 8000;
     ASSERT_EQ(open(write("cut.mat", cut)), 1);
-    EXPECT_EQ(sdf_state.sample_count, 2);
-    EXPECT_EQ(read_sample(0), 32767);
+    EXPECT_EQ(rec.sample_count, 2);
+    EXPECT_EQ(read_sample(rec, 0), 32767);
 }
 
 }  // namespace

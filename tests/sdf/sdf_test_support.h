@@ -1,5 +1,5 @@
-// Shared set-up of the sampled-data tests: a clean state for each case, a
-// scratch directory, byte builders for the formats no tool writes any more,
+// Shared set-up of the sampled-data tests: a recording of its own for each
+// case, a scratch directory, byte builders for the formats no tool writes any more,
 // and capture of the messages.
 #pragma once
 
@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis.h"
-#include "engine.h"
+#include "base.h"
 #include "parameters.h"
 #include "sdf.h"
 
@@ -129,20 +128,18 @@ inline bytes ramp16(int n, int first = 0, bool big = false)
     return b;
 }
 
-// A fresh state for every case: defaults, no file open, dc_nominal 0,
-// messages captured, and a rate prompt that reads an empty answer.
+// A fresh state for every case: a run and a recording of its own (defaults,
+// no file open, dc_nominal 0), messages captured, and a rate prompt that
+// reads an empty answer.
 class SdfTest : public ::testing::Test {
   protected:
+    run_state run;
+    recording rec{run};
+
     void SetUp() override
     {
-        reset_parameters();
-        reset_sdf_state();
-        close_tsd();
-        dc_nominal = 0;
-        run_settings.no_header = 0;
-        interp = interpreter_state_t{};
         messages_ = std::tmpfile();
-        run_settings.message_stream = messages_;
+        run.settings.message_stream = messages_;
         answer("");
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string tail = std::string(info->test_suite_name()) + "-" + info->name();
@@ -157,10 +154,10 @@ class SdfTest : public ::testing::Test {
     }
     void TearDown() override
     {
-        close_sdf();
-        close_tsd();
-        run_settings.message_stream = stderr;
-        sample_rate_input = stdin;
+        close_sdf(rec);
+        close_tsd(rec);
+        run.settings.message_stream = stderr;
+        rec.sample_rate_input = stdin;
         if (answers_)
             std::fclose(answers_);
         std::fclose(messages_);
@@ -176,7 +173,7 @@ class SdfTest : public ::testing::Test {
         answers_ = std::tmpfile();
         std::fputs(text.c_str(), answers_);
         std::rewind(answers_);
-        sample_rate_input = answers_;
+        rec.sample_rate_input = answers_;
     }
 
     // Everything written to message_stream so far.
@@ -211,15 +208,15 @@ class SdfTest : public ::testing::Test {
     int detect(const std::string& p)
     {
         ::testing::internal::CaptureStderr();
-        interp.sdf_path = p;
-        const int type = guess_file_type(p.c_str(), 1);
+        run.interp.sdf_path = p;
+        const int type = guess_file_type(run, p.c_str(), 1);
         last_stderr_ = ::testing::internal::GetCapturedStderr();
         return type;
     }
     int open(const std::string& p)
     {
         detect(p);
-        return open_sdf();
+        return open_sdf(rec);
     }
 
     std::string last_stderr_;

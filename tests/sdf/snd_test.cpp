@@ -30,13 +30,13 @@ TEST_P(AuProducer, ReadsTheSignalInItsByteOrder)
 {
     const au_case& c = GetParam();
     ASSERT_EQ(open(fixture(c.file)), 1);
-    EXPECT_EQ(interp.file_kind, kind_snd);
-    EXPECT_EQ(sdf_state.byte_swap, c.byte_swap);
-    EXPECT_EQ(sdf_state.sample_type, c.sample_type);
-    EXPECT_EQ(sdf_state.sample_count, fixture_samples);
-    EXPECT_EQ(sdf_state.sample_rate, 8000.0f);
+    EXPECT_EQ(run.interp.file_kind, kind_snd);
+    EXPECT_EQ(rec.byte_swap, c.byte_swap);
+    EXPECT_EQ(rec.sample_type, c.sample_type);
+    EXPECT_EQ(rec.sample_count, fixture_samples);
+    EXPECT_EQ(rec.sample_rate, 8000.0f);
     for (int i = 0; i < fixture_samples; ++i)
-        ASSERT_LE(std::abs(read_sample(i) - c.value(i)), c.tolerance) << i << " " << read_sample(i);
+        ASSERT_LE(std::abs(read_sample(rec, i) - c.value(i)), c.tolerance) << i << " " << read_sample(rec, i);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, AuProducer,
@@ -68,12 +68,12 @@ bytes snd_file(bool big, std::uint32_t offset, std::uint32_t size, std::uint32_t
 TEST_F(SdfTest, SndByteOrderFromTheMagic)
 {
     ASSERT_EQ(open(write("le.snd", snd_file(false, 24, 20, 3, 8000, 1, ramp16(10, 300)))), 1);
-    EXPECT_EQ(sdf_state.byte_swap, 0);
-    EXPECT_EQ(read_sample(3), 303);
+    EXPECT_EQ(rec.byte_swap, 0);
+    EXPECT_EQ(read_sample(rec, 3), 303);
     ASSERT_EQ(open(write("be.snd", snd_file(true, 32, 20, 3, 8000, 1, ramp16(10, 300, true)))), 1);
-    EXPECT_EQ(sdf_state.byte_swap, 1);
-    EXPECT_EQ(sdf_state.data_offset, 32);
-    EXPECT_EQ(read_sample(3), 303);
+    EXPECT_EQ(rec.byte_swap, 1);
+    EXPECT_EQ(rec.data_offset, 32);
+    EXPECT_EQ(read_sample(rec, 3), 303);
 }
 
 TEST_F(SdfTest, SndSizes)
@@ -90,7 +90,7 @@ TEST_F(SdfTest, SndSizes)
     for (const auto& c : cases) {
         ASSERT_EQ(open(write("s.snd", snd_file(true, 24, c.size, 3, 8000, 1, ramp16(10, 0, true)))), 1)
             << c.what;
-        EXPECT_EQ(sdf_state.sample_count, c.count) << c.what;
+        EXPECT_EQ(rec.sample_count, c.count) << c.what;
     }
 }
 
@@ -103,14 +103,14 @@ TEST_F(SdfTest, SndWideIntegersReadTheirUpper16Bits)
         put32(d32, static_cast<std::uint32_t>(v) << 8, true);
     }
     ASSERT_EQ(open(write("a.snd", snd_file(true, 24, 9, 4, 8000, 1, d24))), 1);
-    EXPECT_EQ(sdf_state.sample_type, sample_int24);
-    EXPECT_EQ(read_sample(0), 0x1234);
-    EXPECT_EQ(read_sample(1), -1);
-    EXPECT_EQ(read_sample(2), 0x7FFF);
+    EXPECT_EQ(rec.sample_type, sample_int24);
+    EXPECT_EQ(read_sample(rec, 0), 0x1234);
+    EXPECT_EQ(read_sample(rec, 1), -1);
+    EXPECT_EQ(read_sample(rec, 2), 0x7FFF);
     ASSERT_EQ(open(write("b.snd", snd_file(true, 24, 12, 5, 8000, 1, d32))), 1);
-    EXPECT_EQ(sdf_state.sample_type, sample_int32_high);
-    EXPECT_EQ(read_sample(0), 0x1234);
-    EXPECT_EQ(read_sample(1), -1);
+    EXPECT_EQ(rec.sample_type, sample_int32_high);
+    EXPECT_EQ(read_sample(rec, 0), 0x1234);
+    EXPECT_EQ(read_sample(rec, 1), -1);
 }
 
 TEST_F(SdfTest, SndEncodingsWithoutASampleTypeGoOnToTheNextProbes)
@@ -123,7 +123,7 @@ TEST_F(SdfTest, SndEncodingsWithoutASampleTypeGoOnToTheNextProbes)
     } cases[] = {{0, kind_noh}, {8, kind_noh}, {23, kind_sndfile}, {0xFFFFFFFF, kind_noh}};
     for (const auto& c : cases) {
         detect(write("e.snd", snd_file(true, 24, 20, c.encoding, 8000, 1, ramp16(10))));
-        EXPECT_EQ(interp.file_kind, c.kind) << c.encoding;
+        EXPECT_EQ(run.interp.file_kind, c.kind) << c.encoding;
     }
 }
 
@@ -135,7 +135,7 @@ TEST_F(SdfTest, SndFloatIsScaledFromFullScaleAndClipped)
     ASSERT_EQ(open(write("f.snd", snd_file(true, 24, 24, 6, 8000, 1, d))), 1);
     const int expect[] = {-29490, 6553, 32439, -32767, 32767, 32767};
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(read_sample(i), expect[i]) << i;
+        EXPECT_EQ(read_sample(rec, i), expect[i]) << i;
 }
 
 TEST_F(SdfTest, SndDataOffsetOutsideTheFileFailsWithAMessage)
@@ -144,17 +144,17 @@ TEST_F(SdfTest, SndDataOffsetOutsideTheFileFailsWithAMessage)
     set32(b, 4, 0x7FFFFFF0, true);
     ASSERT_EQ(open(write("far.snd", b)), 0);
     EXPECT_EQ(messages(), "SND seeking for data location failed\n");
-    EXPECT_FALSE(sdf_state.descriptor);
+    EXPECT_FALSE(rec.descriptor);
 }
 
 TEST_F(SdfTest, SndRateRule)
 {
     answer("9000\n");
     ASSERT_EQ(open(write("r0.snd", snd_file(true, 24, 20, 3, 0, 1, ramp16(10)))), 1);
-    EXPECT_EQ(sdf_state.sample_rate, 9000);
-    fpar[fp::rate] = 16000;
+    EXPECT_EQ(rec.sample_rate, 9000);
+    run.params.fpar[fp::rate] = 16000;
     ASSERT_EQ(open(write("r1.snd", snd_file(true, 24, 20, 3, 8000, 1, ramp16(10)))), 1);
-    EXPECT_EQ(sdf_state.sample_rate, 16000);
+    EXPECT_EQ(rec.sample_rate, 16000);
 }
 
 }  // namespace

@@ -16,11 +16,17 @@ namespace {
 // Lowers the bound of what is decoded into memory for one test.
 class memory_bound_of {
   public:
-    explicit memory_bound_of(std::int64_t bound) { sndfile_memory_bound = bound; }
-    ~memory_bound_of() { sndfile_memory_bound = saved_; }
+    memory_bound_of(recording& rec, std::int64_t bound) : rec_(rec), saved_(rec.memory_bound)
+    {
+        rec.memory_bound = bound;
+    }
+    ~memory_bound_of() { rec_.memory_bound = saved_; }
+    memory_bound_of(const memory_bound_of&) = delete;
+    memory_bound_of& operator=(const memory_bound_of&) = delete;
 
   private:
-    std::int64_t saved_ = sndfile_memory_bound;
+    recording& rec_;
+    std::int64_t saved_;
 };
 
 struct lossless_case {
@@ -32,32 +38,33 @@ class Lossless : public SdfTest, public ::testing::WithParamInterface<lossless_c
 
 // Read whole into memory, and block by block as a recording longer than the
 // memory bound is.
-void read_in_any_order(const std::string& path)
+void read_in_any_order(recording& rec, const std::string& path)
 {
-    ASSERT_EQ(open_sdf(), 1) << path;
-    EXPECT_EQ(interp.file_kind, kind_sndfile);
-    EXPECT_STREQ(file_kind_name(interp.file_kind), "SNDFILE");
-    EXPECT_EQ(sdf_state.sample_count, fixture_samples);
-    EXPECT_EQ(sdf_state.sample_rate, 8000.0f);
-    EXPECT_EQ(sdf_state.sample_type, sample_int16);
+    run_state& run = *rec.run;
+    ASSERT_EQ(open_sdf(rec), 1) << path;
+    EXPECT_EQ(run.interp.file_kind, kind_sndfile);
+    EXPECT_STREQ(file_kind_name(run.interp.file_kind), "SNDFILE");
+    EXPECT_EQ(rec.sample_count, fixture_samples);
+    EXPECT_EQ(rec.sample_rate, 8000.0f);
+    EXPECT_EQ(rec.sample_type, sample_int16);
     for (int i = 0; i < fixture_samples; ++i)
-        ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
+        ASSERT_EQ(read_sample(rec, i), fixture_signal(i)) << i;
     for (int i = fixture_samples - 1; i >= 0; --i)
-        ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
+        ASSERT_EQ(read_sample(rec, i), fixture_signal(i)) << i;
     std::vector<int> order(fixture_samples);
     std::iota(order.begin(), order.end(), 0);
     std::shuffle(order.begin(), order.end(), std::mt19937(3));
     for (int i : order)
-        ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
+        ASSERT_EQ(read_sample(rec, i), fixture_signal(i)) << i;
     // Outside the recording: silence, or the other end when periodic.
-    dc_nominal = 5;
-    EXPECT_EQ(read_sample(fixture_samples), 5);
-    bpar[bp::periodic] = 1;
-    EXPECT_EQ(read_sample(-1), fixture_signal(fixture_samples - 1));
-    bpar[bp::periodic] = 0;
-    dc_nominal = 0;
-    close_sdf();
-    EXPECT_FALSE(sdf_state.decoder);
+    rec.dc_nominal = 5;
+    EXPECT_EQ(read_sample(rec, fixture_samples), 5);
+    run.params.bpar[bp::periodic] = 1;
+    EXPECT_EQ(read_sample(rec, -1), fixture_signal(fixture_samples - 1));
+    run.params.bpar[bp::periodic] = 0;
+    rec.dc_nominal = 0;
+    close_sdf(rec);
+    EXPECT_FALSE(rec.decoder);
 }
 
 TEST_P(Lossless, ReadsTheSignalExactlyInAnyOrder)
@@ -66,9 +73,9 @@ TEST_P(Lossless, ReadsTheSignalExactlyInAnyOrder)
     SCOPED_TRACE(c.producer);
     const std::string p = fixture(c.file);
     detect(p);
-    read_in_any_order(p);
-    memory_bound_of small(100);
-    read_in_any_order(p);
+    read_in_any_order(rec, p);
+    memory_bound_of small(rec, 100);
+    read_in_any_order(rec, p);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Lossless,
@@ -91,14 +98,14 @@ TEST_P(FloatData, IsScaledToSixteenBits)
 {
     const lossless_case& c = GetParam();
     SCOPED_TRACE(c.producer);
-    for (std::int64_t bound : {sndfile_memory_bound, std::int64_t{100}}) {
-        memory_bound_of limit(bound);
+    for (std::int64_t bound : {rec.memory_bound, std::int64_t{100}}) {
+        memory_bound_of limit(rec, bound);
         ASSERT_EQ(open(fixture(c.file)), 1);
-        EXPECT_EQ(interp.file_kind, kind_sndfile);
-        ASSERT_EQ(sdf_state.sample_count, fixture_samples);
+        EXPECT_EQ(run.interp.file_kind, kind_sndfile);
+        ASSERT_EQ(rec.sample_count, fixture_samples);
         for (int i = 0; i < fixture_samples; ++i)
-            ASSERT_EQ(read_sample(i), std::lrint(fixture_signal(i) * 32767.0 / 32768.0)) << i;
-        close_sdf();
+            ASSERT_EQ(read_sample(rec, i), std::lrint(fixture_signal(i) * 32767.0 / 32768.0)) << i;
+        close_sdf(rec);
     }
 }
 
@@ -122,16 +129,16 @@ TEST_F(SdfTest, LossyOversClipInsteadOfWrapping)
         ASSERT_EQ(sf_readf_float(in, decoded.data(), info.frames), info.frames);
         sf_close(in);
         ASSERT_EQ(open(fixture(name)), 1);
-        ASSERT_EQ(sdf_state.sample_count, info.frames);
+        ASSERT_EQ(rec.sample_count, info.frames);
         int overs = 0;
-        for (int i = 0; i < sdf_state.sample_count; ++i) {
+        for (int i = 0; i < rec.sample_count; ++i) {
             const float x = decoded[static_cast<std::size_t>(i)];
             const long full_scale = std::lrint(x * 32767.0f);
-            ASSERT_EQ(read_sample(i), std::clamp(full_scale, -32768L, 32767L)) << i << " " << x;
+            ASSERT_EQ(read_sample(rec, i), std::clamp(full_scale, -32768L, 32767L)) << i << " " << x;
             overs += std::fabs(x) > 1.0f;
         }
         EXPECT_GT(overs, 1000);
-        close_sdf();
+        close_sdf(rec);
     }
 }
 
@@ -154,14 +161,14 @@ TEST_P(Lossy, ReadsTheTonesWithinTheCodecsLoss)
 {
     const lossy_case& c = GetParam();
     ASSERT_EQ(open(fixture(c.file)), 1);
-    EXPECT_EQ(interp.file_kind, c.kind);
-    EXPECT_EQ(sdf_state.sample_rate, 8000.0f);
-    const int n = sdf_state.sample_count;
+    EXPECT_EQ(run.interp.file_kind, c.kind);
+    EXPECT_EQ(rec.sample_rate, 8000.0f);
+    const int n = rec.sample_count;
     ASSERT_GE(n, 8000);
     ASSERT_LE(n, 8000 + 2400);
     std::vector<double> got(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
-        got[static_cast<std::size_t>(i)] = read_sample(i);
+        got[static_cast<std::size_t>(i)] = read_sample(rec, i);
     // The decoder may delay the signal: take the best lag, then the ratio of
     // signal to error over the middle of the second.
     double best = -1e9;
@@ -177,7 +184,7 @@ TEST_P(Lossy, ReadsTheTonesWithinTheCodecsLoss)
     EXPECT_GE(best, c.min_snr_db);
     // Random access agrees with the sequential reading.
     for (int i : {n - 1, 0, n / 2, 17, n - 300, 4000})
-        EXPECT_EQ(read_sample(i), got[static_cast<std::size_t>(i)]) << i;
+        EXPECT_EQ(read_sample(rec, i), got[static_cast<std::size_t>(i)]) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Lossy,
@@ -201,13 +208,13 @@ TEST_F(SdfTest, OurOwnProbesKeepTheirFilesAndHeaderlessStaysLast)
                 {"mat-f64.mat", kind_mat}};
     for (const auto& c : ours) {
         detect(fixture(c.file));
-        EXPECT_EQ(interp.file_kind, c.kind) << c.file;
+        EXPECT_EQ(run.interp.file_kind, c.kind) << c.file;
     }
     // -nh takes a FLAC file as headerless data.
-    run_settings.no_header = 1;
+    run.settings.no_header = 1;
     EXPECT_EQ(detect(fixture("flac-s16.flac")), 7);
-    EXPECT_EQ(interp.file_kind, kind_noh);
-    run_settings.no_header = 0;
+    EXPECT_EQ(run.interp.file_kind, kind_noh);
+    run.settings.no_header = 0;
     // Data that only looks like the start of an MP3 frame, or of nothing the
     // library knows, stays headerless, and the decoder's notes stay off
     // standard error.
@@ -215,7 +222,7 @@ TEST_F(SdfTest, OurOwnProbesKeepTheirFilesAndHeaderlessStaysLast)
     sync.resize(4000, 0);
     for (const bytes& b : {sync, ramp16(2000, -1000), bytes(3000, 0xFF)}) {
         detect(write("raw", b));
-        EXPECT_EQ(interp.file_kind, kind_noh);
+        EXPECT_EQ(run.interp.file_kind, kind_noh);
         EXPECT_EQ(last_stderr_.find("Note"), std::string::npos) << last_stderr_;
     }
 }
@@ -258,28 +265,28 @@ TEST_F(SdfTest, ALongRecordingIsDecodedInPartsThatJoinExactly)
     }
     sf_close(out);
     ASSERT_EQ(open(p), 1);
-    EXPECT_EQ(interp.file_kind, kind_sndfile);
-    ASSERT_EQ(sdf_state.sample_count, frames);
-    EXPECT_EQ(sdf_state.sample_rate, 16000.0f);
+    EXPECT_EQ(run.interp.file_kind, kind_sndfile);
+    ASSERT_EQ(rec.sample_count, frames);
+    EXPECT_EQ(rec.sample_rate, 16000.0f);
     for (int i = 0; i < frames; ++i)
-        ASSERT_EQ(read_sample(i), value(i)) << i;
+        ASSERT_EQ(read_sample(rec, i), value(i)) << i;
 }
 
 TEST_F(SdfTest, ACodecThatCannotSeekIsRefusedBeyondTheMemoryBound)
 {
-    memory_bound_of small(5000);
+    memory_bound_of small(rec, 5000);
     for (const char* f : {"ogg-tones.ogg", "mp3-tones.mp3"}) {
         const std::string p = fixture(f);
         const std::string before = messages();
         EXPECT_EQ(open(p), 0) << f;
-        EXPECT_EQ(interp.file_kind, kind_sndfile);
+        EXPECT_EQ(run.interp.file_kind, kind_sndfile);
         EXPECT_EQ(
             messages().substr(before.size()),
             "can't read " + p +
                 ": more than 5000 samples to decode into memory; convert it to FLAC or WAV to plot it\n");
-        EXPECT_TRUE(sdf_refused());
-        EXPECT_FALSE(sdf_state.decoder);
-        EXPECT_EQ(sdf_state.sample_count, 0);
+        EXPECT_TRUE(sdf_refused(rec));
+        EXPECT_FALSE(rec.decoder);
+        EXPECT_EQ(rec.sample_count, 0);
     }
 }
 
@@ -295,10 +302,10 @@ TEST_F(SdfTest, ACodecHeaderClaimingMoreThanTheFileHoldsCountsWhatItHolds)
     for (int k = 0; k < 4; ++k)
         b[22 + k] = static_cast<std::uint8_t>(claimed >> (24 - 8 * k));
     ASSERT_EQ(open(write("long.flac", b)), 1);
-    EXPECT_EQ(interp.file_kind, kind_sndfile);
-    EXPECT_EQ(sdf_state.sample_count, fixture_samples);
+    EXPECT_EQ(run.interp.file_kind, kind_sndfile);
+    EXPECT_EQ(rec.sample_count, fixture_samples);
     for (int i = 0; i < fixture_samples; ++i)
-        ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
+        ASSERT_EQ(read_sample(rec, i), fixture_signal(i)) << i;
 }
 
 TEST_F(SdfTest, ACodecFileCutShortReadsWhatItHolds)
@@ -309,61 +316,12 @@ TEST_F(SdfTest, ACodecFileCutShortReadsWhatItHolds)
     ASSERT_FALSE(whole.empty());
     whole.resize(whole.size() - 400);  // 200 samples fewer
     ASSERT_EQ(open(write("cut.w64", whole)), 1);
-    EXPECT_EQ(interp.file_kind, kind_sndfile);
-    ASSERT_GE(sdf_state.sample_count, 400);
+    EXPECT_EQ(run.interp.file_kind, kind_sndfile);
+    ASSERT_GE(rec.sample_count, 400);
     for (int i = 0; i < 400; ++i)
-        ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
+        ASSERT_EQ(read_sample(rec, i), fixture_signal(i)) << i;
     for (int i = 400; i < fixture_samples + 10; ++i)
-        (void)read_sample(i);
-}
-
-}  // namespace
-
-namespace {
-
-// Runs the console program in dir; returns its messages (stderr and stdout).
-std::string run_mirano(const std::string& dir, const std::string& arguments)
-{
-    const std::string command =
-        "cd '" + dir + "' && env -u MIRANO " + MIRANO_BINARY + " " + arguments + " 2>&1 </dev/null";
-    std::string out;
-    if (std::FILE* p = popen(command.c_str(), "r")) {
-        for (int c; (c = std::fgetc(p)) != EOF;)
-            out += static_cast<char>(c);
-        pclose(p);
-    }
-    return out;
-}
-
-// An EPS file without the comments that name its recording and its time.
-std::string page_without_title(const std::string& path)
-{
-    std::string page, line;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return "";
-    for (int c; (c = std::fgetc(f)) != EOF;) {
-        line += static_cast<char>(c);
-        if (c != '\n')
-            continue;
-        if (line.rfind("%%Title", 0) != 0 && line.rfind("%%CreationDate", 0) != 0)
-            page += line;
-        line.clear();
-    }
-    std::fclose(f);
-    return page + line;
-}
-
-TEST_F(SdfTest, AFlacRecordingDrawsThePageOfTheWavItHolds)
-{
-    const std::string dir = path("");
-    const std::string wav = run_mirano(dir, "-q -Pps -o wav.eps " + fixture("wav-s16.wav"));
-    const std::string flac = run_mirano(dir, "-q -Pps -o flac.eps " + fixture("flac-s16.flac"));
-    EXPECT_NE(wav.find("WAV file: " + fixture("wav-s16.wav")), std::string::npos) << wav;
-    EXPECT_NE(flac.find("SNDFILE file: " + fixture("flac-s16.flac")), std::string::npos) << flac;
-    const std::string page = page_without_title(path("wav.eps"));
-    ASSERT_GT(page.size(), 1000u);
-    EXPECT_TRUE(page_without_title(path("flac.eps")) == page) << "the FLAC page differs";
+        (void)read_sample(rec, i);
 }
 
 }  // namespace

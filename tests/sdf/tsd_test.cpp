@@ -50,8 +50,8 @@ class Tsd : public SdfTest {
   protected:
     int open_file(const tsd_layout& l)
     {
-        interp.sdf_path = write("t.tsd", tsd_file(l));
-        return open_tsd();
+        run.interp.sdf_path = write("t.tsd", tsd_file(l));
+        return open_tsd(rec);
     }
 };
 
@@ -62,21 +62,21 @@ TEST_F(Tsd, BothByteOrdersReadTheSameRecords)
         tsd_layout l;
         l.big = big;
         EXPECT_EQ(detect(write("d.tsd", tsd_file(l))), 2);
-        EXPECT_EQ(interp.file_kind, kind_tsd);
+        EXPECT_EQ(run.interp.file_kind, kind_tsd);
         ASSERT_EQ(open_file(l), 1);
-        EXPECT_EQ(tsd_state.tsd_big_endian, big ? 1 : 0);
-        EXPECT_EQ(tsd_state.values_per_step, 4);
-        EXPECT_EQ(tsd_state.record_bytes, 16);
-        EXPECT_EQ(tsd_state.step_count, 3);
-        EXPECT_FLOAT_EQ(tsd_state.step_seconds, 0.001f);
-        EXPECT_EQ(tsd_state.header.stimulus_path, "speech.wav");
-        EXPECT_FLOAT_EQ(tsd_state.header.map_constants[1], 2.1f);
-        const float* r = read_step(2);
+        EXPECT_EQ(rec.tsd.tsd_big_endian, big ? 1 : 0);
+        EXPECT_EQ(rec.tsd.values_per_step, 4);
+        EXPECT_EQ(rec.tsd.record_bytes, 16);
+        EXPECT_EQ(rec.tsd.step_count, 3);
+        EXPECT_FLOAT_EQ(rec.tsd.step_seconds, 0.001f);
+        EXPECT_EQ(rec.tsd.header.stimulus_path, "speech.wav");
+        EXPECT_FLOAT_EQ(rec.tsd.header.map_constants[1], 2.1f);
+        const float* r = read_step(rec, 2);
         ASSERT_NE(r, nullptr);
-        EXPECT_EQ(tsd_state.first_value, 200.0f);
+        EXPECT_EQ(rec.tsd.first_value, 200.0f);
         EXPECT_EQ(r[0], 0.0f);
         EXPECT_EQ(r[3], 203.0f);
-        close_tsd();
+        close_tsd(rec);
     }
 }
 
@@ -84,18 +84,18 @@ TEST_F(Tsd, RepeatedAndOutOfRangeStepsReturnTheLastRecord)
 {
     tsd_layout l;
     ASSERT_EQ(open_file(l), 1);
-    const float* none = read_step(-1);
+    const float* none = read_step(rec, -1);
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none[1], 0.0f);  // nothing read yet: zeros
-    ASSERT_NE(read_step(1), nullptr);
-    EXPECT_EQ(tsd_state.first_value, 100.0f);
+    ASSERT_NE(read_step(rec, 1), nullptr);
+    EXPECT_EQ(rec.tsd.first_value, 100.0f);
     // The file changes under us; the same index is not read again.
-    tsd_state.tsd_descriptor.reset(std::fopen(write("other", bytes(2000, 0)).c_str(), "rb"));
-    const float* again = read_step(1);
+    rec.tsd.tsd_descriptor.reset(std::fopen(write("other", bytes(2000, 0)).c_str(), "rb"));
+    const float* again = read_step(rec, 1);
     EXPECT_EQ(again[1], 101.0f);
-    EXPECT_EQ(tsd_state.first_value, 100.0f);
-    EXPECT_EQ(read_step(3)[1], 101.0f);
-    EXPECT_EQ(read_step(-5)[1], 101.0f);
+    EXPECT_EQ(rec.tsd.first_value, 100.0f);
+    EXPECT_EQ(read_step(rec, 3)[1], 101.0f);
+    EXPECT_EQ(read_step(rec, -5)[1], 101.0f);
 }
 
 TEST_F(Tsd, StepCountIsClippedToTheRecordsInTheFile)
@@ -105,8 +105,8 @@ TEST_F(Tsd, StepCountIsClippedToTheRecordsInTheFile)
     l.values = 32;
     l.records = 100;
     ASSERT_EQ(open_file(l), 1);
-    EXPECT_EQ(tsd_state.step_count, 100);
-    EXPECT_EQ(read_step(99)[31], 9931.0f);
+    EXPECT_EQ(rec.tsd.step_count, 100);
+    EXPECT_EQ(read_step(rec, 99)[31], 9931.0f);
 }
 
 TEST_F(Tsd, HeaderRejections)
@@ -135,10 +135,10 @@ TEST_F(Tsd, HeaderRejections)
         SCOPED_TRACE(c.what);
         const std::string before = messages();
         detect(write("r.tsd", tsd_file(c.layout)));
-        EXPECT_NE(interp.file_kind, kind_tsd);
+        EXPECT_NE(run.interp.file_kind, kind_tsd);
         EXPECT_EQ(messages().substr(before.size()), c.message);
         EXPECT_EQ(open_file(c.layout), 0);
-        EXPECT_FALSE(tsd_state.tsd_descriptor);
+        EXPECT_FALSE(rec.tsd.tsd_descriptor);
     }
 }
 
@@ -154,28 +154,28 @@ TEST_F(Tsd, FieldsOutsideTheFileFailTheOpen)
     negative_offset.data_offset = -8;
     for (const tsd_layout& l : {no_values, negative_values, negative_offset}) {
         EXPECT_EQ(open_file(l), 0);
-        EXPECT_FALSE(tsd_state.tsd_descriptor);
+        EXPECT_FALSE(rec.tsd.tsd_descriptor);
     }
     bytes b = tsd_file(far_offset);
     set16(b, 4, 30000);
-    interp.sdf_path = write("far.tsd", b);
-    EXPECT_EQ(open_tsd(), 0);
+    run.interp.sdf_path = write("far.tsd", b);
+    EXPECT_EQ(open_tsd(rec), 0);
     // A stimulus path that fills its 80 bytes is taken whole, and no further.
     tsd_layout long_path;
     const std::string p(90, 'p');
     long_path.stimulus = p.c_str();
     ASSERT_EQ(open_file(long_path), 1);
-    EXPECT_EQ(tsd_state.header.stimulus_path, std::string(80, 'p'));
+    EXPECT_EQ(rec.tsd.header.stimulus_path, std::string(80, 'p'));
 }
 
 TEST_F(Tsd, MissingOrEmptyFileIsNoTimeStepFile)
 {
-    EXPECT_FALSE(is_tsd_file(path("missing").c_str()));
+    EXPECT_FALSE(is_tsd_file(run, path("missing").c_str()));
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(is_tsd_file(write("empty", {}).c_str()));
+    EXPECT_FALSE(is_tsd_file(run, write("empty", {}).c_str()));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    interp.sdf_path = path("missing");
-    EXPECT_EQ(open_tsd(), 0);
+    run.interp.sdf_path = path("missing");
+    EXPECT_EQ(open_tsd(rec), 0);
 }
 
 }  // namespace

@@ -55,18 +55,18 @@ TEST_P(WavProducer, ReadsTheSignalAtTheHeaderRate)
 {
     const producer_case& c = GetParam();
     ASSERT_EQ(open(fixture(c.file)), 1);
-    EXPECT_EQ(interp.file_kind, kind_wav);
-    EXPECT_EQ(sdf_state.sample_type, c.sample_type);
-    EXPECT_EQ(sdf_state.sample_count, fixture_samples);
-    EXPECT_EQ(sdf_state.sample_rate, 8000.0f);
-    EXPECT_EQ(sdf_state.cached_block, -1);
-    EXPECT_EQ(sdf_state.byte_swap, c.byte_swap);
+    EXPECT_EQ(run.interp.file_kind, kind_wav);
+    EXPECT_EQ(rec.sample_type, c.sample_type);
+    EXPECT_EQ(rec.sample_count, fixture_samples);
+    EXPECT_EQ(rec.sample_rate, 8000.0f);
+    EXPECT_EQ(rec.cached_block, -1);
+    EXPECT_EQ(rec.byte_swap, c.byte_swap);
     for (int i = 0; i < fixture_samples; ++i)
-        ASSERT_LE(std::abs(read_sample(i) - c.value(i)), c.tolerance(c.value(i)))
-            << i << " " << read_sample(i);
+        ASSERT_LE(std::abs(read_sample(rec, i) - c.value(i)), c.tolerance(c.value(i)))
+            << i << " " << read_sample(rec, i);
     // Backwards, so that every block is fetched again.
     for (int i = fixture_samples - 1; i >= 0; --i)
-        ASSERT_LE(std::abs(read_sample(i) - c.value(i)), c.tolerance(c.value(i))) << i;
+        ASSERT_LE(std::abs(read_sample(rec, i) - c.value(i)), c.tolerance(c.value(i))) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, WavProducer,
@@ -157,10 +157,10 @@ TEST_P(WavLayout, FindsTheDataChunk)
     const layout_case c = layout_cases()[static_cast<std::size_t>(GetParam())];
     SCOPED_TRACE(c.what);
     ASSERT_EQ(open(write("f.wav", c.file)), 1);
-    EXPECT_EQ(sdf_state.data_offset, c.data_offset);
-    EXPECT_EQ(sdf_state.sample_count, c.sample_count);
-    EXPECT_EQ(read_sample(0), 50);
-    EXPECT_EQ(read_sample(c.sample_count - 1), 50 + c.sample_count - 1);
+    EXPECT_EQ(rec.data_offset, c.data_offset);
+    EXPECT_EQ(rec.sample_count, c.sample_count);
+    EXPECT_EQ(read_sample(rec, 0), 50);
+    EXPECT_EQ(read_sample(rec, c.sample_count - 1), 50 + c.sample_count - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Headers, WavLayout, ::testing::Range(0, static_cast<int>(layout_cases().size())));
@@ -201,11 +201,11 @@ TEST_F(SdfTest, WavFilesThatCannotBeReadSaySo)
         SCOPED_TRACE(c.what);
         const std::string p = write("bad.wav", c.file);
         EXPECT_EQ(detect(p), 1);
-        EXPECT_EQ(interp.file_kind, kind_wav);
+        EXPECT_EQ(run.interp.file_kind, kind_wav);
         const std::string before = messages();
-        EXPECT_EQ(open_sdf(), 0);
-        EXPECT_FALSE(sdf_state.descriptor);
-        EXPECT_EQ(sdf_state.sample_count, 0);
+        EXPECT_EQ(open_sdf(rec), 0);
+        EXPECT_FALSE(rec.descriptor);
+        EXPECT_EQ(rec.sample_count, 0);
         EXPECT_EQ(messages().substr(before.size()), "can't read WAV file " + p + ": " + c.reason + "\n");
     }
 }
@@ -213,13 +213,13 @@ TEST_F(SdfTest, WavFilesThatCannotBeReadSaySo)
 TEST_F(SdfTest, WavRateRule)
 {
     const bytes data = ramp16(10);
-    fpar[fp::rate] = 8000;
+    run.params.fpar[fp::rate] = 8000;
     ASSERT_EQ(open(write("a.wav", wav_file(16, 22050, {}, data, 20))), 1);
-    EXPECT_EQ(sdf_state.sample_rate, 8000);
-    fpar[fp::rate] = 0;
+    EXPECT_EQ(rec.sample_rate, 8000);
+    run.params.fpar[fp::rate] = 0;
     answer("12345\n");
     ASSERT_EQ(open(write("b.wav", wav_file(16, 0, {}, data, 20))), 1);
-    EXPECT_EQ(sdf_state.sample_rate, 12345);
+    EXPECT_EQ(rec.sample_rate, 12345);
     EXPECT_EQ(messages(), "samples/second: ");
 }
 
@@ -231,7 +231,7 @@ TEST_F(SdfTest, WavFloatIsScaledAndClipped)
     ASSERT_EQ(open(write("f.wav", wav_file(32, 8000, {}, data, 28, 16, 3))), 1);
     const int expect[] = {16383, -32767, 32767, -32768, 0, 32767, 32767};
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(read_sample(i), expect[i]) << i;
+        EXPECT_EQ(read_sample(rec, i), expect[i]) << i;
 }
 
 TEST_F(SdfTest, WavMultiChannelReadsTheFirstChannel)
@@ -246,10 +246,10 @@ TEST_F(SdfTest, WavMultiChannelReadsTheFirstChannel)
             data.push_back(static_cast<std::uint8_t>(v >> 16));
         }
     ASSERT_EQ(open(write("m.wav", wav_file(24, 8000, {}, data, 2400, 16, 1, 8))), 1);
-    EXPECT_EQ(sdf_state.sample_count, 100);
-    EXPECT_LE(sdf_state.block_length * sdf_state.frame_bytes, block_bytes);
+    EXPECT_EQ(rec.sample_count, 100);
+    EXPECT_LE(rec.block_length * rec.frame_bytes, block_bytes);
     for (int i = 0; i < 100; ++i)
-        ASSERT_EQ(read_sample(i), i) << i;
+        ASSERT_EQ(read_sample(rec, i), i) << i;
 }
 
 }  // namespace
@@ -303,13 +303,13 @@ TEST_P(WavDepth, ReadsTheUpper16BitsOfTheFirstChannel)
     bytes file = wav_file(c.bits, 8000, {}, data, static_cast<std::uint32_t>(data.size()), 16, 1, c.channels);
     set16(file, 32, static_cast<unsigned>(c.block_align));
     ASSERT_EQ(open(write("d.wav", file)), 1);
-    EXPECT_EQ(sdf_state.bytes_per_sample, c.container);
-    EXPECT_EQ(sdf_state.sample_count, n);
-    EXPECT_LE(sdf_state.block_length * sdf_state.frame_bytes, block_bytes + c.container * c.channels);
+    EXPECT_EQ(rec.bytes_per_sample, c.container);
+    EXPECT_EQ(rec.sample_count, n);
+    EXPECT_LE(rec.block_length * rec.frame_bytes, block_bytes + c.container * c.channels);
     for (int i = 0; i < n; ++i)
-        ASSERT_EQ(read_sample(i), wide_top(i)) << i;
+        ASSERT_EQ(read_sample(rec, i), wide_top(i)) << i;
     for (int i = n - 1; i >= 0; i -= 7)
-        ASSERT_EQ(read_sample(i), wide_top(i)) << i;
+        ASSERT_EQ(read_sample(rec, i), wide_top(i)) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -334,9 +334,9 @@ TEST_F(SdfTest, WavEightBitsStayUnsignedBytes)
     bytes file = wav_file(8, 8000, {}, data, 300);
     set16(file, 32, 1);
     ASSERT_EQ(open(write("u8.wav", file)), 1);
-    EXPECT_EQ(sdf_state.sample_type, sample_uint8);
+    EXPECT_EQ(rec.sample_type, sample_uint8);
     for (int i = 0; i < 300; ++i)
-        ASSERT_EQ(read_sample(i), i & 0xFF) << i;
+        ASSERT_EQ(read_sample(rec, i), i & 0xFF) << i;
 }
 
 TEST_F(SdfTest, WavG711InThePlainAndTheExtensibleFormat)
@@ -350,10 +350,10 @@ TEST_F(SdfTest, WavG711InThePlainAndTheExtensibleFormat)
             if (extensible)
                 set16(file, 20 + 24, static_cast<unsigned>(tag));  // sub-format
             ASSERT_EQ(open(write("g.wav", file)), 1) << tag << extensible;
-            EXPECT_EQ(sdf_state.sample_type, tag == 6 ? sample_alaw8 : sample_mulaw8);
+            EXPECT_EQ(rec.sample_type, tag == 6 ? sample_alaw8 : sample_mulaw8);
             for (int b = 0; b < 256; ++b) {
                 const auto byte = static_cast<std::uint8_t>(b);
-                ASSERT_EQ(read_sample(b), tag == 6 ? alaw_decode(byte) : mulaw_decode(byte)) << b;
+                ASSERT_EQ(read_sample(rec, b), tag == 6 ? alaw_decode(byte) : mulaw_decode(byte)) << b;
             }
         }
     }
@@ -408,10 +408,10 @@ TEST_F(SdfTest, WavSixtyFourBitForms)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(open(write("w.wav", c.file)), 1);
-        EXPECT_EQ(interp.file_kind, kind_wav);
-        ASSERT_EQ(sdf_state.sample_count, c.count);
+        EXPECT_EQ(run.interp.file_kind, kind_wav);
+        ASSERT_EQ(rec.sample_count, c.count);
         for (int i = 0; i < c.count; ++i)
-            ASSERT_EQ(read_sample(i), fixture_signal(i)) << i;
+            ASSERT_EQ(read_sample(rec, i), fixture_signal(i)) << i;
     }
 }
 
@@ -434,11 +434,11 @@ TEST_F(SdfTest, RifxBuiltFromItsLayoutIsBigEndianThroughout)
     put32(b, static_cast<std::uint32_t>(data.size()), true);
     b = cat(b, data);
     ASSERT_EQ(open(write("x.wav", b)), 1);
-    EXPECT_EQ(interp.file_kind, kind_wav);
-    EXPECT_EQ(sdf_state.sample_rate, 11025.0f);
-    ASSERT_EQ(sdf_state.sample_count, 300);
+    EXPECT_EQ(run.interp.file_kind, kind_wav);
+    EXPECT_EQ(rec.sample_rate, 11025.0f);
+    ASSERT_EQ(rec.sample_count, 300);
     for (int i = 0; i < 300; ++i)
-        ASSERT_EQ(read_sample(i), wide_top(i)) << i;
+        ASSERT_EQ(read_sample(rec, i), wide_top(i)) << i;
 }
 
 }  // namespace

@@ -20,23 +20,23 @@ unsigned char* put_le16(unsigned char* p, std::uint16_t v)
     return p;
 }
 
-void write_byte(unsigned char b)
+void write_byte(page_state& pg, unsigned char b)
 {
-    write_bytes(&b, 1);
+    write_bytes(pg, &b, 1);
 }
 
-void write_be16(unsigned v)
+void write_be16(page_state& pg, unsigned v)
 {
     const unsigned char bytes[2] = {static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
-    write_bytes(bytes, 2);
+    write_bytes(pg, bytes, 2);
 }
 
-void write_pcl_command(const char* format, int value)
+void write_pcl_command(page_state& pg, const char* format, int value)
 {
     char command[32];
     const int n = std::snprintf(command, sizeof command, format, value);
     if (n > 0)
-        write_bytes(command,
+        write_bytes(pg, command,
                     static_cast<std::size_t>(n < static_cast<int>(sizeof command) ? n : sizeof command - 1));
 }
 

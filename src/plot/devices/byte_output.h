@@ -5,16 +5,18 @@
 
 #include <cstdint>
 
+struct page_state;
+
 // Stores v as 4 (2) little-endian bytes at p and returns the byte after them.
 unsigned char* put_le32(unsigned char* p, std::int32_t v);
 unsigned char* put_le16(unsigned char* p, std::uint16_t v);
 
-// Writes one byte, or v as a 16-bit big-endian number.
-void write_byte(unsigned char b);
-void write_be16(unsigned v);
+// Writes one byte, or v as a 16-bit big-endian number, to the page's output.
+void write_byte(page_state& pg, unsigned char b);
+void write_be16(page_state& pg, unsigned v);
 
 // Writes a PCL command made from a printf format holding one %d.
-void write_pcl_command(const char* format, int value);
+void write_pcl_command(page_state& pg, const char* format, int value);
 
 // The 8 printer lines of a 1-bit band: line c (at lines + c * stride) gets,
 // for every landscape row j below count whose band byte has band column c

@@ -13,63 +13,35 @@
 #include <vector>
 
 #include "base.h"
-#include "ink_box.h"
-#include "plot.h"
-#include "strip_samples.h"
 
 namespace {
 
 constexpr double points_per_inch = 72.0;
 
-struct surface_deleter {
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
 struct pattern_deleter {
     void operator()(cairo_pattern_t* p) const { cairo_pattern_destroy(p); }
 };
-using surface_ptr = std::unique_ptr<cairo_surface_t, surface_deleter>;
+using surface_ptr = cairo_surface_ptr;
 using pattern_ptr = std::unique_ptr<cairo_pattern_t, pattern_deleter>;
-
-enum class op_kind { rect, line, image };
-
-// One drawing operation of the page, in points on the upright page with y
-// running down from its top. Cairo surfaces keep what is painted from a
-// source only while the source lives, so the page keeps its own list.
-struct page_op {
-    op_kind kind = op_kind::rect;
-    double left = 0, top = 0, width = 0, height = 0;  // rect and image
-    std::vector<double> points;                       // line: x, y pairs
-    double line_width = 0;                            // line
-    surface_ptr column;                               // image: 1 by m samples
-    int x = 0, y = 0, w = 0, h = 0;                   // image: the strip in dots
-    ink_box area;                                     // what the op covers, in dots
-};
-
-struct cairo_page_state_t {
-    std::vector<page_op> ops;
-    bool drawn = false;
-    ink_box ink;
-    bool colour = false;
-};
-cairo_page_state_t page;
+using op_kind = page_op_kind;
 
 // Points per dot along either axis.
-double point_scale()
+double point_scale(const page_state& pg)
 {
-    return points_per_inch / plot_device.xdpi;
+    return points_per_inch / pg.device.xdpi;
 }
 
 // A dot position as points on the upright page, y running down from its top.
-double px(double x)
+double px(const page_state& pg, double x)
 {
-    return x * point_scale();
+    return x * point_scale(pg);
 }
-double py(double y)
+double py(const page_state& pg, double y)
 {
-    return (plot_device.ydots - y) * point_scale();
+    return (pg.device.ydots - y) * point_scale(pg);
 }
 
-page_op& new_op(op_kind kind)
+page_op& new_op(cairo_page& page, op_kind kind)
 {
     page.drawn = true;
     page.ops.emplace_back();
@@ -79,7 +51,8 @@ page_op& new_op(op_kind kind)
 
 // One column of m samples, top row first, in grey (level 0 white) or on
 // the colour map.
-surface_ptr strip_column(int m, int n, const unsigned char* levels, const float* positions)
+surface_ptr strip_column(const page_state& pg, cairo_page& page, int m, int n, const unsigned char* levels,
+                         const float* positions)
 {
     surface_ptr column(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, m));
     if (cairo_surface_status(column.get()) != CAIRO_STATUS_SUCCESS)
@@ -87,12 +60,12 @@ surface_ptr strip_column(int m, int n, const unsigned char* levels, const float*
     cairo_surface_flush(column.get());
     unsigned char* data = cairo_image_surface_get_data(column.get());
     const int stride = cairo_image_surface_get_stride(column.get());
-    const std::vector<image_tap>& taps = strip_taps(m, n, positions);
+    const std::vector<image_tap>& taps = strip_taps(page.taps, m, n, positions);
     for (int i = 0; i < m; ++i) {
         const int v = strip_sample_level(taps, i, levels);
         rgb_colour c;
         if (page.colour)
-            c = colour_of(v);
+            c = colour_of(pg, v);
         else
             c.r = c.g = c.b = static_cast<unsigned char>(255 - v);
         auto* pixel = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(m - 1 - i) * stride);
@@ -232,76 +205,87 @@ std::size_t draw_run(cairo_t* cr, const std::vector<page_op>& ops, std::size_t i
 
 }  // namespace
 
-void cairo_page_reset()
+cairo_page& cairo_page_of(page_state& pg)
 {
-    cairo_page_clear();
-    page.colour = run_settings.use_color != 0;
+    return static_cast<cairo_device_data&>(*pg.device_data).page;
 }
 
-void cairo_page_image(int x, int y, int w, int h, int n, const unsigned char* levels, const float* positions)
+void cairo_page_reset(page_state& pg)
 {
-    const int m = strip_sample_count(h, n);
+    cairo_page_clear(pg);
+    cairo_page_of(pg).colour = pg.run->settings.use_color != 0;
+}
+
+void cairo_page_image(page_state& pg, int x, int y, int w, int h, int n, const unsigned char* levels,
+                      const float* positions)
+{
+    const int m = strip_sample_count(pg, h, n);
     if (m <= 0 || w <= 0 || levels == nullptr)
         return;
-    surface_ptr column = strip_column(m, n, levels, positions);
+    cairo_page& page = cairo_page_of(pg);
+    surface_ptr column = strip_column(pg, page, m, n, levels, positions);
     if (column == nullptr)
         return;
-    page_op& op = new_op(op_kind::image);
-    op.left = px(x), op.top = py(y + h);
-    op.width = w * point_scale(), op.height = h * point_scale();
+    page_op& op = new_op(page, op_kind::image);
+    op.left = px(pg, x), op.top = py(pg, y + h);
+    op.width = w * point_scale(pg), op.height = h * point_scale(pg);
     op.column = std::move(column);
     op.x = x, op.y = y, op.w = w, op.h = h;
     op.area.add(x, y, x + w, y + h);
     page.ink.add(x, y, x + w, y + h);
 }
 
-void cairo_page_polyline(int n, const int* xs, const int* ys, double width)
+void cairo_page_polyline(page_state& pg, int n, const int* xs, const int* ys, double width)
 {
     if (n < 2)
         return;
+    cairo_page& page = cairo_page_of(pg);
     // No line is thinner than a dot.
-    const double inches = std::max(width, plot_device.dot_size);
-    page_op& op = new_op(op_kind::line);
+    const double inches = std::max(width, pg.device.dot_size);
+    page_op& op = new_op(page, op_kind::line);
     op.line_width = inches * points_per_inch;
     op.points.reserve(2 * static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-        op.points.push_back(px(xs[i]));
-        op.points.push_back(py(ys[i]));
+        op.points.push_back(px(pg, xs[i]));
+        op.points.push_back(py(pg, ys[i]));
     }
-    op.area.add_line(n, xs, ys, inches * plot_device.xdpi);
-    page.ink.add_line(n, xs, ys, inches * plot_device.xdpi);
+    op.area.add_line(n, xs, ys, inches * pg.device.xdpi);
+    page.ink.add_line(n, xs, ys, inches * pg.device.xdpi);
 }
 
-void cairo_page_fill_rect(int x, int y, int w, int h)
+void cairo_page_fill_rect(page_state& pg, int x, int y, int w, int h)
 {
-    page_op& op = new_op(op_kind::rect);
-    op.left = px(x), op.top = py(y + h);
-    op.width = w * point_scale(), op.height = h * point_scale();
+    cairo_page& page = cairo_page_of(pg);
+    page_op& op = new_op(page, op_kind::rect);
+    op.left = px(pg, x), op.top = py(pg, y + h);
+    op.width = w * point_scale(pg), op.height = h * point_scale(pg);
     op.area.add(x, y, x + w, y + h);
     page.ink.add(x, y, x + w, y + h);
 }
 
-bool cairo_page_drawn()
+bool cairo_page_drawn(page_state& pg)
 {
-    return page.drawn;
+    return cairo_page_of(pg).drawn;
 }
 
-page_frame cairo_page_frame()
+page_frame cairo_page_frame(page_state& pg)
 {
-    const double s = point_scale();
-    page_frame frame{plot_device.xdots * s, plot_device.ydots * s, 0, 0};
-    if (!run_settings.crop || page.ink.empty)
+    const cairo_page& page = cairo_page_of(pg);
+    const plot_device_t& device = pg.device;
+    const double s = point_scale(pg);
+    page_frame frame{device.xdots * s, device.ydots * s, 0, 0};
+    if (!pg.run->settings.crop || page.ink.empty)
         return frame;
-    const ink_box box =
-        crop_box(page.ink, crop_margin * plot_device.xdpi, plot_device.xdots, plot_device.ydots);
+    const ink_box box = crop_box(page.ink, crop_margin * device.xdpi, device.xdots, device.ydots);
     // Whole points, widened outwards.
-    const double left = std::floor(px(box.x0)), right = std::ceil(px(box.x1));
-    const double top = std::floor(py(box.y1)), bottom = std::ceil(py(box.y0));
+    const double left = std::floor(px(pg, box.x0)), right = std::ceil(px(pg, box.x1));
+    const double top = std::floor(py(pg, box.y1)), bottom = std::ceil(py(pg, box.y0));
     return {right - left, bottom - top, -left, -top};
 }
 
-void cairo_page_replay(cairo_t* target, const page_frame& frame, bool join)
+void cairo_page_replay(page_state& pg, cairo_t* target, const page_frame& frame, bool join)
 {
+    const cairo_page& page = cairo_page_of(pg);
     cairo_save(target);
     cairo_translate(target, frame.x, frame.y);
     cairo_set_line_cap(target, CAIRO_LINE_CAP_ROUND);
@@ -316,26 +300,21 @@ void cairo_page_replay(cairo_t* target, const page_frame& frame, bool join)
     cairo_restore(target);
 }
 
-void cairo_page_clear()
+void cairo_page_clear(page_state& pg)
 {
+    cairo_page& page = cairo_page_of(pg);
     page.ops.clear();
     page.drawn = false;
     page.ink = {};
 }
 
-bool cairo_page_check(cairo_surface_t* surface, const char* format)
+bool cairo_page_check(page_state& pg, cairo_surface_t* surface, const char* format)
 {
     const cairo_status_t status = cairo_surface_status(surface);
     if (status == CAIRO_STATUS_SUCCESS)
         return true;
-    std::fprintf(run_settings.message_stream, "%s output failed: %s\n", format,
+    std::fprintf(pg.run->settings.message_stream, "%s output failed: %s\n", format,
                  cairo_status_to_string(status));
-    engine_fail(exit_fatal);
+    engine_fail(*pg.run, exit_fatal);
     return false;
-}
-
-cairo_status_t cairo_page_write(void*, const unsigned char* data, unsigned int length)
-{
-    write_bytes(data, length);
-    return CAIRO_STATUS_SUCCESS;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include "base.h"
@@ -14,14 +15,39 @@
 
 namespace {
 
-constexpr const char* creator = "MIRANO version 2.54";
+constexpr char creator[] = "MIRANO version 2.54";
 
-struct pdf_state_t {
+struct pdf_data : cairo_device_data {
+    pdf_data() = default;
+    pdf_data(const pdf_data&) = delete;
+    pdf_data& operator=(const pdf_data&) = delete;
+    // A document left unfinished (a plot forgotten before its close) goes
+    // with its instance, and what Cairo would still write of it goes nowhere.
+    ~pdf_data() override
+    {
+        output = nullptr;
+        if (document != nullptr)
+            cairo_surface_destroy(document);
+    }
+    page_state* output = nullptr;         // where the document's bytes go
     cairo_surface_t* document = nullptr;  // begun with the first page
     int pages = 0;
     bool failed = false;  // the document could not be begun: nothing more is tried
 };
-pdf_state_t pdf;
+
+pdf_data& pdf_of(page_state& pg)
+{
+    return static_cast<pdf_data&>(*pg.device_data);
+}
+
+// Cairo's write function; closure is the device's instance.
+cairo_status_t pdf_write(void* closure, const unsigned char* data, unsigned int length)
+{
+    const pdf_data& pdf = *static_cast<const pdf_data*>(closure);
+    if (pdf.output != nullptr)
+        write_bytes(*pdf.output, data, length);
+    return CAIRO_STATUS_SUCCESS;
+}
 
 // The interpreter's date ("Tue Dec 15 06:29:18 2026") as ISO 8601, so that
 // the file carries the run's date rather than the moment it was written.
@@ -91,10 +117,12 @@ std::string metadata_text(const std::string& text)
 }
 
 // The document, with its title, creator and date, of the first page's size.
-bool begin_document(const page_frame& frame)
+bool begin_document(page_state& pg, const page_frame& frame)
 {
-    pdf.document = cairo_pdf_surface_create_for_stream(cairo_page_write, nullptr, frame.width, frame.height);
-    if (!cairo_page_check(pdf.document, "PDF")) {
+    pdf_data& pdf = pdf_of(pg);
+    const interpreter_state_t& interp = pg.run->interp;
+    pdf.document = cairo_pdf_surface_create_for_stream(pdf_write, &pdf, frame.width, frame.height);
+    if (!cairo_page_check(pg, pdf.document, "PDF")) {
         cairo_surface_destroy(pdf.document);
         pdf.document = nullptr;
         return false;
@@ -109,63 +137,67 @@ bool begin_document(const page_frame& frame)
 }
 
 // Ends the page in hand as one PDF page, sized by its frame.
-void emit_page()
+void emit_page(page_state& pg)
 {
-    const page_frame frame = cairo_page_frame();
+    pdf_data& pdf = pdf_of(pg);
+    const page_frame frame = cairo_page_frame(pg);
     if (pdf.failed) {
-        cairo_page_clear();
+        cairo_page_clear(pg);
         return;
     }
     if (pdf.document == nullptr) {
-        if (!begin_document(frame)) {
+        if (!begin_document(pg, frame)) {
             pdf.failed = true;
-            cairo_page_clear();
+            cairo_page_clear(pg);
             return;
         }
     } else {
         cairo_pdf_surface_set_size(pdf.document, frame.width, frame.height);
     }
     cairo_t* cr = cairo_create(pdf.document);
-    cairo_page_replay(cr, frame, false);
+    cairo_page_replay(pg, cr, frame, false);
     cairo_show_page(cr);
     cairo_destroy(cr);
-    cairo_page_clear();
+    cairo_page_clear(pg);
     ++pdf.pages;
 }
 
-void pdf_new_page()
+void pdf_new_page(page_state& pg)
 {
-    if (cairo_page_drawn())
-        emit_page();
+    if (cairo_page_drawn(pg))
+        emit_page(pg);
 }
 
 // A plot that drew nothing still gives a valid file of one blank page.
-void pdf_close(int)
+void pdf_close(page_state& pg, int)
 {
-    if (cairo_page_drawn() || pdf.pages == 0)
-        emit_page();
+    pdf_data& pdf = pdf_of(pg);
+    if (cairo_page_drawn(pg) || pdf.pages == 0)
+        emit_page(pg);
     if (pdf.document != nullptr) {
         cairo_surface_finish(pdf.document);
-        cairo_page_check(pdf.document, "PDF");
+        cairo_page_check(pg, pdf.document, "PDF");
         cairo_surface_destroy(pdf.document);
         pdf.document = nullptr;
     }
-    flush_output();
+    flush_output(pg);
 }
+
+constexpr device_ops pdf_ops = {
+    .dev_image = cairo_page_image,
+    .dev_polyline = cairo_page_polyline,
+    .dev_fill_rect = cairo_page_fill_rect,
+    .dev_close = pdf_close,
+    .dev_new_page = pdf_new_page,
+};
 
 }  // namespace
 
-void pdf_init()
+void pdf_init(page_state& pg)
 {
-    plot_device = page_at_300_dpi({
-        .dev_image = cairo_page_image,
-        .dev_polyline = cairo_page_polyline,
-        .dev_fill_rect = cairo_page_fill_rect,
-        .dev_close = pdf_close,
-        .dev_new_page = pdf_new_page,
-    });
-    if (pdf.document != nullptr)
-        cairo_surface_destroy(pdf.document);
-    pdf = {};
-    cairo_page_reset();
+    pg.device = page_at_300_dpi(pdf_ops);
+    auto pdf = std::make_unique<pdf_data>();
+    pdf->output = &pg;
+    pg.device_data = std::move(pdf);
+    cairo_page_reset(pg);
 }

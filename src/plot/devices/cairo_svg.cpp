@@ -5,6 +5,7 @@
 #include <cairo-svg.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "base.h"
@@ -16,31 +17,38 @@ namespace {
 
 // Cairo marks the images' nearest-neighbour filter in PDF but not in SVG;
 // the root element asks renderers for it, and the property is inherited.
-constexpr const char* root_element = "<svg ";
-constexpr const char* nearest_rendering =
-    "image-rendering=\"optimizeSpeed\" style=\"image-rendering:pixelated\" ";
+constexpr char root_element[] = "<svg ";
+constexpr char nearest_rendering[] = "image-rendering=\"optimizeSpeed\" style=\"image-rendering:pixelated\" ";
 constexpr std::size_t head_limit = 4096;
 
-struct svg_state_t {
+struct svg_data : cairo_device_data {
     std::string first_path;  // the output file's path, numbered for later pages
     std::string unnumbered;  // why later pages have no file, when they have none
     int pages = 0;           // pages ended, each a file unless it had nowhere to go
     bool root_seen = false;  // the root element of the file in hand has passed
     std::string head;        // the file's first bytes until the root element
 };
-svg_state_t svg;
 
-void send_head()
+svg_data& svg_of(page_state& pg)
 {
-    write_bytes(svg.head.data(), svg.head.size());
+    return static_cast<svg_data&>(*pg.device_data);
+}
+
+void send_head(page_state& pg)
+{
+    svg_data& svg = svg_of(pg);
+    write_bytes(pg, svg.head.data(), svg.head.size());
     svg.head.clear();
     svg.root_seen = true;
 }
 
-cairo_status_t svg_write(void*, const unsigned char* data, unsigned int length)
+// Cairo's write function; closure is the page_state.
+cairo_status_t svg_write(void* closure, const unsigned char* data, unsigned int length)
 {
+    page_state& pg = *static_cast<page_state*>(closure);
+    svg_data& svg = svg_of(pg);
     if (svg.root_seen) {
-        write_bytes(data, length);
+        write_bytes(pg, data, length);
         return CAIRO_STATUS_SUCCESS;
     }
     svg.head.append(reinterpret_cast<const char*>(data), length);
@@ -48,81 +56,85 @@ cairo_status_t svg_write(void*, const unsigned char* data, unsigned int length)
     if (at != std::string::npos)
         svg.head.insert(at + std::char_traits<char>::length(root_element), nearest_rendering);
     if (at != std::string::npos || svg.head.size() > head_limit)
-        send_head();
+        send_head(pg);
     return CAIRO_STATUS_SUCCESS;
 }
 
 // Opens the file of the next page; the first page has the output file.
-bool open_page_file(int page)
+bool open_page_file(page_state& pg, int page)
 {
     if (page == 1)
         return true;
+    const svg_data& svg = svg_of(pg);
     if (svg.first_path.empty()) {
-        std::fprintf(run_settings.message_stream, "SVG page %d not written: %s\n", page,
+        std::fprintf(pg.run->settings.message_stream, "SVG page %d not written: %s\n", page,
                      svg.unnumbered.c_str());
-        engine_fail(exit_fatal);
+        engine_fail(*pg.run, exit_fatal);
         return false;
     }
-    return open_output(page_file_name(svg.first_path, page).c_str());
+    return open_output(pg, page_file_name(svg.first_path, page).c_str());
 }
 
 // Writes the page in hand as one SVG file, sized by its frame.
-void emit_page()
+void emit_page(page_state& pg)
 {
+    svg_data& svg = svg_of(pg);
     const int page = ++svg.pages;
-    if (!open_page_file(page)) {
-        cairo_page_clear();
+    if (!open_page_file(pg, page)) {
+        cairo_page_clear(pg);
         return;
     }
-    const page_frame frame = cairo_page_frame();
+    const page_frame frame = cairo_page_frame(pg);
     svg.root_seen = false;
     svg.head.clear();
-    cairo_surface_t* surface =
-        cairo_svg_surface_create_for_stream(svg_write, nullptr, frame.width, frame.height);
+    cairo_surface_t* surface = cairo_svg_surface_create_for_stream(svg_write, &pg, frame.width, frame.height);
     cairo_svg_surface_restrict_to_version(surface, CAIRO_SVG_VERSION_1_1);
     cairo_t* cr = cairo_create(surface);
-    cairo_page_replay(cr, frame, true);
+    cairo_page_replay(pg, cr, frame, true);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
-    cairo_page_check(surface, "SVG");
+    cairo_page_check(pg, surface, "SVG");
     cairo_surface_destroy(surface);
-    cairo_page_clear();
+    cairo_page_clear(pg);
     if (!svg.root_seen)
-        send_head();
-    flush_output();
-    if (run_settings.output_file != nullptr && !svg.first_path.empty())
-        inform("page %d written to %s\n", page, page_file_name(svg.first_path, page).c_str());
+        send_head(pg);
+    flush_output(pg);
+    if (pg.run->settings.output_file != nullptr && !svg.first_path.empty())
+        inform(*pg.run, "page %d written to %s\n", page, page_file_name(svg.first_path, page).c_str());
 }
 
-void svg_new_page()
+void svg_new_page(page_state& pg)
 {
-    if (cairo_page_drawn())
-        emit_page();
+    if (cairo_page_drawn(pg))
+        emit_page(pg);
 }
 
 // A plot that drew nothing still gives a valid file of one blank page; an
 // abandoned plot gives none.
-void svg_close(int flag)
+void svg_close(page_state& pg, int flag)
 {
-    if (flag == 1 && (cairo_page_drawn() || svg.pages == 0))
-        emit_page();
-    flush_output();
+    if (flag == 1 && (cairo_page_drawn(pg) || svg_of(pg).pages == 0))
+        emit_page(pg);
+    flush_output(pg);
 }
+
+constexpr device_ops svg_ops = {
+    .dev_image = cairo_page_image,
+    .dev_polyline = cairo_page_polyline,
+    .dev_fill_rect = cairo_page_fill_rect,
+    .dev_close = svg_close,
+    .dev_new_page = svg_new_page,
+};
 
 }  // namespace
 
-void svg_init()
+void svg_init(page_state& pg)
 {
-    plot_device = page_at_300_dpi({
-        .dev_image = cairo_page_image,
-        .dev_polyline = cairo_page_polyline,
-        .dev_fill_rect = cairo_page_fill_rect,
-        .dev_close = svg_close,
-        .dev_new_page = svg_new_page,
-    });
-    svg = {};
-    const later_pages later = later_pages_of_output("standard output holds one page; use -o FILE");
-    svg.first_path = later.first_path;
-    svg.unnumbered = later.why_not;
-    cairo_page_reset();
+    pg.device = page_at_300_dpi(svg_ops);
+    auto svg = std::make_unique<svg_data>();
+    const later_pages later = later_pages_of_output(pg, "standard output holds one page; use -o FILE");
+    svg->first_path = later.first_path;
+    svg->unnumbered = later.why_not;
+    pg.device_data = std::move(svg);
+    cairo_page_reset(pg);
 }

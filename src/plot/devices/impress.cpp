@@ -2,6 +2,7 @@
 // are collected four at a time into a line of 80 patches of 32 by 32 dots,
 // and the patches that hold ink go out as bitmap commands.
 #include <cstring>
+#include <memory>
 
 #include "byte_output.h"
 #include "devices.h"
@@ -22,15 +23,19 @@ constexpr unsigned char bitmap_operation = 15;
 constexpr unsigned char end_page = 219;
 constexpr unsigned char end_document = 255;
 
-struct impress_state_t {
+struct impress_data : device_data {
     unsigned char lines[patch_dots][line_bytes] = {};
     int collected = 0;  // bands in the patch line, 0..3
     int bands = 0;      // bands sent on the current page
     bool header_pending = true;
 };
-impress_state_t ip;
 
-bool patch_empty(int p)
+impress_data& impress_of(page_state& pg)
+{
+    return static_cast<impress_data&>(*pg.device_data);
+}
+
+bool patch_empty(const impress_data& ip, int p)
 {
     for (int line = 0; line < patch_dots; ++line)
         for (int b = 0; b < 4; ++b)
@@ -41,36 +46,38 @@ bool patch_empty(int p)
 
 // Writes each run of non-empty patches as one bitmap command, clearing the
 // patches as they go, then steps down to the next patch line.
-void emit_patch_line()
+void emit_patch_line(page_state& pg)
 {
+    impress_data& ip = impress_of(pg);
     int p = 0;
     while (p < patches) {
         int c = 0;
-        while (p + c < patches && !patch_empty(p + c))
+        while (p + c < patches && !patch_empty(ip, p + c))
             ++c;
         if (c > 0) {
-            write_byte(set_abs_h);
-            write_be16(static_cast<unsigned>(patch_dots * p));
+            write_byte(pg, set_abs_h);
+            write_be16(pg, static_cast<unsigned>(patch_dots * p));
             const unsigned char command[4] = {bitmap, bitmap_operation, static_cast<unsigned char>(c), 1};
-            write_bytes(command, sizeof command);
+            write_bytes(pg, command, sizeof command);
             for (int q = p; q < p + c; ++q)
                 for (int line = 0; line < patch_dots; ++line) {
                     unsigned char* bytes = &ip.lines[line][4 * q];
-                    write_bytes(bytes, 4);
+                    write_bytes(pg, bytes, 4);
                     std::memset(bytes, 0, 4);
                 }
         }
         // The patch after a run is empty: skip it too.
         p += c + 1;
     }
-    write_byte(set_rel_v);
-    write_be16(patch_dots);
+    write_byte(pg, set_rel_v);
+    write_be16(pg, patch_dots);
 }
 
-void impress_raster(const unsigned char* bytes, int count)
+void impress_raster(page_state& pg, const unsigned char* bytes, int count)
 {
+    impress_data& ip = impress_of(pg);
     if (ip.header_pending) {
-        write_text("@document(language impress)");
+        write_text(pg, "@document(language impress)");
         ip.header_pending = false;
         ip.collected = 0;
         ip.bands = 0;
@@ -78,44 +85,47 @@ void impress_raster(const unsigned char* bytes, int count)
     const int rows = count < 8 * line_bytes ? count : 8 * line_bytes;
     transpose_band(bytes, rows, ip.lines[8 * ip.collected], line_bytes);
     if (++ip.collected == bands_per_line) {
-        emit_patch_line();
+        emit_patch_line(pg);
         ip.collected = 0;
     }
     ++ip.bands;
 }
 
 // Sends what is collected and ends the page, if the page received bands.
-void end_of_page()
+void end_of_page(page_state& pg)
 {
+    impress_data& ip = impress_of(pg);
     if (ip.bands > 0) {
         if (ip.collected > 0)
-            emit_patch_line();
-        write_byte(end_page);
+            emit_patch_line(pg);
+        write_byte(pg, end_page);
     }
     ip.bands = 0;
     ip.collected = 0;
 }
 
-void impress_new_page()
+void impress_new_page(page_state& pg)
 {
-    end_of_page();
+    end_of_page(pg);
 }
 
-void impress_close(int)
+void impress_close(page_state& pg, int)
 {
-    end_of_page();
-    write_byte(end_document);
-    flush_output();
+    end_of_page(pg);
+    write_byte(pg, end_document);
+    flush_output(pg);
 }
+
+constexpr device_ops impress_ops = {
+    .dev_close = impress_close,
+    .dev_raster = impress_raster,
+    .dev_new_page = impress_new_page,
+};
 
 }  // namespace
 
-void impress_init()
+void impress_init(page_state& pg)
 {
-    plot_device = page_at_300_dpi({
-        .dev_close = impress_close,
-        .dev_raster = impress_raster,
-        .dev_new_page = impress_new_page,
-    });
-    ip = {};
+    pg.device = page_at_300_dpi(impress_ops);
+    pg.device_data = std::make_unique<impress_data>();
 }

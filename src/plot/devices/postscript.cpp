@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ struct image_line {
     std::string head, tail;
 };
 
-struct postscript_state_t {
+struct postscript_data : device_data {
     int resolution = 300;
     bool header_written = false;
     bool page_drawn = false;
@@ -45,56 +46,54 @@ struct postscript_state_t {
     bool crop = false;
     std::string header_start;
     ink_box ink;
+    strip_tap_cache taps;
 };
-postscript_state_t ps;
 
-constexpr const char* page_box = "%%BoundingBox: 18 18 594 774";
+postscript_data& ps_of(page_state& pg)
+{
+    return static_cast<postscript_data&>(*pg.device_data);
+}
 
-constexpr const char* version_text =
-    "MIRANO version " MIRANO_VERSION "                          November 2023";
+constexpr char page_box[] = "%%BoundingBox: 18 18 594 774";
+
+constexpr char version_text[] = "MIRANO version " MIRANO_VERSION "                          November 2023";
 constexpr int version_length = 20;
 constexpr int max_line = 64;
 
 // The header after the title, creator, date and bounding box.
-const char* const prologue[] = {
-    "%%EndComments",
-    "/vs_str 1 string def",
-    "/VS {",
-    "    translate 8 exch true [1 0 0 1 0 0]",
-    "    {currentfile vs_str readhexstring pop}",
-    "    imagemask",
-    "} def",
-    "/GS {",
-    "    {currentfile gs_str readhexstring pop}",
-    "    false 1 colorimage",
-    "} def",
-    "/CS {",
-    "    {currentfile gs_str readhexstring pop}",
-    "    false 3 colorimage",
-    "} def",
-    "/M /moveto load def",
-    "/L /rlineto load def",
-    "/R {moveto rlineto rlineto rlineto fill} bind def",
-    "/S {setlinewidth stroke} bind def",
-};
+constexpr char prologue[] = "%%EndComments\n"
+                            "/vs_str 1 string def\n"
+                            "/VS {\n"
+                            "    translate 8 exch true [1 0 0 1 0 0]\n"
+                            "    {currentfile vs_str readhexstring pop}\n"
+                            "    imagemask\n"
+                            "} def\n"
+                            "/GS {\n"
+                            "    {currentfile gs_str readhexstring pop}\n"
+                            "    false 1 colorimage\n"
+                            "} def\n"
+                            "/CS {\n"
+                            "    {currentfile gs_str readhexstring pop}\n"
+                            "    false 3 colorimage\n"
+                            "} def\n"
+                            "/M /moveto load def\n"
+                            "/L /rlineto load def\n"
+                            "/R {moveto rlineto rlineto rlineto fill} bind def\n"
+                            "/S {setlinewidth stroke} bind def\n";
 
 // Everything the device writes goes through put: held with the first page,
 // straight out after it.
-void put(const char* bytes, std::size_t count)
+void put(page_state& pg, const char* bytes, std::size_t count)
 {
+    postscript_data& ps = ps_of(pg);
     if (ps.holding)
         ps.held.append(bytes, count);
     else
-        write_bytes(bytes, count);
+        write_bytes(pg, bytes, count);
 }
-void put(const std::string& text)
+void put(page_state& pg, const std::string& text)
 {
-    put(text.data(), text.size());
-}
-
-void write_line(const std::string& line)
-{
-    put(line + "\n");
+    put(pg, text.data(), text.size());
 }
 
 template <typename... Args> std::string format(const char* pattern, Args... args)
@@ -105,7 +104,7 @@ template <typename... Args> std::string format(const char* pattern, Args... args
 }
 
 // The landscape placement, the scale of one dot and the line style.
-std::string page_setup()
+std::string page_setup(const postscript_data& ps)
 {
     const double scale = 72.0 / ps.resolution;
     return "18 774 translate 270 rotate % landscape\n" + format("%.6f %.6f scale\n", scale, scale) +
@@ -116,19 +115,20 @@ std::string page_setup()
 // later output goes straight out. One page is set up in the document's setup;
 // in a file of several pages, whose count the trailer gives, every page sets
 // itself up and declares its own string, so that it stands alone.
-void release_first_page(bool several)
+void release_first_page(page_state& pg, bool several)
 {
+    postscript_data& ps = ps_of(pg);
     ps.holding = false;
-    write_text(ps.header_head.c_str());
-    write_text(several ? "%%Pages: (atend)\n" : "%%Pages: 1\n");
-    write_text(ps.header_tail.c_str());
-    const std::string setup = page_setup();
+    write_text(pg, ps.header_head.c_str());
+    write_text(pg, several ? "%%Pages: (atend)\n" : "%%Pages: 1\n");
+    write_text(pg, ps.header_tail.c_str());
+    const std::string setup = page_setup(ps);
     if (!several)
-        write_text(setup.c_str());
-    write_text("%%EndSetup\n%%Page: 1 1\n");
+        write_text(pg, setup.c_str());
+    write_text(pg, "%%EndSetup\n%%Page: 1 1\n");
     if (several)
-        write_text(setup.c_str());
-    write_bytes(ps.held.data(), ps.held.size());
+        write_text(pg, setup.c_str());
+    write_bytes(pg, ps.held.data(), ps.held.size());
     ps.held.clear();
     ps.held.shrink_to_fit();
 }
@@ -137,9 +137,9 @@ void release_first_page(bool several)
 // points of the portrait page; the whole page before anything is drawn. The
 // numbers lie on the page (18 to 774), and blanks after them fill the line to
 // a fixed length, so that it can be rewritten in place.
-std::string cropped_box_line()
+std::string cropped_box_line(const page_state& pg, const postscript_data& ps)
 {
-    const ink_box box = crop_box(ps.ink, crop_margin * ps.resolution, plot_device.xdots, plot_device.ydots);
+    const ink_box box = crop_box(ps.ink, crop_margin * ps.resolution, pg.device.xdots, pg.device.ydots);
     const double scale = 72.0 / ps.resolution;
     // Landscape dot (X, Y) lies at portrait point (18 + Y s, 774 - X s).
     const int llx = static_cast<int>(std::floor(18 + box.y0 * scale));
@@ -155,43 +155,44 @@ std::string cropped_box_line()
 // the drawing is known. Only a file named with -o, which begins with the
 // header, is rewritten; standard output (a pipe, or a file that may hold
 // more) keeps the page's box.
-void rewrite_bounding_box()
+void rewrite_bounding_box(page_state& pg)
 {
-    if (!ps.crop || !ps.header_written || !output_is_named() || !output_is_seekable())
+    const postscript_data& ps = ps_of(pg);
+    if (!ps.crop || !ps.header_written || !output_is_named(pg) || !output_is_seekable(pg))
         return;
-    rewind_output();
-    write_text(ps.header_start.c_str());
-    write_text(cropped_box_line().c_str());
-    flush_output();
+    rewind_output(pg);
+    write_text(pg, ps.header_start.c_str());
+    write_text(pg, cropped_box_line(pg, ps).c_str());
+    flush_output(pg);
 }
 
 // Writes the header and prologue once per output file, and notes that the
 // page has been drawn on.
-void begin_drawing()
+void begin_drawing(page_state& pg)
 {
+    postscript_data& ps = ps_of(pg);
     if (!ps.header_written) {
+        const interpreter_state_t& interp = pg.run->interp;
         std::string date = "%%CreationDate: " + interp.date_text;
         if (date.empty() || date.back() != '\n')
             date += '\n';
         ps.header_start = "%!PS-Adobe-2.0 EPSF-2.0\n%%Title: " + header_text(interp.title) +
                           "\n%%Creator: " + std::string(version_text, version_length) + "\n" + date;
-        ps.header_head = ps.header_start + (ps.crop ? cropped_box_line() : page_box) + "\n";
-        for (const char* line : prologue)
-            write_line(line);
-        put(date);
-        write_line("%%EndPrologue");
-        write_line("%%BeginSetup");
+        ps.header_head = ps.header_start + (ps.crop ? cropped_box_line(pg, ps) : page_box) + "\n";
+        put(pg, prologue, sizeof prologue - 1);
+        put(pg, date);
+        put(pg, "%%EndPrologue\n%%BeginSetup\n");
         ps.header_tail.swap(ps.held);
         ps.header_written = true;
         ps.pages_begun = 1;
     } else if (!ps.page_drawn && ps.pages_shown > 0) {
         if (ps.holding)
-            release_first_page(true);
+            release_first_page(pg, true);
         ++ps.pages_begun;
-        put(format("%%%%Page: %d %d\n", ps.pages_begun, ps.pages_begun));
+        put(pg, format("%%%%Page: %d %d\n", ps.pages_begun, ps.pages_begun));
         // showpage resets the graphics state: a later page needs the
         // landscape placement and scale again.
-        put(page_setup());
+        put(pg, page_setup(ps));
         ps.string_size = 0;
     }
     ps.page_drawn = true;
@@ -213,9 +214,9 @@ void append_int(std::string& text, int v)
         text += digits[--n];
 }
 
-void ps_fill_rect(int x, int y, int w, int h)
+void ps_fill_rect(page_state& pg, int x, int y, int w, int h)
 {
-    begin_drawing();
+    begin_drawing(pg);
     // "-w 0 0 h w 0 x y R": the outline relative to (x, y), then the fill.
     std::string line;
     line.reserve(48);
@@ -229,15 +230,16 @@ void ps_fill_rect(int x, int y, int w, int h)
     line += ' ';
     append_int(line, y);
     line += " R\n";
-    put(line);
-    ps.ink.add(x, y, x + w, y + h);
+    put(pg, line);
+    ps_of(pg).ink.add(x, y, x + w, y + h);
 }
 
-void ps_polyline(int n, const int* xs, const int* ys, double width)
+void ps_polyline(page_state& pg, int n, const int* xs, const int* ys, double width)
 {
     if (n < 2)
         return;
-    begin_drawing();
+    begin_drawing(pg);
+    postscript_data& ps = ps_of(pg);
     std::string text;
     text.reserve(static_cast<std::size_t>(n) * 12 + 16);
     append_int(text, xs[0]);
@@ -261,7 +263,7 @@ void ps_polyline(int n, const int* xs, const int* ys, double width)
         text += piece;
     }
     text += format("%.0f S\n", ps.resolution * width);
-    put(text);
+    put(pg, text);
     // A line of width 0 is one device pixel wide.
     ps.ink.add_line(n, xs, ys, std::max(ps.resolution * width, 1.0));
 }
@@ -282,14 +284,14 @@ constexpr hex_pairs hex_digits;
 
 // Writes one sample as hex at p and returns the end: 255 - v in grey; red,
 // green and blue on the colour map in colour.
-char* put_sample(char* p, int v)
+char* put_sample(const page_state& pg, bool colour, char* p, int v)
 {
     auto hex = [&p](int byte) {
         std::memcpy(p, hex_digits.text + 2 * byte, 2);
         p += 2;
     };
-    if (ps.colour) {
-        const rgb_colour c = colour_of(v);
+    if (colour) {
+        const rgb_colour c = colour_of(pg, v);
         hex(c.r);
         hex(c.g);
         hex(c.b);
@@ -302,7 +304,7 @@ char* put_sample(char* p, int v)
 // The image operator's line but for the strip's x: "1 m 8 [1/w 0 0 1/g "
 // before it and " -y/g] GS" after it. Strips of a sweep share their size and
 // row, so the two pieces are formatted again only when those change.
-const image_line& image_line_for(int y, int w, int h, int m)
+const image_line& image_line_for(postscript_data& ps, int y, int w, int h, int m)
 {
     image_line& c = ps.strip_line;
     if (c.y != y || c.w != w || c.h != h || c.m != m || c.colour != ps.colour) {
@@ -318,17 +320,19 @@ const image_line& image_line_for(int y, int w, int h, int m)
     return c;
 }
 
-void ps_image(int x, int y, int w, int h, int n, const unsigned char* levels, const float* positions)
+void ps_image(page_state& pg, int x, int y, int w, int h, int n, const unsigned char* levels,
+              const float* positions)
 {
-    const int m = strip_sample_count(h, n);
+    const int m = strip_sample_count(pg, h, n);
     if (m <= 0 || w <= 0 || levels == nullptr)
         return;
-    begin_drawing();
+    begin_drawing(pg);
+    postscript_data& ps = ps_of(pg);
     if (m != ps.string_size) {
-        put(format("/gs_str %d string def\n", m));
+        put(pg, format("/gs_str %d string def\n", m));
         ps.string_size = m;
     }
-    const image_line& line = image_line_for(y, w, h, m);
+    const image_line& line = image_line_for(ps, y, w, h, m);
     std::string text = line.head;
     // -x / w to one decimal: a whole number for a strip one dot wide.
     if (w == 1 && x > -1000000000 && x < 1000000000) {
@@ -338,9 +342,9 @@ void ps_image(int x, int y, int w, int h, int n, const unsigned char* levels, co
         text += format("%.1f", -x / static_cast<double>(w));
     }
     text += line.tail;
-    put(text);
+    put(pg, text);
     const int per_line = ps.colour ? 12 : 32;
-    const std::vector<image_tap>& taps = strip_taps(m, n, positions);
+    const std::vector<image_tap>& taps = strip_taps(ps.taps, m, n, positions);
     // The mean of the value at the middle and at both ends of each sample.
     std::vector<int>& sample_levels = ps.sample_levels;
     sample_levels.resize(static_cast<std::size_t>(m));
@@ -349,50 +353,55 @@ void ps_image(int x, int y, int w, int h, int n, const unsigned char* levels, co
     samples.resize(static_cast<std::size_t>(m) * 7 + 64);
     char* p = samples.data();
     for (int i = 0; i < m; ++i) {
-        p = put_sample(p, sample_levels[static_cast<std::size_t>(i)]);
+        p = put_sample(pg, ps.colour, p, sample_levels[static_cast<std::size_t>(i)]);
         if (i == m - 1 || i % per_line == per_line - 1)
             *p++ = '\n';
     }
-    put(samples.data(), static_cast<std::size_t>(p - samples.data()));
+    put(pg, samples.data(), static_cast<std::size_t>(p - samples.data()));
     ps.ink.add(x, y, x + w, y + h);
 }
 
-void ps_new_page()
+void ps_new_page(page_state& pg)
 {
+    postscript_data& ps = ps_of(pg);
     if (ps.page_drawn) {
-        put("showpage\n");
+        put(pg, "showpage\n");
         ++ps.pages_shown;
     }
     ps.page_drawn = false;
 }
 
-void ps_close(int)
+void ps_close(page_state& pg, int)
 {
+    postscript_data& ps = ps_of(pg);
     if (ps.page_drawn)
-        put("showpage\n");
+        put(pg, "showpage\n");
     ps.page_drawn = false;
     if (ps.holding && ps.header_written)
-        release_first_page(false);
+        release_first_page(pg, false);
     ps.holding = false;
     if (ps.pages_begun > 1)
-        write_text(format("%%%%Trailer\n%%%%Pages: %d\n", ps.pages_begun).c_str());
-    write_text("%%EOF\n");
-    flush_output();
-    rewrite_bounding_box();
+        write_text(pg, format("%%%%Trailer\n%%%%Pages: %d\n", ps.pages_begun).c_str());
+    write_text(pg, "%%EOF\n");
+    flush_output(pg);
+    rewrite_bounding_box(pg);
 }
+
+constexpr device_ops postscript_ops = {
+    .dev_image = ps_image,
+    .dev_polyline = ps_polyline,
+    .dev_fill_rect = ps_fill_rect,
+    .dev_close = ps_close,
+    .dev_new_page = ps_new_page,
+};
 
 }  // namespace
 
-void postscript_init()
+void postscript_init(page_state& pg)
 {
-    plot_device = page_at_300_dpi({
-        .dev_image = ps_image,
-        .dev_polyline = ps_polyline,
-        .dev_fill_rect = ps_fill_rect,
-        .dev_close = ps_close,
-        .dev_new_page = ps_new_page,
-    });
-    ps = {};
-    ps.colour = run_settings.use_color != 0;
-    ps.crop = run_settings.crop;
+    pg.device = page_at_300_dpi(postscript_ops);
+    auto ps = std::make_unique<postscript_data>();
+    ps->colour = pg.run->settings.use_color != 0;
+    ps->crop = pg.run->settings.crop;
+    pg.device_data = std::move(ps);
 }

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "kept_positions.h"
 #include "plot_core.h"
 
 namespace {
@@ -33,12 +32,6 @@ cell_tap tap_at(int n, double p)
     const double f = p - k;
     return {k, 1.0 - f, f};
 }
-
-struct cell_cache {
-    int y = 0, height = 0, n = -1, cells = 0, page_rows = 0;
-    kept_positions positions;
-    strip_geometry geometry;
-};
 
 // Cell i spans the samples at L i / D and L (i + 1) / D and has its middle
 // sample at (i + 0.5) L / D; its rows end where the next cell's begin. A
@@ -77,9 +70,9 @@ double strip_position(const float* positions, int n, double p)
     return n > 0 ? std::clamp(p, 0.0, static_cast<double>(n)) / n : 0.0;
 }
 
-const strip_geometry& strip_cells(int y, int height, int n, int cells, const float* positions, int page_rows)
+const strip_geometry& strip_cells(strip_cell_cache& cache, int y, int height, int n, int cells,
+                                  const float* positions, int page_rows)
 {
-    static cell_cache cache;
     if (cache.y == y && cache.height == height && cache.n == n && cache.cells == cells &&
         cache.page_rows == page_rows && cache.positions.same(positions, n))
         return cache.geometry;

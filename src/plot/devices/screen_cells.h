@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "kept_positions.h"
+
 // A level sample: levels j and j + 1 weighted w0 and w1. A sample at or
 // beyond an end reads that end's level with weight 1 and the next with
 // weight 0 (past the last level that is a pad entry of 0).
@@ -34,8 +36,18 @@ struct strip_geometry {
 // levels 0 .. n, or spread evenly without them.
 double strip_position(const float* positions, int n, double p);
 
+// The geometry of the last strip, kept by the screen device with what it was
+// built for.
+struct strip_cell_cache {
+    int y = 0, height = 0, n = -1, cells = 0, page_rows = 0;
+    kept_positions positions;
+    strip_geometry geometry;
+};
+
 // The geometry of a strip of the given cell count (at least 2) whose bottom
 // is at dot y, height dots high, with n + 1 levels at positions (may be
-// null), on a page of page_rows rows (row 0 at the top is dot page_rows - 1).
-// The reference stays valid until the next call.
-const strip_geometry& strip_cells(int y, int height, int n, int cells, const float* positions, int page_rows);
+// null), on a page of page_rows rows (row 0 at the top is dot page_rows - 1),
+// built again only when it differs from the one in cache. The reference
+// stays valid until the next call with that cache.
+const strip_geometry& strip_cells(strip_cell_cache& cache, int y, int height, int n, int cells,
+                                  const float* positions, int page_rows);

@@ -8,19 +8,9 @@
 #include "plot.h"
 #include "screen.h"
 
-palette_colour palette[palette_size];
-
 namespace {
 
 constexpr int image_entry_count = palette_size - 2;
-constexpr int map_limit = 5;  // cmap 0 .. 4
-
-struct page_maps_t {
-    int alone = 0;             // the map that has the whole palette while count <= 1
-    int maps[map_limit] = {};  // the page's maps in the order of their first strip
-    int count = 0;
-};
-page_maps_t page_maps;
 
 int span_of(int count)
 {
@@ -35,18 +25,19 @@ int share_level(int j, int span)
 }
 
 // Entries 1 .. N - 1 for one map, or in grey without colour.
-void fill_alone(int map)
+void fill_alone(page_state& pg, int map)
 {
-    const int bits =
-        plot_device.bits_per_dot >= 1 && plot_device.bits_per_dot <= 8 ? plot_device.bits_per_dot : 8;
+    palette_colour* const palette = pg.palette;
+    const int bits_per_dot = pg.device.bits_per_dot;
+    const int bits = bits_per_dot >= 1 && bits_per_dot <= 8 ? bits_per_dot : 8;
     const int N = (1 << bits) - 1;
-    for (palette_colour& c : palette)
-        c = {};
+    for (int e = 0; e < palette_size; ++e)
+        palette[e] = {};
     palette[0] = {255, 255, 255};
     palette[N] = {0, 0, 0};
     const int h = N / 2;
     for (int i = 1; i < N; ++i) {
-        if (run_settings.use_color == 0) {
+        if (pg.run->settings.use_color == 0) {
             const auto v = static_cast<unsigned char>(((N - i) * 255 - 255) / (N - 2));
             palette[i] = {v, v, v};
             continue;
@@ -65,11 +56,12 @@ void fill_alone(int map)
 }
 
 // An equal share of the image entries for each of the page's maps.
-void fill_shares()
+void fill_shares(page_state& pg, const palette_maps& page_maps)
 {
+    palette_colour* const palette = pg.palette;
     const int span = span_of(page_maps.count);
-    for (palette_colour& c : palette)
-        c = {};
+    for (int e = 0; e < palette_size; ++e)
+        palette[e] = {};
     palette[0] = {255, 255, 255};
     for (int s = 0; s < page_maps.count; ++s) {
         for (int j = 0; j < span; ++j) {
@@ -81,7 +73,7 @@ void fill_shares()
 
 // Moves every image entry on page_image from the shares of count maps to
 // the shares of count + 1, keeping its level as nearly as the share allows.
-void move_page_entries(int count)
+void move_page_entries(page_image_t& page_image, int count)
 {
     const int from = span_of(count), to = span_of(count + 1);
     unsigned char moved[palette_size];
@@ -101,14 +93,14 @@ void move_page_entries(int count)
 
 }  // namespace
 
-void make_palette()
+void palette_start(page_state& pg, palette_maps& page_maps)
 {
     page_maps = {};
-    page_maps.alone = colour_map();
-    fill_alone(page_maps.alone);
+    page_maps.alone = colour_map(pg);
+    fill_alone(pg, page_maps.alone);
 }
 
-void palette_begin_page()
+void palette_begin_page(palette_maps& page_maps)
 {
     // Shares are given back: the next page's first map fills the palette.
     if (page_maps.count > 1)
@@ -116,9 +108,9 @@ void palette_begin_page()
     page_maps.count = 0;
 }
 
-image_entries palette_entries(int map, bool image_on_page)
+image_entries palette_entries(page_state& pg, palette_maps& page_maps, int map, bool image_on_page)
 {
-    if (run_settings.use_color == 0 || plot_device.bits_per_dot != 8)
+    if (pg.run->settings.use_color == 0 || pg.device.bits_per_dot != 8)
         return {};
     for (int s = 0; s < page_maps.count; ++s)
         if (page_maps.maps[s] == map)
@@ -128,16 +120,16 @@ image_entries palette_entries(int map, bool image_on_page)
         page_maps.count = 1;
         if (map != page_maps.alone) {
             page_maps.alone = map;
-            fill_alone(map);
+            fill_alone(pg, map);
         }
         return {};
     }
-    if (page_maps.count == map_limit)
+    if (page_maps.count == palette_map_limit)
         return {};
-    if (image_on_page && page_image.pixels != nullptr)
-        move_page_entries(page_maps.count);
+    if (image_on_page && pg.page_image.pixels != nullptr)
+        move_page_entries(pg.page_image, page_maps.count);
     page_maps.maps[page_maps.count++] = map;
-    fill_shares();
+    fill_shares(pg, page_maps);
     const int span = span_of(page_maps.count);
     return {1 + (page_maps.count - 1) * span, span};
 }

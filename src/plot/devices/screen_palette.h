@@ -2,16 +2,32 @@
 // every image entry; each further map on the same page takes an equal share.
 #pragma once
 
+struct page_state;
+
 // The image entries of one map: base .. base + span - 1, lowest level first.
 struct image_entries {
     int base = 1;
     int span = 254;
 };
 
+constexpr int palette_map_limit = 5;  // cmap 0 .. 4
+
+// The maps of the page in hand, kept by the screen device.
+struct palette_maps {
+    int alone = 0;                     // the map that has the whole palette while count <= 1
+    int maps[palette_map_limit] = {};  // the page's maps in the order of their first strip
+    int count = 0;
+};
+
+// Fills pg.palette for the open device with the map colour_map gives alone,
+// and starts maps afresh (make_palette).
+void palette_start(page_state& pg, palette_maps& maps);
+
 // A page begins: its first strip's map will have the palette to itself.
-void palette_begin_page();
+void palette_begin_page(palette_maps& maps);
 
 // The entries of a strip on map (the palette's whole range without colour).
 // A map new to the page takes its share; the image entries already on
-// page_image move to their places in the smaller shares when image_on_page.
-image_entries palette_entries(int map, bool image_on_page);
+// pg.page_image move to their places in the smaller shares when
+// image_on_page.
+image_entries palette_entries(page_state& pg, palette_maps& maps, int map, bool image_on_page);

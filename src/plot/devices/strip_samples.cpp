@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "kept_positions.h"
 #include "plot.h"
 
 namespace {
@@ -41,9 +40,9 @@ double fraction(double i, double span)
 
 }  // namespace
 
-int strip_sample_count(int h, int n)
+int strip_sample_count(const page_state& pg, int h, int n)
 {
-    const int q = h / plot_device.ydpi;
+    const int q = h / pg.device.ydpi;
     int m = static_cast<int>(100.0 * q + 0.5);
     if (m < n)
         m = n;
@@ -52,13 +51,8 @@ int strip_sample_count(int h, int n)
     return m;
 }
 
-const std::vector<image_tap>& strip_taps(int m, int n, const float* positions)
+const std::vector<image_tap>& strip_taps(strip_tap_cache& cache, int m, int n, const float* positions)
 {
-    static struct {
-        int m = -1, n = -1;
-        kept_positions positions;
-        std::vector<image_tap> taps;
-    } cache;
     if (cache.m == m && cache.n == n && cache.positions.same(positions, n))
         return cache.taps;
     cache.m = m;

@@ -4,6 +4,10 @@
 
 #include <vector>
 
+#include "kept_positions.h"
+
+struct page_state;
+
 // Where the value at a fraction of a strip's height is read: levels j and j1
 // weighted 1 - f and f.
 struct image_tap {
@@ -12,15 +16,24 @@ struct image_tap {
 };
 
 // Samples over a strip of h dots with n + 1 levels: 100 per whole inch of
-// height, at least n, and one per dot when that would be more than half the
-// dots. Not positive: nothing to draw.
-int strip_sample_count(int h, int n);
+// height (the device's ydpi), at least n, and one per dot when that would be
+// more than half the dots. Not positive: nothing to draw.
+int strip_sample_count(const page_state& pg, int h, int n);
+
+// The taps of the last strip, kept by the device that samples strips: the
+// sample count, the level count and the positions they were made for.
+struct strip_tap_cache {
+    int m = -1, n = -1;
+    kept_positions positions;
+    std::vector<image_tap> taps;
+};
 
 // The taps of every sample of a strip of m samples: for sample i, entries
 // 3i, 3i + 1 and 3i + 2 read its middle, its lower and its upper end.
 // Consecutive strips share their positions and size, so the taps are kept
-// and rebuilt only when those change. positions may be null (even spacing).
-const std::vector<image_tap>& strip_taps(int m, int n, const float* positions);
+// in cache and rebuilt only when those change. positions may be null (even
+// spacing). The reference stays valid until the next call with that cache.
+const std::vector<image_tap>& strip_taps(strip_tap_cache& cache, int m, int n, const float* positions);
 
 // The value of the strip at one tap.
 double tap_value(const image_tap& tap, const unsigned char* levels);

@@ -1,6 +1,7 @@
 // The output devices, described once. The kind enum, the table of -P names,
-// the plot core's table of initialisations (each kind K has K_init) and the
-// device lines of the help text are all generated from the two lists below.
+// the devices' table of initialisations (device_init_of: each kind K has
+// K_init) and the device lines of the help text are all generated from the
+// two lists below.
 #pragma once
 
 // The device kinds, in the order of their numbers (device_kind).
