@@ -9,7 +9,6 @@
 #include <string>
 #include <unordered_set>
 
-
 #define MIRANO_PARAM_NAME(name, value) #name,
 const char* const bpar_names[bp::count] = {MIRANO_BPAR_TABLE(MIRANO_PARAM_NAME)};
 const char* const fpar_names[fp::count] = {MIRANO_FPAR_TABLE(MIRANO_PARAM_NAME)};
