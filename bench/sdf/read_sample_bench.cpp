@@ -34,11 +34,11 @@ std::int64_t sum_of_samples(recording& rec)
 }
 
 // Types the path as a data file and opens it.
-int open_recording(recording& rec, const std::string& path)
+bool open_recording(recording& rec, const std::string& path)
 {
     rec.run->interp.sdf_path = path;
     guess_file_type(*rec.run, path.c_str(), 1);
-    return open_sdf(rec);
+    return open_sdf(rec).opened;
 }
 
 void put32(std::FILE* f, std::uint32_t v)

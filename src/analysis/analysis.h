@@ -8,7 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "analysis_failures.h"
 #include "base.h"
+#include "failure.h"
 #include "plot.h"
 #include "sdf.h"
 
@@ -218,10 +220,9 @@ struct spectral_state {
 void reset_analysis(spectral_state& sp);
 
 // Allocates the three buffers and the FFT's work areas for frames of
-// frame_capacity unless they exist. On failure writes
-// "memory allocation error!" to the message stream, records the fatal status
-// with engine_fail and returns false.
-bool allocate_analysis_buffers(spectral_state& sp);
+// frame_capacity unless they exist. Returns no_memory (fatal) when they
+// cannot be allocated, and nothing when they are there.
+outcome allocate_analysis_buffers(spectral_state& sp);
 
 // ------------------------------------------------------------ kernels
 
@@ -271,9 +272,11 @@ double power_db(double p);
 // ------------------------------------------------------------ set-up
 
 // Derives sp.setup from the parameters, the open recording and the device.
-// Returns false after "invalid time range" or "window width is greater than
-// FFT width", or after an allocation failure (fatal status recorded).
-bool analysis_setup(spectral_state& sp);
+// Returns, writing nothing, the first failure met: no_memory, a failure of
+// plot_begin, or a refusal (panel_out_of_reach, no_time_range,
+// window_wider_than_fft, page_time_too_short); nothing when the plot can be
+// drawn.
+outcome analysis_setup(spectral_state& sp);
 
 // ------------------------------------------------------------ waveform and energy
 
@@ -293,10 +296,10 @@ void energy_column(spectral_state& sp, int c, int w);
 
 // ------------------------------------------------------------ spectrographs
 
-// True when the panel of the current plot can be drawn: it does not start
-// left of the page position and the window holds samples. Otherwise writes
-// its one line, notes the refusal for the exit status and returns false.
-bool panel_accepted(spectral_state& sp);
+// Nothing when the panel of the current plot can be drawn: it does not start
+// left of the page position and the window holds samples. Otherwise the
+// refusal: panel_left_of_page or no_window.
+outcome panel_accepted(spectral_state& sp);
 
 // What a spectrograph draws in the panel sweep both share.
 struct panel_sweep {
@@ -309,20 +312,21 @@ struct panel_sweep {
 };
 // Draws the panel of the current plot column by column, with the time
 // ticks, grid, waveform and energy panels beside the spectrogram and the
-// axes around it, moving the frame on by each column's time. False, after
-// its message, when the panel cannot be drawn.
-bool sweep_panel(spectral_state& sp, const panel_sweep& s);
+// axes around it, moving the frame on by each column's time. Returns
+// panel_accepted's refusal when the panel cannot be drawn. A fault of the
+// drawing stays on the page (pg.fault) and ends the columns.
+outcome sweep_panel(spectral_state& sp, const panel_sweep& s);
 
 // Draws the FFT spectrogram panel of the page window starting at setup.t_start.
-// Returns false, after its message, when the panel cannot be drawn (it starts
-// left of the page position, or the window width is not positive).
-bool fft_spectrograph(spectral_state& sp);
+// Returns the refusal when the panel cannot be drawn (it starts left of the
+// page position, or the window width is not positive), as sweep_panel.
+outcome fft_spectrograph(spectral_state& sp);
 
 // Draws the cochlear spectrogram panel of a time-step data file for the page
 // window starting at setup.t_start; the stimulus recording feeds the
-// waveform panel. Returns false, after its message, when the panel cannot be
-// drawn (as fft_spectrograph).
-bool cochlear_spectrograph(spectral_state& sp);
+// waveform panel. Returns the refusal when the panel cannot be drawn (as
+// fft_spectrograph).
+outcome cochlear_spectrograph(spectral_state& sp);
 
 // Fills the frame for the first column of a panel: half a window before
 // t_start, silence where the recording has none.
@@ -361,13 +365,16 @@ void write_band_line(spectral_state& sp);
 void request_band_file(spectral_state& sp, const char* path);
 // The path requested; empty when none.
 const std::string& requested_band_file(const spectral_state& sp);
-// Sends the band lines to a CSV file of their own (created or emptied);
-// false when it cannot be created.
-bool open_band_file(spectral_state& sp, const char* path);
+// Sends the band lines to a CSV file of their own (created or emptied).
+// Returns, writing nothing, the failure of an open band file closed first
+// (band_file_unwritten), the plot core's refusal of the path (output_is_input:
+// a file the run reads), or the plot core's output_unopened with the path
+// when the file cannot be created; nothing when it is open.
+outcome open_band_file(spectral_state& sp, const char* path);
 // Closes the band file, if open; without keep, a file written under a
-// temporary name is removed and its target stays as it was. When a write
-// failed: "error writing band file", the fatal status, and false.
-bool close_band_file(spectral_state& sp, bool keep = true);
+// temporary name is removed and its target stays as it was. Returns
+// band_file_unwritten (fatal) when a write or the close failed.
+outcome close_band_file(spectral_state& sp, bool keep = true);
 
 // ------------------------------------------------------------ axes
 

@@ -1,16 +1,16 @@
 // The analysis buffers, allocated once for their state and kept.
-#include <cstdio>
 #include <memory>
 #include <new>
 
 #include "analysis.h"
-#include "base.h"
+#include "analysis_failures.h"
+#include "failure.h"
 
-bool allocate_analysis_buffers(spectral_state& sp)
+outcome allocate_analysis_buffers(spectral_state& sp)
 {
     frame_kernel& k = sp.kernel;
     if (k.frame_buffer != nullptr)
-        return true;
+        return {};
     k.frame_buffer.reset(new (std::nothrow) std::int32_t[frame_capacity]());
     k.window_table.reset(new (std::nothrow) float[frame_capacity]());
     k.spectrum_buffer.reset(new (std::nothrow) float[spectrum_capacity]());
@@ -19,9 +19,7 @@ bool allocate_analysis_buffers(spectral_state& sp)
         k.frame_buffer.reset();
         k.window_table.reset();
         k.spectrum_buffer.reset();
-        std::fputs("memory allocation error!\n", sp.run->settings.message_stream);
-        engine_fail(*sp.run, exit_fatal);
-        return false;
+        return analysis_fail(analysis_failure::no_memory);
     }
-    return true;
+    return {};
 }

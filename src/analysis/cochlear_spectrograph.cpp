@@ -8,6 +8,7 @@
 #include "analysis.h"
 #include "base.h"
 #include "convert.h"
+#include "failure.h"
 #include "plot.h"
 #include "sdf.h"
 
@@ -133,7 +134,7 @@ void stimulus_trace_column(spectral_state& sp, int c)
     cochlear.trace_row = y;
 }
 
-bool cochlear_spectrograph(spectral_state& sp)
+outcome cochlear_spectrograph(spectral_state& sp)
 {
     // The stimulus feeds the frame, for the waveform panel only.
     return sweep_panel(sp, {write_summary, nullptr,

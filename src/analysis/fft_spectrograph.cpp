@@ -7,8 +7,10 @@
 #include <cstring>
 
 #include "analysis.h"
-#include "convert.h"
+#include "analysis_failures.h"
 #include "base.h"
+#include "convert.h"
+#include "failure.h"
 #include "plot.h"
 #include "sdf.h"
 
@@ -180,21 +182,14 @@ void draw_date_stamp(spectral_state& sp, int mode)
     plot_text(pg, 10.4, 0.1, sp.run->interp.date_text.c_str());
 }
 
-bool panel_accepted(spectral_state& sp)
+outcome panel_accepted(spectral_state& sp)
 {
-    std::FILE* out = sp.run->settings.message_stream;
-    if (sp.setup.panel_offset < 0) {
-        std::fprintf(out, "ERROR(%s): x=%.1f and xllc=%.1f\n", sp.run->interp.sdf_path.c_str(), sp.page_x,
-                     sp.run->params.fpar[fp::xllc]);
-        engine_note_refused(*sp.run);
-        return false;
-    }
-    if (sp.kernel.window_width <= 0) {
-        std::fprintf(out, "invalid window width %d\n", sp.kernel.window_width);
-        engine_note_refused(*sp.run);
-        return false;
-    }
-    return true;
+    if (sp.setup.panel_offset < 0)
+        return analysis_fail(analysis_failure::panel_left_of_page, sp.run->interp.sdf_path.c_str(), sp.page_x,
+                             static_cast<double>(sp.run->params.fpar[fp::xllc]));
+    if (sp.kernel.window_width <= 0)
+        return analysis_fail(analysis_failure::no_window, sp.kernel.window_width);
+    return {};
 }
 
 namespace {
@@ -228,7 +223,7 @@ void band_header(spectral_state& sp)
 
 }  // namespace
 
-bool fft_spectrograph(spectral_state& sp)
+outcome fft_spectrograph(spectral_state& sp)
 {
     return sweep_panel(sp, {write_summary, band_header, fft_column, energy_column});
 }

@@ -7,6 +7,7 @@
 #include "analysis.h"
 #include "base.h"
 #include "convert.h"
+#include "failure.h"
 #include "plot.h"
 #include "sdf.h"
 
@@ -21,10 +22,10 @@ int advance_step(double pending_seconds, float fs)
 
 }  // namespace
 
-bool sweep_panel(spectral_state& sp, const panel_sweep& s)
+outcome sweep_panel(spectral_state& sp, const panel_sweep& s)
 {
-    if (!panel_accepted(sp))
-        return false;
+    if (outcome f = panel_accepted(sp))
+        return f;
     const auto& bpar = sp.run->params.bpar;
     const auto& fpar = sp.run->params.fpar;
     const setup_results_t& setup = sp.setup;
@@ -32,7 +33,7 @@ bool sweep_panel(spectral_state& sp, const panel_sweep& s)
     const float fs = sp.rec->sample_rate;
     const double xdpi = setup.dx;
     if (!(xdpi > 0))
-        return true;
+        return {};
     if (sp.run->settings.verbose != 0)
         s.summary(sp, w, fs);
     if (bpar[bp::date] != 0 && sp.page_x == 0.0)
@@ -46,7 +47,8 @@ bool sweep_panel(spectral_state& sp, const panel_sweep& s)
     double acc = 0.0, used = 0.0;
     int step = advance_step(setup.column_seconds, fs);
     const int columns = setup.column_count;
-    for (int c = 0; c < columns && engine_status(*sp.run) == 0; ++c) {
+    // A fault of the device ends the columns; the engine reports it.
+    for (int c = 0; c < columns && engine_status(*sp.run) == 0 && !sp.pg->fault; ++c) {
         s.column(sp, c, used);
         if (bpar[bp::taxis] != 0)
             time_ticks(sp, c);
@@ -69,5 +71,5 @@ bool sweep_panel(spectral_state& sp, const panel_sweep& s)
     draw_axes(sp, 1);
     draw_axes(sp, 2);
     sp.page_x += std::trunc(0.5 * fpar[fp::ticsiz] * xdpi + 0.5) / xdpi;
-    return true;
+    return {};
 }

@@ -5,8 +5,10 @@
 #include <cstdio>
 
 #include "analysis.h"
-#include "convert.h"
+#include "analysis_failures.h"
 #include "base.h"
+#include "convert.h"
+#include "failure.h"
 #include "parameters.h"
 #include "plot.h"
 #include "sdf.h"
@@ -21,13 +23,6 @@ void debug_line(const spectral_state& sp, const char* format, auto... values)
         std::fprintf(sp.run->settings.message_stream, format, values...);
 }
 
-bool fail(spectral_state& sp, const char* message)
-{
-    std::fputs(message, sp.run->settings.message_stream);
-    engine_note_refused(*sp.run);
-    return false;
-}
-
 // A length in inches as dots: trunc(inches * dpi + 0.5), product in float.
 int dots(float inches, int dpi)
 {
@@ -35,9 +30,9 @@ int dots(float inches, int dpi)
 }
 
 // Panel sizes and positions within ten pages of the page: anything beyond
-// would only fill the disk or the message stream. Writes one line naming the
-// parameter and returns false otherwise.
-bool panels_within_reach(spectral_state& sp)
+// would only fill the disk or the message stream; otherwise the refusal naming
+// the first parameter beyond.
+outcome panels_within_reach(const spectral_state& sp)
 {
     struct reach {
         int index;
@@ -53,30 +48,24 @@ bool panels_within_reach(spectral_state& sp)
     for (const reach& r : checked) {
         const double v = sp.run->params.fpar[r.index];
         const double limit = 10.0 * (r.along_x ? width : height);
-        if (!(std::fabs(v) <= limit)) {
-            std::fprintf(sp.run->settings.message_stream, "invalid %s=%g: beyond ten times the page\n",
-                         fpar_names[r.index], v);
-            engine_note_refused(*sp.run);
-            return false;
-        }
+        if (!(std::fabs(v) <= limit))
+            return analysis_fail(analysis_failure::panel_out_of_reach, fpar_names[r.index], v);
     }
-    return true;
+    return {};
 }
 
 // A page time must move the time on by whole columns: a column shorter than
 // the time resolution at the end of the range would give pages without end.
-bool page_time_sound(spectral_state& sp)
+outcome page_time_sound(const spectral_state& sp)
 {
     const setup_results_t& setup = sp.setup;
     if (setup.t_page <= 0.0f)
-        return true;
+        return {};
     const float column = setup.column_seconds;
     if (column > 0.0f && setup.t_end + column > setup.t_end)
-        return true;
-    std::fprintf(sp.run->settings.message_stream, "invalid tpage=%g: shorter than one column of the panel\n",
-                 sp.run->params.fpar[fp::tpage]);
-    engine_note_refused(*sp.run);
-    return false;
+        return {};
+    return analysis_fail(analysis_failure::page_time_too_short,
+                         static_cast<double>(sp.run->params.fpar[fp::tpage]));
 }
 
 void horizontal_geometry(spectral_state& sp)
@@ -234,27 +223,28 @@ void grid_time_step(setup_results_t& setup)
 
 }  // namespace
 
-bool analysis_setup(spectral_state& sp)
+outcome analysis_setup(spectral_state& sp)
 {
     auto& bpar = sp.run->params.bpar;
     setup_results_t& setup = sp.setup;
     frame_kernel& kernel = sp.kernel;
-    if (!allocate_analysis_buffers(sp))
-        return false;
+    if (outcome f = allocate_analysis_buffers(sp))
+        return f;
     sp.run->interp.given_path = sp.run->interp.sdf_path;
-    plot_begin(*sp.pg);
+    if (outcome f = plot_begin(*sp.pg))
+        return f;
     setup.dx = sp.pg->begin_xdpi;
     setup.dy = sp.pg->begin_ydpi;
     kernel.max_bin_power = 0.0;
     const float fs = sp.rec->sample_rate;
-    if (!panels_within_reach(sp))
-        return false;
+    if (outcome f = panels_within_reach(sp))
+        return f;
 
     horizontal_geometry(sp);
     vertical_geometry(sp);
     frequency_range(sp, fs);
     if (!time_range(sp, fs))
-        return fail(sp, "invalid time range\n");
+        return analysis_fail(analysis_failure::no_time_range);
 
     kernel.window_width = window_width_for(sp, fs);
     limit_energy_rate(sp);
@@ -264,7 +254,7 @@ bool analysis_setup(spectral_state& sp)
     kernel.fft_width = fft_width_for(sp, kernel.window_width);
     kernel.bin_count = kernel.fft_width / 2 + 1;
     if (kernel.window_width > kernel.fft_width)
-        return fail(sp, "window width is greater than FFT width\n");
+        return analysis_fail(analysis_failure::window_wider_than_fft);
 
     shown_bins(sp, fs);
     setup.column_seconds = static_cast<float>(1.0 / (static_cast<double>(setup.dx) * setup.print_rate));

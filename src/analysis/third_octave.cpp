@@ -10,9 +10,12 @@
 #include <string>
 
 #include "analysis.h"
+#include "analysis_failures.h"
 #include "base.h"
+#include "failure.h"
 #include "parameters.h"
 #include "plot.h"
+#include "plot_failures.h"
 #include "sdf.h"
 
 namespace {
@@ -157,25 +160,29 @@ const std::string& requested_band_file(const spectral_state& sp)
     return sp.band_request;
 }
 
-bool open_band_file(spectral_state& sp, const char* path)
+outcome open_band_file(spectral_state& sp, const char* path)
 {
-    close_band_file(sp);
+    if (outcome f = close_band_file(sp))
+        return f;
     band_file_t& band_file = sp.band_file;
     replacement_file file;
-    if (!open_replacement(*sp.pg, path, "w", file))
-        return false;
+    const replacement_opening opening = open_replacement(*sp.pg, path, "w", file);
+    if (opening.refused)
+        return opening.refused;
+    if (!opening.opened)
+        return plot_fail(plot_failure::output_unopened, path);
     band_file.file = file.file;
     band_file.replacing = file;
     band_file.path = path;
-    return true;
+    return {};
 }
 
-bool close_band_file(spectral_state& sp, bool keep)
+outcome close_band_file(spectral_state& sp, bool keep)
 {
     band_file_t& band_file = sp.band_file;
     sp.band_request.clear();
     if (band_file.file == nullptr)
-        return true;
+        return {};
     errno = 0;
     const int closed = close_replacement(band_file.replacing, keep && band_file.error == 0);
     if (closed != 0 && band_file.error == 0)
@@ -183,13 +190,9 @@ bool close_band_file(spectral_state& sp, bool keep)
     const int error = band_file.error;
     const std::string path = band_file.path;
     band_file = band_file_t{};
-    if (error != 0) {
-        std::fprintf(sp.run->settings.message_stream, "error writing band file %s: %s\n", path.c_str(),
-                     std::strerror(error));
-        engine_fail(*sp.run, exit_fatal);
-        return false;
-    }
-    return true;
+    if (error != 0)
+        return analysis_fail(analysis_failure::band_file_unwritten, path.c_str(), std::strerror(error));
+    return {};
 }
 
 void write_band_header(spectral_state& sp)

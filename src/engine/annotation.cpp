@@ -44,7 +44,8 @@ void draw_polyline_command(engine& eng, const char* line)
 {
     const auto& bpar = eng.run.params.bpar;
     const auto& fpar = eng.run.params.fpar;
-    plot_begin(eng.pg);
+    // After a failed open the drawing calls below do nothing.
+    report(eng, plot_begin(eng.pg));
     double xs[max_polyline_points];
     double ys[max_polyline_points];
     int n = 0;
@@ -116,7 +117,7 @@ void draw_text_command(engine& eng, const char* line)
         return;
     const std::string text(start, end);
 
-    plot_begin(pg);
+    report(eng, plot_begin(pg));
     const float angle = fpar[fp::msgang] * 3.14159265f / 180.0f;
     text_direction(pg, -std::sin(static_cast<double>(angle)), std::cos(static_cast<double>(angle)));
     text_weight(pg, fpar[fp::msglwt]);

@@ -102,9 +102,7 @@ bool set_page_size(engine& eng, const char* value)
         ++p;
     const int h = by ? read_digits(p) : -1;
     if (*p != '\0' || w < least || w > most || h < least || h > most) {
-        std::fprintf(eng.run.settings.message_stream,
-                     "--size=%s: give WIDTHxHEIGHT in pixels, each from %d to %d\n", value, least, most);
-        engine_fail(eng.run, exit_incomplete);
+        report(eng, engine_fail_with(engine_failure::bad_page_size, value, least, most));
         return false;
     }
     eng.pg.plot_width = w;
@@ -255,10 +253,9 @@ bool write_bands(engine& eng, const char* path)
     return true;
 }
 
-bool stop_with_usage_error(run_state& run, const char* format, const std::string& name)
+bool stop_with_usage_error(engine& eng, engine_failure id, const std::string& name)
 {
-    std::fprintf(run.settings.message_stream, format, name.c_str());
-    engine_fail(run, exit_incomplete);
+    report(eng, engine_fail_with(id, name.c_str()));
     return false;
 }
 
@@ -273,12 +270,12 @@ bool apply_long_option(engine& eng, const char* element)
         if (name != row.name)
             continue;
         if (row.value == nullptr && value != nullptr)
-            return stop_with_usage_error(eng.run, "option --%s takes no value; see --help\n", name);
+            return stop_with_usage_error(eng, engine_failure::option_takes_no_value, name);
         if (row.value != nullptr && (value == nullptr || *value == '\0'))
-            return stop_with_usage_error(eng.run, "option --%s needs a value; see --help\n", name);
+            return stop_with_usage_error(eng, engine_failure::option_needs_value, name);
         return row.apply(eng, value);
     }
-    return stop_with_usage_error(eng.run, "unknown option --%s; see --help\n", name);
+    return stop_with_usage_error(eng, engine_failure::unknown_option, name);
 }
 
 }  // namespace

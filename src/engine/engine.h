@@ -11,6 +11,8 @@
 #include "base.h"
 #include "device_list.h"
 #include "devices.h"
+#include "engine_failures.h"
+#include "failure.h"
 #include "plot.h"
 #include "sdf.h"
 
@@ -61,6 +63,21 @@ struct engine {
     // starts with no plot records.
     bool page_ended = false;
 };
+
+// ------------------------------------------------------------ failures
+
+// Where every failure of a run is written, once: with a failure, writes its
+// message to eng.run.settings.message_stream, records the status its kind
+// stands for (fatal: 1, stop_usage: 2, both ending the run; unreadable and
+// refused: the notes, the run going on) and returns true; without one,
+// returns false and does nothing.
+bool report(engine& eng, const outcome& o);
+// The same on a run of its own that no engine holds (the window's read-outs).
+bool report(run_state& run, const outcome& o);
+// Takes the page's fault (pg.fault), if one is kept, and reports it: called
+// where a drawing call returns to the engine, so that its message stands
+// where the fault happened and the run stops where it stopped before.
+bool report_page_fault(engine& eng);
 
 // ------------------------------------------------------------ engine entry
 

@@ -85,6 +85,8 @@ void run_line(engine& eng, std::string& raw)
     } else if (starts_with_keyword(line, "plot")) {
         draw_polyline_command(eng, line);
     }
+    // A fault of the line's drawing stops the file here.
+    report_page_fault(eng);
 }
 
 }  // namespace
@@ -93,7 +95,6 @@ void run_parameter_file(engine& eng, const std::string& path)
 {
     run_state& run = eng.run;
     interpreter_state_t& interp = run.interp;
-    std::FILE* const messages = run.settings.message_stream;
     interp.date_text = current_date_text() + "\n";
     interp.given_path = path;
     trim_line_end(interp.given_path);
@@ -103,8 +104,7 @@ void run_parameter_file(engine& eng, const std::string& path)
     if (!file_exists(interp.work_path)) {
         replace_extension(interp.work_path, ".mrp");
         if (!file_exists(interp.work_path)) {
-            std::fprintf(messages, "can't open file %s\n", path.c_str());
-            engine_note_unreadable(run);
+            report(eng, engine_fail_with(engine_failure::no_file, path.c_str()));
             return;
         }
     }
@@ -112,8 +112,7 @@ void run_parameter_file(engine& eng, const std::string& path)
     // A pipe or a device would block the reading, and an empty file is
     // nothing to plot.
     if (const char* why = unreadable_input(interp.work_path.c_str())) {
-        std::fprintf(messages, "can't read %s: %s\n", interp.work_path.c_str(), why);
-        engine_note_unreadable(run);
+        report(eng, engine_fail_with(engine_failure::file_unreadable, interp.work_path.c_str(), why));
         return;
     }
     interp.file_type = guess_file_type(run, interp.work_path.c_str(), run.settings.ascii_input);
@@ -138,12 +137,11 @@ void run_parameter_file(engine& eng, const std::string& path)
     if (interp.work_path.find('.') == std::string::npos && !file_exists(interp.work_path))
         interp.work_path += ".mrp";
 
-    if (!note_input_file(eng.pg, interp.work_path))
+    if (report(eng, note_input_file(eng.pg, interp.work_path)))
         return;
     std::ifstream file(interp.work_path, std::ios::binary);
     if (!file) {
-        std::fprintf(messages, "can't open parameter file %s\n", interp.work_path.c_str());
-        engine_note_unreadable(run);
+        report(eng, engine_fail_with(engine_failure::no_parameter_file, interp.work_path.c_str()));
         return;
     }
     // Lines are read whole, whatever their length.
@@ -152,6 +150,8 @@ void run_parameter_file(engine& eng, const std::string& path)
         run_line(eng, line);
     file.close();
 
-    if (engine_status(run) == 0 && eng.sp.page_x > 0.0)
+    if (engine_status(run) == 0 && eng.sp.page_x > 0.0) {
         plot_end_page(eng.pg);
+        report_page_fault(eng);
+    }
 }

@@ -33,10 +33,9 @@ const char* device_name(int kind)
     }
 }
 
-bool refuse(run_state& run, const char* format, const char* name)
+bool refuse(engine& eng, engine_failure id, const char* name)
 {
-    std::fprintf(run.settings.message_stream, format, name);
-    engine_fail(run, exit_incomplete);
+    report(eng, engine_fail_with(id, name));
     return false;
 }
 
@@ -57,15 +56,14 @@ bool route_output(engine& eng)
         return true;
     case device_emf:
         if (!named)
-            return refuse(run, "%s output needs a file it can rewind: use -o FILE\n", "EMF");
+            return refuse(eng, engine_failure::output_not_rewindable, "EMF");
         return true;
     default: break;
     }
     if (named)
         return true;
     if (isatty(STDOUT_FILENO))
-        return refuse(run, "%s output is not for a terminal: use -o FILE, or redirect standard output\n",
-                      device_name(run.settings.device_kind));
+        return refuse(eng, engine_failure::output_on_terminal, device_name(run.settings.device_kind));
     // A stream of our own on standard output, so that closing it at the end
     // of the run leaves the process's stdout alone.
     const int fd = dup(STDOUT_FILENO);
@@ -73,10 +71,10 @@ bool route_output(engine& eng)
     if (file == nullptr) {
         if (fd >= 0)
             close(fd);
-        std::fprintf(run.settings.message_stream, "can't open output file %s\n", "(standard output)");
-        engine_fail(run, exit_fatal);
+        report(eng, engine_fail_with(engine_failure::output_unopened, "(standard output)"));
         return false;
     }
-    adopt_output(pg, file, "(standard output)");
+    // Any output open before is closed first; a failed close ends the run.
+    report(eng, adopt_output(pg, file, "(standard output)"));
     return true;
 }

@@ -140,44 +140,51 @@ void sampled_data_axis(spectral_state& sp)
     }
 }
 
-// Opens the inputs; false, after its message, when the job cannot go on.
-// The open calls, with a file the run writes refused as an input: the run
-// would replace it.
-int open_tsd_input(engine& eng)
+// A failed open of a recording or a time-step file: the reader's failure,
+// then the caller's own line, unless the reader's message says all. The
+// status is recorded with the last line written, so that the run's first
+// error ends where it always has.
+void report_failed_open(engine& eng, const open_result& opening, const failure& own)
 {
-    return note_input_file(eng.pg, eng.run.interp.sdf_path) ? open_tsd(eng.rec) : 0;
+    if (opening.says_all && opening.failure) {
+        report(eng, opening.failure);
+        return;
+    }
+    if (opening.failure) {
+        const std::string& text = opening.failure->message;
+        std::fwrite(text.data(), 1, text.size(), eng.run.settings.message_stream);
+    }
+    report(eng, own);
 }
 
-int open_sdf_input(engine& eng)
-{
-    if (note_input_file(eng.pg, eng.run.interp.sdf_path))
-        return open_sdf(eng.rec);
-    close_sdf(eng.rec);
-    return 0;
-}
-
+// Opens the inputs; false, after the failure is reported, when the job cannot
+// go on. A file the run writes is refused as an input: the run would replace
+// it.
 bool open_inputs(engine& eng, int type)
 {
     run_state& run = eng.run;
     interpreter_state_t& interp = run.interp;
-    std::FILE* const messages = run.settings.message_stream;
     if (type == type_time_step) {
-        if (open_tsd_input(eng) == 0) {
-            if (engine_status(run) != 0)
-                return false;
-            std::fprintf(messages, "ERROR :  can't open %s\n", interp.sdf_path.c_str());
-            engine_note_unreadable(run);
+        if (report(eng, note_input_file(eng.pg, interp.sdf_path)))
+            return false;
+        const open_result steps = open_tsd(eng.rec);
+        if (!steps) {
+            report_failed_open(eng, steps,
+                               engine_fail_with(engine_failure::no_time_step_file, interp.sdf_path.c_str()));
             return false;
         }
         interp.sdf_path = eng.rec.tsd.header.stimulus_path;
         probe_sampled_data(run, interp.sdf_path.c_str());
-        if (open_sdf_input(eng) == 0) {
-            // A stimulus that is an output of the run has stopped it.
-            if (engine_status(run) == 0) {
-                if (!sdf_refused(eng.rec))
-                    std::fprintf(messages, "ERROR : can't open stimulus file %s\n", interp.sdf_path.c_str());
-                engine_note_unreadable(run);
-            }
+        // A stimulus that is an output of the run stops it.
+        if (report(eng, note_input_file(eng.pg, interp.sdf_path))) {
+            close_sdf(eng.rec);
+            close_tsd(eng.rec);
+            return false;
+        }
+        const open_result stimulus = open_sdf(eng.rec);
+        if (!stimulus) {
+            report_failed_open(eng, stimulus,
+                               engine_fail_with(engine_failure::no_stimulus_file, interp.sdf_path.c_str()));
             close_tsd(eng.rec);
             return false;
         }
@@ -186,16 +193,16 @@ bool open_inputs(engine& eng, int type)
     }
     // A recording that cannot be opened still gets its empty page, of no
     // length: nothing of the recording opened before it is kept. A reader
-    // that refused the file with its own line has said everything.
-    if (open_sdf_input(eng) == 0) {
-        if (engine_status(run) != 0)
+    // whose message says all gets no page.
+    if (report(eng, note_input_file(eng.pg, interp.sdf_path))) {
+        close_sdf(eng.rec);
+        return false;
+    }
+    const open_result opening = open_sdf(eng.rec);
+    if (!opening) {
+        report_failed_open(eng, opening, engine_fail_with(engine_failure::no_file, interp.sdf_path.c_str()));
+        if (opening.says_all)
             return false;
-        if (sdf_refused(eng.rec)) {
-            engine_note_unreadable(run);
-            return false;
-        }
-        std::fprintf(messages, "can't open file %s\n", interp.sdf_path.c_str());
-        engine_note_unreadable(run);
         eng.rec.sample_count = 0;
         eng.rec.sample_rate = 2.0f * run.params.fpar[fp::fmax];
     } else {
@@ -223,14 +230,18 @@ void page_loop(engine& eng, int type)
             sp.page_x = 0.0;
             eng.page_ended = false;
         }
-        const bool drawn = type == type_time_step ? cochlear_spectrograph(sp) : fft_spectrograph(sp);
+        const bool refused =
+            report(eng, type == type_time_step ? cochlear_spectrograph(sp) : fft_spectrograph(sp));
+        // A fault of the drawing ends the pages.
+        report_page_fault(eng);
         // A cochlear plot draws no FFT powers: it has no peak to read levels by.
         set_record_peak(eng, type == type_time_step ? 0.0 : sp.kernel.max_bin_power);
         // A refused panel would be refused again on every page.
-        if (!drawn)
+        if (refused)
             break;
         if (eng.run.params.bpar[bp::newpage] != 0) {
             plot_end_page(eng.pg);
+            report_page_fault(eng);
             eng.page_ended = true;
         }
         setup.t_start = setup.t_stop;
@@ -257,7 +268,7 @@ void run_plot_job(engine& eng, int type)
         return;
     // A job the set-up refuses draws nothing; the plot and its output stay
     // open for the jobs after it.
-    if (!analysis_setup(sp)) {
+    if (report(eng, analysis_setup(sp))) {
         close_inputs(eng, type);
         return;
     }
@@ -274,6 +285,7 @@ void run_plot_job(engine& eng, int type)
 
     page_loop(eng, type);
     close_inputs(eng, type);
+    report_page_fault(eng);
 }
 
 void add_plot_record(engine& eng)

@@ -89,11 +89,10 @@ std::vector<std::string> files_to_run(const run_state& run)
 }
 
 // Opens the output files named with -o, unless one of them is a file the run
-// reads: that would empty it before it is read. False after the message, with
-// the fatal status recorded.
+// reads: that would empty it before it is read. False after the failure is
+// reported.
 bool open_outputs(engine& eng)
 {
-    std::FILE* const messages = eng.run.settings.message_stream;
     std::vector<std::string> outputs = requested_outputs(eng.pg);
     const std::string bands = requested_band_file(eng.sp);
     if (!bands.empty())
@@ -101,31 +100,23 @@ bool open_outputs(engine& eng)
     for (const std::string& out : outputs) {
         for (const std::string& in : files_to_run(eng.run)) {
             if (same_file(out, in)) {
-                std::fprintf(messages, "output file %s is the input file %s\n", out.c_str(), in.c_str());
+                report(eng, engine_fail_with(engine_failure::output_is_input, out.c_str(), in.c_str()));
                 forget_requested_outputs(eng.pg);
-                close_band_file(eng.sp);
-                engine_fail(eng.run, exit_fatal);
+                report(eng, close_band_file(eng.sp));
                 return false;
             }
         }
     }
-    if (!open_requested_outputs(eng.pg))
+    if (report(eng, open_requested_outputs(eng.pg)))
         return false;
     // --bands=FILE: a file that cannot be created is fatal, as an output is;
     // so is the page's own output file, which the two would share.
     if (!bands.empty() && !output_path(eng.pg).empty() && same_target(bands, output_path(eng.pg))) {
-        std::fprintf(messages, "band file %s is the output file %s\n", bands.c_str(),
-                     output_path(eng.pg).c_str());
-        engine_fail(eng.run, exit_fatal);
+        report(eng, engine_fail_with(engine_failure::band_file_is_output, bands.c_str(),
+                                     output_path(eng.pg).c_str()));
         return false;
     }
-    if (!bands.empty() && !open_band_file(eng.sp, bands.c_str())) {
-        if (engine_status(eng.run) == 0)
-            std::fprintf(messages, "can't open output file %s\n", bands.c_str());
-        engine_fail(eng.run, exit_fatal);
-        return false;
-    }
-    return true;
+    return bands.empty() || !report(eng, open_band_file(eng.sp, bands.c_str()));
 }
 
 }  // namespace
@@ -179,20 +170,20 @@ void close_plot(engine& eng, bool interrupted)
             std::signal(SIGINT, SIG_IGN);
             plot_abort(pg);
         } else {
-            if (eng.run.params.bpar[bp::newpage] != 0)
+            if (eng.run.params.bpar[bp::newpage] != 0) {
                 plot_end_page(pg);
+                report_page_fault(eng);
+            }
             // A failed run's files are removed: nothing more goes into them.
             if (failed && run_writes_files(pg))
                 plot_abort(pg);
             else
                 plot_finish(pg);
         }
+        report_page_fault(eng);
         pg.plot_is_open = false;
     }
-    if (failed)
-        abandon_output(pg);
-    else
-        close_output(pg);
+    report(eng, failed ? abandon_output(pg) : close_output(pg));
 }
 
 engine::engine() = default;
@@ -248,7 +239,7 @@ int run_vector(engine& eng, int argc, const char* const* argv, int area_width, i
     }
     if (!open_outputs(eng) || !route_output(eng)) {
         close_plot(eng, false);
-        close_band_file(eng.sp, false);
+        report(eng, close_band_file(eng.sp, false));
         return engine_exit_status(eng.run);
     }
     if (page_shown_in_window(eng)) {
@@ -261,7 +252,7 @@ int run_vector(engine& eng, int argc, const char* const* argv, int area_width, i
     run_parameter_file(eng, eng.run.arg_words[0]);
     const bool keep_bands = !run_failed(eng);
     close_plot(eng, engine_status(eng.run) != 0);
-    close_band_file(eng.sp, keep_bands && engine_status(eng.run) == 0);
+    report(eng, close_band_file(eng.sp, keep_bands && engine_status(eng.run) == 0));
     return engine_exit_status(eng.run);
 }
 

@@ -88,7 +88,7 @@ void take_run(readout_state& ro, const engine& eng)
     ro.sp.wave.dc_measured = eng.sp.wave.dc_measured;
     ro.sp.kernel.window_factor = eng.sp.kernel.window_factor;
     const float* table = eng.sp.kernel.window_table.get();
-    if (table != nullptr && allocate_analysis_buffers(ro.sp))
+    if (table != nullptr && !report(ro.run, allocate_analysis_buffers(ro.sp)))
         std::copy(table, table + frame_capacity, ro.sp.kernel.window_table.get());
     else if (ro.sp.kernel.window_table != nullptr)
         std::fill(ro.sp.kernel.window_table.get(), ro.sp.kernel.window_table.get() + frame_capacity, 0.0f);
@@ -108,8 +108,13 @@ bool open_readout_file(readout_state& ro, const std::string& path)
     close_readout_file(ro);
     ro.run.interp.sdf_path = path;
     guess_file_type(ro.run, path.c_str(), 1);
-    if (open_sdf(ro.rec) == 0)
+    // A reader's failure is written to the read-outs' stream; no line of
+    // the engine's follows it.
+    const open_result opening = open_sdf(ro.rec);
+    if (!opening) {
+        report(ro.run, opening.failure);
         return false;
+    }
     ro.file = path;
     return true;
 }
@@ -130,7 +135,7 @@ double level_at(readout_state& ro, const std::string& path, double t, double f, 
         k.window_width = std::clamp(W, 0, frame_capacity);
         k.fft_width = N;
     }
-    if (!usable_fft_width(k.fft_width) || !allocate_analysis_buffers(ro.sp))
+    if (!usable_fft_width(k.fft_width) || report(ro.run, allocate_analysis_buffers(ro.sp)))
         return 0.0;
     if (!open_readout_file(ro, path))
         return 0.0;

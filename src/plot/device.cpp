@@ -1,5 +1,6 @@
 // The page state, the conversions to dots and the tone curve.
 #include <cstdio>
+#include <utility>
 
 #include "plot_core.h"
 
@@ -16,6 +17,19 @@ page_state::~page_state()
         close_replacement(output.replacing, false);
         file = nullptr;
     }
+}
+
+void set_fault(page_state& pg, failure f)
+{
+    if (!pg.fault)
+        pg.fault = std::move(f);
+}
+
+outcome take_fault(page_state& pg)
+{
+    outcome taken = std::move(pg.fault);
+    pg.fault.reset();
+    return taken;
 }
 
 int x_to_dots(const page_state& pg, double inches)

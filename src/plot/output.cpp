@@ -2,8 +2,9 @@
 // output file through a buffer of our own rather than the stream's, so a
 // driver that rewinds the file (to rewrite a header) always sees its own
 // bytes in place; the buffer is drained before every flush, rewind and close.
-// The first failed write, flush, seek or close is remembered and reported once
-// when the file is closed, so a full disk never passes for a finished page.
+// The first failed write, flush, seek or close is remembered and returned
+// once when the file is closed, so a full disk never passes for a finished
+// page.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -104,27 +105,30 @@ std::string header_text(const std::string& text)
     return safe;
 }
 
-bool open_output(page_state& pg, const char* path)
+outcome open_output(page_state& pg, const char* path)
 {
-    close_output(pg);
+    outcome closed = close_output(pg);
     replacement_file file;
-    if (!open_replacement(pg, path, "wb", file)) {
-        if (engine_status(*pg.run) == 0) {
-            std::fprintf(pg.run->settings.message_stream, "can't open output file %s\n", path);
-            engine_fail(*pg.run, exit_fatal);
-        }
-        return false;
+    replacement_opening opening = open_replacement(pg, path, "wb", file);
+    if (!opening.opened) {
+        // A file that cannot be created after a failure already met says
+        // nothing more: the run ends with that one.
+        const bool failed_before = closed || pg.fault || engine_status(*pg.run) != 0;
+        if (!opening.refused && !failed_before)
+            opening.refused = plot_fail(plot_failure::output_unopened, path);
+        return in_turn(std::move(closed), std::move(opening.refused));
     }
     pg.run->settings.output_file = file.file;
     pg.core->output = {path, 0, true, file};
-    return true;
+    return closed;
 }
 
-void adopt_output(page_state& pg, std::FILE* file, const char* name)
+outcome adopt_output(page_state& pg, std::FILE* file, const char* name)
 {
-    close_output(pg);
+    outcome closed = close_output(pg);
     pg.run->settings.output_file = file;
     pg.core->output = {name, 0, false, {}};
+    return closed;
 }
 
 const std::string& output_path(const page_state& pg)
@@ -142,14 +146,14 @@ const std::vector<std::string>& requested_outputs(const page_state& pg)
     return pg.core->requested;
 }
 
-bool open_requested_outputs(page_state& pg)
+outcome open_requested_outputs(page_state& pg)
 {
     std::vector<std::string> paths;
     paths.swap(pg.core->requested);
     for (const std::string& path : paths)
-        if (!open_output(pg, path.c_str()))
-            return false;
-    return true;
+        if (outcome opened = open_output(pg, path.c_str()))
+            return opened;
+    return {};
 }
 
 void forget_requested_outputs(page_state& pg)
@@ -175,12 +179,13 @@ bool output_can_number_pages(const page_state& pg)
 
 namespace {
 
-void close_output_file(page_state& pg, bool keep)
+outcome close_output_file(page_state& pg, bool keep)
 {
     flush_output(pg);
     pg.core->pending.file = nullptr;
     output_state_t& output = pg.core->output;
     std::FILE*& file = pg.run->settings.output_file;
+    outcome unwritten;
     if (file != nullptr) {
         int error = 0;
         if (output.named) {
@@ -192,23 +197,22 @@ void close_output_file(page_state& pg, bool keep)
         if (error != 0)
             remember_error(output, error);
         file = nullptr;
-        if (output.error != 0) {
-            std::fprintf(pg.run->settings.message_stream, "error writing output file %s: %s\n",
-                         output.path.c_str(), std::strerror(output.error));
-            engine_fail(*pg.run, exit_fatal);
-        }
+        if (output.error != 0)
+            unwritten =
+                plot_fail(plot_failure::output_unwritten, output.path.c_str(), std::strerror(output.error));
     }
     output = {};
+    return unwritten;
 }
 
 }  // namespace
 
-void close_output(page_state& pg)
+outcome close_output(page_state& pg)
 {
-    close_output_file(pg, true);
+    return close_output_file(pg, true);
 }
 
-void abandon_output(page_state& pg)
+outcome abandon_output(page_state& pg)
 {
-    close_output_file(pg, false);
+    return close_output_file(pg, false);
 }

@@ -1,6 +1,7 @@
 // The screen pages of a run as numbered PNG files.
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "base.h"
 #include "plot_core.h"
@@ -53,25 +54,26 @@ std::string page_file_name(const std::string& first_path, int page)
     return first_path.substr(0, dot) + "-" + std::to_string(page) + first_path.substr(dot);
 }
 
-bool write_page_file(page_state& pg)
+outcome write_page_file(page_state& pg)
 {
     page_files_t& files = pg.core->page_files;
-    std::FILE* messages = pg.run->settings.message_stream;
     if (files.first_path.empty())
-        return true;
+        return {};
     const int page = files.written + 1;
     const std::string path = page_file_name(files.first_path, page);
     if (page > 1 && !files.numbered) {
-        std::fprintf(messages, "page %d not written: %s is not a file to number pages after\n", page,
-                     files.first_path.c_str());
-        engine_fail(*pg.run, exit_fatal);
+        outcome unnumbered = plot_fail(plot_failure::page_unnumbered, page, files.first_path.c_str());
         files.first_path.clear();
-        return false;
+        return unnumbered;
     }
+    // Closing the page before may fail and the page's own file still open:
+    // the page is then written, as it was, and the failure returned after it.
+    outcome opened;
     if (page > 1 || !files.first_open) {
-        if (!open_output(pg, path.c_str())) {
+        opened = open_output(pg, path.c_str());
+        if (pg.run->settings.output_file == nullptr) {
             files.first_path.clear();
-            return false;
+            return opened;
         }
     }
     // --crop keeps the drawn area and a margin of 0.1 in.
@@ -83,13 +85,11 @@ bool write_page_file(page_state& pg)
     const bool encoded = write_png(pg, page_image, region, pg.palette, palette_size);
     flush_output(pg);
     if (!encoded) {
-        std::fprintf(messages, "PNG encoding failed for %s\n", path.c_str());
-        engine_fail(*pg.run, exit_fatal);
         files.first_path.clear();
-        return false;
+        return in_turn(std::move(opened), plot_fail(plot_failure::png_unencoded, path.c_str()));
     }
     ++files.written;
     inform(*pg.run, "page %d written to %s (%d by %d pixels)\n", page, path.c_str(), region.width,
            region.height);
-    return true;
+    return opened;
 }

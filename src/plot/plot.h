@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "base.h"
+#include "failure.h"
+#include "plot_failures.h"
 #include "screen.h"
 
 struct page_state;
@@ -19,7 +21,8 @@ struct page_state;
 
 // The operations of a device, one constant table per device. An empty
 // operation is meaningful: a device without dev_image, dev_polyline and
-// dev_fill_rect is a raster device.
+// dev_fill_rect is a raster device. An operation, or an initialisation, that
+// meets a failure keeps it on the page (set_fault) and writes nothing.
 struct device_ops {
     // An image strip: lower-left corner (x, y), size in dots, n + 1 levels
     // (0 white .. 255 black) placed at the shared positions.
@@ -104,28 +107,51 @@ struct page_state {
     palette_colour palette[palette_size] = {};
     page_image_t page_image;
 
+    // The first fault met inside a drawing call or a device operation
+    // (plot_advance, plot_end_page, plot_finish, a device's page end ...),
+    // which return nothing: kept until the engine takes it (take_fault) and
+    // reports it. A device that stops after its fault stops as before.
+    outcome fault;
+
     // The core's records; never null.
     std::unique_ptr<page_core> core;
 };
 
+// Keeps f as the page's fault unless one is already kept: the first wins.
+void set_fault(page_state& pg, failure f);
+// The page's fault, if any, which the page then no longer keeps.
+outcome take_fault(page_state& pg);
+
 // ---------------------------------------------------------------- page
 
 // Runs pg.device_init, allocates the band buffer and empties the overlay
-// table; the sweep stands at column 0. Without an initialisation writes
-// "Invalid printer selection: %d" (the run's device_kind) and records the
-// fatal status; every later drawing call then does nothing until the next
-// open.
-void plot_open(page_state& pg);
+// table; the sweep stands at column 0. Returns no_device (the run's
+// device_kind) without an initialisation, no_band_buffer when the buffers
+// cannot be had, or the fault that the initialisation kept in pg.fault
+// (no_page_image), taken from it. After the first two every later drawing
+// call does nothing until the next open; after the third drawing goes on, as
+// before. Writes nothing but "Invalid page of %d by %d dots" for a device
+// record that gives no page (drawing then does nothing; no status).
+outcome plot_open(page_state& pg);
 // Forgets any open plot, its overlays, the device record and instance, and
 // puts the text settings and the tone curve back to their start: the start
 // of every run.
 void reset_plot(page_state& pg);
 // As plot_open, with the given record in place of an initialisation (the
 // caller puts any instance its operations need in pg.device_data).
-void plot_open_device(page_state& pg, const plot_device_t& device);
+outcome plot_open_device(page_state& pg, const plot_device_t& device);
 // Opens the plot if none is open, records begin_xdpi and begin_ydpi, and
-// marks the plot open.
-void plot_begin(page_state& pg);
+// marks the plot open, even when the open failed; returns plot_open's
+// failure (nothing when a plot was open already).
+outcome plot_begin(page_state& pg);
+// The drawing calls below (and plot_advance, plot_rect ...) return nothing:
+// a fault of a device operation they reach is kept in pg.fault, for the
+// engine to take when the call returns to it. Lines written after the fault
+// and before then stay written where they happen, ahead of the fault's
+// message: the "page %d written to" line of a page whose file opened after
+// the page before failed to close (or, SVG, whose surface failed), and any
+// warning (overlay limit, text) or caller's line between drawing calls.
+//
 // Ends the current page: sweeps it to its end, tells the device and drops
 // every overlay that is left.
 void plot_end_page(page_state& pg);
@@ -230,13 +256,16 @@ bool rewind_output(page_state& pg);
 // The text with every control character (below 0x20, and 0x7F) replaced by
 // '?': names written into file headers can then never end a header line.
 std::string header_text(const std::string& text);
-// Opens path as run.settings.output_file, replacing any open one. On failure
-// writes "can't open output file %s", records the fatal status and returns
-// false.
-bool open_output(page_state& pg, const char* path);
+// Opens path as run.settings.output_file, replacing any open one (closed as
+// close_output closes it). Returns output_is_input when the run has read
+// that file, output_unopened when it cannot be created, unless a fatal
+// status is recorded or a fault kept already (nothing then, as the file
+// stays unopened), and before either the failure of closing the one
+// replaced; the two messages, when both, in one failure.
+outcome open_output(page_state& pg, const char* path);
 // Makes an open stream (standard output) the output file, under a name for
-// the messages.
-void adopt_output(page_state& pg, std::FILE* file, const char* name);
+// the messages; returns the failure of closing the one replaced.
+outcome adopt_output(page_state& pg, std::FILE* file, const char* name);
 // The name of the open output file; empty when none is open.
 const std::string& output_path(const page_state& pg);
 // -o: notes a path to open when the run starts, after every argument is known.
@@ -244,8 +273,9 @@ void request_output(page_state& pg, const char* path);
 // The paths requested so far, in order.
 const std::vector<std::string>& requested_outputs(const page_state& pg);
 // Opens the requested paths in order, each replacing the one before (which is
-// left empty), and forgets them. False after the first that cannot be created.
-bool open_requested_outputs(page_state& pg);
+// left empty), and forgets them. Stops at the first failure of open_output
+// and returns it.
+outcome open_requested_outputs(page_state& pg);
 // Forgets the requested paths without opening them.
 void forget_requested_outputs(page_state& pg);
 // True when the open output file was opened by its path (-o), not adopted.
@@ -258,12 +288,12 @@ bool output_is_seekable(const page_state& pg);
 std::string page_file_name(const std::string& path, int page);
 // Drains and closes run.settings.output_file, if open, and forgets it; a file
 // written under a temporary name then replaces its target. When a write,
-// flush, seek, the close or the rename failed, writes "error writing output
-// file %s: %s" with the system's reason and records the fatal status.
-void close_output(page_state& pg);
+// flush, seek, the close or the rename failed, returns output_unwritten with
+// the path and the system's reason.
+outcome close_output(page_state& pg);
 // As close_output, but a file written under a temporary name is removed and
 // its target stays as it was: the end of a run that failed.
-void abandon_output(page_state& pg);
+outcome abandon_output(page_state& pg);
 // True when the open output file was opened by its path and is written under
 // a temporary name: a regular file, beside which page files can be created.
 bool output_can_number_pages(const page_state& pg);
@@ -281,9 +311,9 @@ bool run_writes_files(const page_state& pg);
 
 // ---------------------------------------------------------------- run files
 
-// Records a file that the run reads. False, after "output file %s is the
-// input file %s" and the fatal status, when the run writes that file.
-bool note_input_file(page_state& pg, const std::string& path);
+// Records a file that the run reads. Returns output_is_input when the run
+// writes that file.
+outcome note_input_file(page_state& pg, const std::string& path);
 // True when the two paths name one file, or would create one file.
 bool same_target(const std::string& a, const std::string& b);
 // Forgets the files of the run: the start of every run.
@@ -298,10 +328,16 @@ struct replacement_file {
     std::string temporary;  // empty when the target is written directly
     int slot = -1;          // its entry in the process's table of temporaries, or -1
 };
-// Opens path for writing with the fopen mode. False when the run has read
-// that file (after the message and the fatal status) or when it cannot be
-// created (errno tells why, no message).
-bool open_replacement(page_state& pg, const std::string& path, const char* mode, replacement_file& file);
+// What open_replacement did: opened the file, or not; refused holds
+// output_is_input when the run has read that file. Not opened without a
+// refusal: it cannot be created, and errno tells why.
+struct replacement_opening {
+    bool opened = false;
+    outcome refused;
+};
+// Opens path for writing with the fopen mode.
+replacement_opening open_replacement(page_state& pg, const std::string& path, const char* mode,
+                                     replacement_file& file);
 // Closes the file; with keep, a temporary is renamed over its target, else
 // removed. Returns 0 or the errno of the failed close or rename.
 //

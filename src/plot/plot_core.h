@@ -214,6 +214,18 @@ void drop_last_overlay(page_state& pg);
 // Registers a polyline overlay of n >= 2 points in dots.
 void add_polyline_overlay(page_state& pg, int n, const int* xs, const int* ys, double width);
 
+// Two failures met one after the other in one step, as one: the first's
+// kind, and both messages in the order they were met. Either alone when the
+// other is empty.
+inline outcome in_turn(outcome first, outcome second)
+{
+    if (!first)
+        return second;
+    if (second)
+        first->message += second->message;
+    return first;
+}
+
 // A dot coordinate from a real value, guarded: NaN gives 0 and values are
 // clamped to a range that later sums of dots cannot overflow.
 inline int guarded_int(double value)

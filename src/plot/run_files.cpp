@@ -26,11 +26,9 @@ bool same(const struct stat& s, const file_identity& f)
     return s.st_dev == f.device && s.st_ino == f.inode;
 }
 
-void refuse(page_state& pg, const std::string& output, const std::string& input)
+failure refusal(const std::string& output, const std::string& input)
 {
-    std::fprintf(pg.run->settings.message_stream, "output file %s is the input file %s\n", output.c_str(),
-                 input.c_str());
-    engine_fail(*pg.run, exit_fatal);
+    return plot_fail(plot_failure::output_is_input, output.c_str(), input.c_str());
 }
 
 // An open descriptor that the run writes, recorded under the target's name.
@@ -206,20 +204,17 @@ int create_temporary(std::string& name)
 
 }  // namespace
 
-bool note_input_file(page_state& pg, const std::string& path)
+outcome note_input_file(page_state& pg, const std::string& path)
 {
     run_files_t& run_files = pg.core->run_files;
     struct stat s {};
     if (stat(path.c_str(), &s) != 0)
-        return true;
-    for (const file_identity& out : run_files.written) {
-        if (same(s, out)) {
-            refuse(pg, out.name, path);
-            return false;
-        }
-    }
+        return {};
+    for (const file_identity& out : run_files.written)
+        if (same(s, out))
+            return refusal(out.name, path);
     run_files.read.push_back({s.st_dev, s.st_ino, path});
-    return true;
+    return {};
 }
 
 bool same_target(const std::string& a, const std::string& b)
@@ -246,35 +241,33 @@ void reset_run_files(page_state& pg)
     pg.core->run_files = {};
 }
 
-bool open_replacement(page_state& pg, const std::string& path, const char* mode, replacement_file& out)
+replacement_opening open_replacement(page_state& pg, const std::string& path, const char* mode,
+                                     replacement_file& out)
 {
     run_files_t& run_files = pg.core->run_files;
     out = {};
     struct stat s {};
     const bool exists = stat(path.c_str(), &s) == 0;
     if (exists) {
-        for (const file_identity& in : run_files.read) {
-            if (same(s, in)) {
-                refuse(pg, path, in.name);
-                return false;
-            }
-        }
+        for (const file_identity& in : run_files.read)
+            if (same(s, in))
+                return {false, refusal(path, in.name)};
         run_files.written.push_back({s.st_dev, s.st_ino, path});
     }
     // Devices, pipes and the standard streams are written as they are.
     if ((exists && !S_ISREG(s.st_mode)) || (exists && is_standard_stream(s))) {
         out.file = std::fopen(path.c_str(), mode);
         if (out.file == nullptr)
-            return false;
+            return {};
         note_written_descriptor(run_files, fileno(out.file), path);
-        return true;
+        return {true, {}};
     }
     const std::size_t slash = path.rfind('/');
     const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     if (base.empty()) {
         errno = EISDIR;
-        return false;
+        return {};
     }
     std::string temporary = directory + "." + base + ".XXXXXX";
     int fd = -1;
@@ -286,20 +279,20 @@ bool open_replacement(page_state& pg, const std::string& path, const char* mode,
             slot = hold_temporary(temporary);
     }
     if (fd < 0)
-        return false;
+        return {};
     out.file = fdopen(fd, mode);
     if (out.file == nullptr) {
         close(fd);
         unlink(temporary.c_str());
         const ending_signals_blocked blocked;
         release_temporary(slot);
-        return false;
+        return {};
     }
     out.target = path;
     out.temporary = temporary;
     out.slot = slot;
     note_written_descriptor(run_files, fd, path);
-    return true;
+    return {true, {}};
 }
 
 int close_replacement(replacement_file& f, bool keep)

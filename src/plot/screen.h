@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "failure.h"
 #include "surface.h"
 
 struct page_state;
@@ -47,9 +48,10 @@ void set_page_files(page_state& pg, const std::string& first_path, bool first_op
 // The file name of page k (from 1) of a run whose first page is first_path.
 std::string page_file_name(const std::string& first_path, int page);
 // Called by the screen device when a page is complete: writes pg.page_image as
-// the next PNG file and names it on message_stream. False after an output
-// failure (the message written, the fatal status recorded).
-bool write_page_file(page_state& pg);
+// the next PNG file and names it on message_stream. Returns the failure of
+// the output (page_unnumbered, png_unencoded, open_output's); after one, no
+// later page gets a file.
+outcome write_page_file(page_state& pg);
 // Pages written since set_page_files.
 int page_files_written(const page_state& pg);
 // True while the file of page 1 is open (-o) and has received no page.

@@ -145,7 +145,9 @@ bool valid_page(const plot_device_t& d)
 }
 
 // Allocates the buffers for the device in pg.device and resets the sweep.
-void start_sweep(page_state& pg)
+// A record that gives no page is dropped with its message; the buffers'
+// allocation failure is returned.
+outcome start_sweep(page_state& pg)
 {
     sweep_state_t& sweep = pg.core->sweep;
     plot_device_t& device = pg.device;
@@ -155,16 +157,14 @@ void start_sweep(page_state& pg)
     if (!valid_page(device)) {
         std::fprintf(messages, "Invalid page of %d by %d dots\n", device.xdots, device.ydots);
         device = {};
-        return;
+        return {};
     }
     sweep.band_bytes = device.bits_per_dot * device.ydots;
     sweep.band.reset(new (std::nothrow) unsigned char[sweep.band_bytes]());
     sweep.dither.reset(new (std::nothrow) unsigned char[device.ydots]());
     if (sweep.band == nullptr || sweep.dither == nullptr) {
-        std::fprintf(messages, "Band buffer allocation error\n");
-        engine_fail(*pg.run, exit_fatal);
         device = {};
-        return;
+        return plot_fail(plot_failure::no_band_buffer);
     }
     if (!sweep.masks_set) {
         for (int c = 0; c < band_columns; ++c)
@@ -179,6 +179,7 @@ void start_sweep(page_state& pg)
     sweep.band_inked = false;
     fill_dither_row(pg, true);
     sweep.ready = true;
+    return {};
 }
 
 }  // namespace
@@ -231,21 +232,23 @@ void drop_last_overlay(page_state& pg)
         remove_overlay(sweep, sweep.live - 1);
 }
 
-void plot_open(page_state& pg)
+outcome plot_open(page_state& pg)
 {
     pg.device = {};
     if (pg.device_init == nullptr) {
         pg.core->sweep.ready = false;
         clear_overlays(pg.core->sweep);
-        message(pg, "Invalid printer selection: %d\n", pg.run->settings.device_kind);
-        engine_fail(*pg.run, exit_fatal);
-        return;
+        return plot_fail(plot_failure::no_device, pg.run->settings.device_kind);
     }
     // Each device starts from the identity curve; one that prints darker or
     // lighter sets its own, so no curve outlives its device.
     pg.core->tone = {};
+    // The initialisation keeps its fault on the page, as a device operation
+    // does; it is the open's to return (an older fault stays for the engine).
+    const bool fault_before = pg.fault.has_value();
     pg.device_init(pg);
-    start_sweep(pg);
+    outcome initialised = fault_before ? outcome{} : take_fault(pg);
+    return in_turn(std::move(initialised), start_sweep(pg));
 }
 
 void reset_plot(page_state& pg)
@@ -269,20 +272,21 @@ void reset_plot(page_state& pg)
     set_page_files(pg, "", false);
 }
 
-void plot_open_device(page_state& pg, const plot_device_t& device)
+outcome plot_open_device(page_state& pg, const plot_device_t& device)
 {
     pg.device = device;
-    start_sweep(pg);
+    return start_sweep(pg);
 }
 
-void plot_begin(page_state& pg)
+outcome plot_begin(page_state& pg)
 {
     if (pg.plot_is_open)
-        return;
-    plot_open(pg);
+        return {};
+    outcome opened = plot_open(pg);
     pg.begin_xdpi = x_to_dots(pg, 1.0);
     pg.begin_ydpi = y_to_dots(pg, 1.0);
     pg.plot_is_open = true;
+    return opened;
 }
 
 void plot_advance(page_state& pg, int k)

@@ -25,17 +25,17 @@ int csre_probe(const probe_input& in)
     return same(in.head, "CSRE40", 6) ? kind_csre : -1;
 }
 
-int read_csre(recording& rec)
+open_result read_csre(recording& rec)
 {
     stdio_handle f(std::fopen(rec.run->interp.sdf_path.c_str(), "rb"));
     if (!f)
-        return 0;
+        return open_silent_failure();
     std::uint8_t h[csre_header];
     if (std::fread(h, 1, sizeof h, f.get()) != sizeof h || !same(h, "CSRE", 4))
-        return 0;
+        return open_silent_failure();
     const std::int64_t size = file_size(f.get());
     if (size < 0)
-        return 0;
+        return open_silent_failure();
     recording& s = rec;
     const std::int64_t present = (size - csre_header) / 2;
     const std::int64_t count = std::min<std::int64_t>(le32s(h, sizeof h, 8), present);
@@ -46,5 +46,5 @@ int read_csre(recording& rec)
     s.trailer_bytes = 0;
     set_int16_layout(rec, csre_header, 0);
     s.descriptor = std::move(f);
-    return 1;
+    return open_done();
 }

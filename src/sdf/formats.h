@@ -8,6 +8,7 @@
 #include <cstdio>
 
 struct recording;
+struct open_result;
 
 // Bytes of a file that the type detection reads once and hands to every
 // probe: enough for every header that a probe looks at.
@@ -30,7 +31,9 @@ struct probe_input {
 struct sdf_format {
     int kind;
     int (*probe)(const probe_input& in);
-    int (*reader)(recording& rec);
+    // Opens the file as this kind (see open_result); open_sdf closes what a
+    // failed reader leaves.
+    open_result (*reader)(recording& rec);
     int (*fetch)(recording& rec, int index);
     // Reads a stretch of samples in one go (see read_sample_run); null
     // when the kind has no such path.
@@ -64,21 +67,21 @@ void set_int16_layout(recording& rec, std::int64_t offset, int swap);
 // rec.directory.
 int read_ils_header(recording& rec, std::FILE* f, std::uint8_t (&header)[512]);
 int ils_probe(const probe_input& in);
-int read_ils(recording& rec);
+open_result read_ils(recording& rec);
 
 // CSRE.
 int csre_probe(const probe_input& in);
-int read_csre(recording& rec);
+open_result read_csre(recording& rec);
 
 // MAT level 4: the header test looks at the first 20 bytes.
 bool mat_header_test(const std::uint8_t* head, std::size_t size);
 int mat_probe(const probe_input& in);
-int read_mat(recording& rec);
+open_result read_mat(recording& rec);
 double read_mat_value(std::FILE* f, int precision, int swap);
 
 // WAV, RIFX, RF64 and BW64.
 int wav_probe(const probe_input& in);
-int read_wav(recording& rec);
+open_result read_wav(recording& rec);
 
 // SND: the header of six 32-bit words.
 struct snd_header {
@@ -93,11 +96,11 @@ struct snd_header {
 // or its encoding or channel count cannot be read.
 bool snd_header_test(const std::uint8_t* head, std::size_t size, snd_header& h);
 int snd_probe(const probe_input& in);
-int read_snd(recording& rec);
+open_result read_snd(recording& rec);
 
 // Everything the codec library opens (FLAC, Ogg, MP3, AIFF, CAF, ...).
 int sndfile_probe(const probe_input& in);
-int read_sndfile(recording& rec);
+open_result read_sndfile(recording& rec);
 // read_sndfile decodes at most rec.memory_bound samples into memory.
 
 // Fills out with the working values of block n (length values) of the
@@ -107,8 +110,8 @@ int decode_block(sdf_decoder& d, int n, std::int16_t* out, int length);
 
 // ASCII lists.
 int lst_probe(const probe_input& in);
-int read_lst(recording& rec);
+open_result read_lst(recording& rec);
 
 // Headerless 16-bit files.
 int noh_probe(const probe_input& in);
-int read_headerless(recording& rec);
+open_result read_headerless(recording& rec);

@@ -16,17 +16,17 @@ int noh_probe(const probe_input&)
     return kind_noh;
 }
 
-int read_headerless(recording& rec)
+open_result read_headerless(recording& rec)
 {
     stdio_handle f(std::fopen(rec.run->interp.sdf_path.c_str(), "rb"));
     if (!f)
-        return 0;
+        return open_silent_failure();
     std::uint8_t h[512];
     if (read_ils_header(rec, f.get(), h) == 0)
-        return 0;
+        return open_silent_failure();
     const std::int64_t size = file_size(f.get());
     if (size < 0)
-        return 0;
+        return open_silent_failure();
     recording& s = rec;
     const auto& fpar = rec.run->params.fpar;
     // Header and trailer lie within the file: a negative size is 0, as is a
@@ -39,5 +39,5 @@ int read_headerless(recording& rec)
     s.sample_count = data > 0 ? static_cast<int>(std::min<std::int64_t>(data / 2, INT_MAX)) : 0;
     set_int16_layout(rec, s.header_bytes, rec.run->params.bpar[bp::swap] ? 1 : 0);
     s.descriptor = std::move(f);
-    return 1;
+    return open_done();
 }

@@ -81,18 +81,18 @@ int ils_probe(const probe_input& in)
     return w63 == token_marker || w63 == token_marker_reversed ? kind_tok : kind_ils;
 }
 
-int read_ils(recording& rec)
+open_result read_ils(recording& rec)
 {
     stdio_handle f(std::fopen(rec.run->interp.sdf_path.c_str(), "rb"));
     if (!f)
-        return 0;
+        return open_silent_failure();
     std::uint8_t h[512] = {};
     if (read_ils_header(rec, f.get(), h) < 64)
-        return 0;
+        return open_silent_failure();
     const token_directory& directory = rec.directory;
     const std::int64_t size = file_size(f.get());
     if (size < 0)
-        return 0;
+        return open_silent_failure();
 
     // The token marker of this file decides the layout, whatever was probed.
     const std::uint16_t w63 = word(h, 63);
@@ -104,11 +104,11 @@ int read_ils(recording& rec)
         // Tokens count from 1 and must start inside the file.
         header += (static_cast<std::int64_t>(directory.number) - 1) * directory.length * 2;
         if (header < 512 || header > size)
-            return 0;
+            return open_silent_failure();
     } else {
         const std::uint16_t w62 = word(h, 62);
         if (w62 != ils_magic && w62 != ils_magic_reversed)
-            return 0;
+            return open_silent_failure();
         reversed = w62 == ils_magic_reversed;
     }
     if (reversed)
@@ -128,5 +128,5 @@ int read_ils(recording& rec)
     s.sample_count = count < 0 ? 0 : static_cast<int>(std::min<std::int64_t>(count, INT32_MAX));
     set_int16_layout(rec, header, reversed ? 1 : 0);
     s.descriptor = std::move(f);
-    return 1;
+    return open_done();
 }

@@ -118,11 +118,11 @@ int lst_probe(const probe_input& in)
     return text_head(in.head, in.size) ? kind_lst : -1;
 }
 
-int read_lst(recording& rec)
+open_result read_lst(recording& rec)
 {
     stdio_handle f(std::fopen(rec.run->interp.sdf_path.c_str(), "r"));
     if (!f)
-        return 0;
+        return open_silent_failure();
     int rate = clip_int(rec.run->params.fpar[fp::rate]);
 
     // First pass: count the number lines, find the peak and whether the
@@ -148,7 +148,7 @@ int read_lst(recording& rec)
         out.clear();
         out.reserve(count);
     } catch (const std::bad_alloc&) {
-        return 0;
+        return open_silent_failure();
     }
     float scale = 1.0f;
     if (fractional && peak > 0.0)
@@ -173,5 +173,5 @@ int read_lst(recording& rec)
     s.header_bytes = 0;
     s.trailer_bytes = 0;
     set_int16_layout(rec, 0, 0);
-    return 1;
+    return open_done();
 }

@@ -92,8 +92,8 @@ std::string read_name(std::FILE* f, std::int64_t start, std::int32_t length)
 // of a C by N matrix (interleaved, stored by columns) or of an N by C one
 // (its first column). Float and wide integer data are scaled by the peak of
 // the whole matrix.
-int take_recording(recording& rec, stdio_handle& f, std::int64_t p, const mat_header& h, std::int64_t size,
-                   double found_rate)
+open_result take_recording(recording& rec, stdio_handle& f, std::int64_t p, const mat_header& h,
+                           std::int64_t size, double found_rate)
 {
     recording& s = rec;
     const std::int64_t n = static_cast<std::int64_t>(h.rows) * h.columns;
@@ -110,7 +110,7 @@ int take_recording(recording& rec, stdio_handle& f, std::int64_t p, const mat_he
     s.float_scale = peak_scale(f.get(), s.sample_type, p, values, s.byte_swap);
     s.cached_block = -1;
     s.descriptor = std::move(f);
-    return 1;
+    return open_done();
 }
 
 // A matrix that holds a recording: real numbers, more than one, in at most
@@ -176,14 +176,14 @@ int mat_probe(const probe_input& in)
     return mat_header_test(in.head, in.size) ? kind_mat : -1;
 }
 
-int read_mat(recording& rec)
+open_result read_mat(recording& rec)
 {
     stdio_handle f(std::fopen(rec.run->interp.sdf_path.c_str(), "rb"));
     if (!f)
-        return 0;
+        return open_silent_failure();
     const std::int64_t size = file_size(f.get());
     if (size < 0)
-        return 0;
+        return open_silent_failure();
     recording& s = rec;
     s.channels = 1;
     s.float_scale = 1.0;

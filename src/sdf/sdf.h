@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base.h"
+#include "failure.h"
 #include "file_kinds.h"
 
 // ------------------------------------------------------------ files
@@ -41,6 +43,48 @@ bool is_text_file(const char* path);
 // Runs the sampled-data probes in order on the path; the first that accepts
 // sets run.interp.file_kind. When none accepts, file_kind is left as it was.
 void probe_sampled_data(run_state& run, const char* path);
+
+// ------------------------------------------------------------ opening
+
+// What an open of a recording (open_sdf, the readers) or of a time-step file
+// (open_tsd) returns. The layer writes none of its failures: the caller writes
+// failure, when there is one, and the line of its own that says_all tells it.
+//   opened                      the file is open and the recording filled;
+//   not opened, no failure      the open failed without a word: the caller
+//                               writes its own line ("can't open ...");
+//   not opened, failure         the failure's message says why; unless
+//                               says_all, the caller adds its own line after
+//                               it (and goes on as for a silent failure);
+//   ... and says_all            the message is everything: the caller adds
+//                               nothing, and a recording gets no page.
+// open_tsd's failures always carry a message that says all.
+struct open_result {
+    bool opened = false;
+    outcome failure;
+    bool says_all = false;
+
+    explicit operator bool() const { return opened; }
+};
+
+// The results an open builds.
+inline open_result open_done()
+{
+    return {true, std::nullopt, false};
+}
+inline open_result open_silent_failure()
+{
+    return {};
+}
+// A failure after which the caller adds its own line.
+inline open_result open_failed(failure f)
+{
+    return {false, std::move(f), false};
+}
+// A failure whose message says everything.
+inline open_result open_refused(failure f)
+{
+    return {false, std::move(f), true};
+}
 
 // ------------------------------------------------------------ the recording
 
@@ -191,8 +235,6 @@ struct recording : open_recording {
     // seeks cheaply and refused otherwise. A setting of the owner (tests
     // lower it): reset_sdf_state keeps it.
     std::int64_t memory_bound = default_memory_bound;
-    // The last open_sdf ended with a reader's own refusal (sdf_refused).
-    bool refused = false;
     // The token directory of the last ILS header read.
     token_directory directory;
 };
@@ -228,14 +270,11 @@ int memory_fetch_run(recording& rec, int first, int n, std::int16_t* out);
 
 // Opens run->interp.sdf_path according to run->interp.file_kind
 // (guess_file_type or probe_sampled_data must have run on this path just
-// before) and fills the recording. 1 on success; 0 on failure with no file
-// left open. Selects the fetch operation, also on failure, for every kind
-// that has a reader.
-int open_sdf(recording& rec);
-
-// True when the last open_sdf failed with a reader's own line that says all
-// there is to say (refuse_recording): the caller adds nothing, and no page.
-bool sdf_refused(const recording& rec);
+// before) and fills the recording; a failure leaves no file open (see
+// open_result). A special or empty file is refused (says_all) whatever its
+// kind. Selects the fetch operation, also on failure, for every kind that has
+// a reader. Writes nothing but the sample-rate prompt of ask_sample_rate.
+open_result open_sdf(recording& rec);
 
 // True when path names something other than a regular file (a directory,
 // a pipe, a device): opening or reading it could block or mislead, so the
@@ -264,9 +303,9 @@ void reset_sdf_state(recording& rec);
 
 // ------------------------------------------------------------ helpers for the readers
 
-// Writes "can't read PATH: why" for the file being opened, makes open_sdf's
-// failure final (sdf_refused) and returns 0.
-int refuse_recording(recording& rec, const char* why);
+// The failure "can't read PATH: why" for the file being opened, which says
+// all (open_refused).
+open_result refuse_recording(const recording& rec, const char* why);
 
 // Sets bytes_per_sample, frame_bytes and block_length from sample_type and
 // channels (none leaves them). A block holds at most 512 bytes of file data.
@@ -312,12 +351,15 @@ bool is_tsd_file(const run_state& run, const char* path);
 bool tsd_header_test(const run_state& run, const std::uint8_t* head, std::size_t size);
 
 // Reads and checks the header of rec.tsd.tsd_descriptor into rec.tsd.header,
-// setting step_count, values_per_step and record_bytes.
-bool read_tsd_header(recording& rec);
+// setting step_count, values_per_step and record_bytes. Nothing when the
+// header is good; otherwise the failure of an open of the file
+// (run->interp.sdf_path), which says all.
+outcome read_tsd_header(recording& rec);
 
-// Opens run->interp.sdf_path as a time-step data file; 1 on success with the
-// file left open for read_step, 0 on failure with the file closed.
-int open_tsd(recording& rec);
+// Opens run->interp.sdf_path as a time-step data file, leaving it open for
+// read_step. A failure closes the file and always carries its message,
+// "ERROR :  can't open PATH" included (says_all). Writes nothing.
+open_result open_tsd(recording& rec);
 
 // Closes the time-step data file and releases its record buffer.
 void close_tsd(recording& rec);

@@ -11,6 +11,7 @@
 #include "base.h"
 #include "formats.h"
 #include "sdf.h"
+#include "sdf_failures.h"
 
 using namespace sdf_bytes;
 
@@ -281,10 +282,9 @@ void set_int16_layout(recording& s, std::int64_t offset, int swap)
     s.cached_block = -1;
 }
 
-int open_sdf(recording& rec)
+open_result open_sdf(recording& rec)
 {
     close_sdf(rec);
-    rec.refused = false;
     const sdf_format* f = find_format(rec.run->interp.file_kind);
     if (f && f->reader) {
         rec.read_sample = f->fetch;
@@ -295,25 +295,17 @@ int open_sdf(recording& rec)
     if (const char* why = unreadable_input(rec.run->interp.sdf_path.c_str()))
         return refuse_recording(rec, why);
     if (!f || !f->reader)
-        return 0;
-    const int ok = f->reader(rec);
+        return open_silent_failure();
+    open_result r = f->reader(rec);
     // A failed open leaves no file and no recording behind.
-    if (!ok)
+    if (!r.opened)
         close_sdf(rec);
-    return ok;
+    return r;
 }
 
-bool sdf_refused(const recording& rec)
+open_result refuse_recording(const recording& rec, const char* why)
 {
-    return rec.refused;
-}
-
-int refuse_recording(recording& rec, const char* why)
-{
-    std::fprintf(rec.run->settings.message_stream, "can't read %s: %s\n", rec.run->interp.sdf_path.c_str(),
-                 why);
-    rec.refused = true;
-    return 0;
+    return open_refused(sdf_fail(sdf_failure::unreadable_recording, rec.run->interp.sdf_path.c_str(), why));
 }
 
 void note_channel_read(const recording& s)
@@ -353,7 +345,6 @@ void reset_sdf_state(recording& rec)
     close_tsd(rec);
     rec.tsd = time_step_file{};
     rec.dc_nominal = 0;
-    rec.refused = false;
     rec.directory = token_directory{};
 }
 

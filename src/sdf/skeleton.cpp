@@ -25,17 +25,17 @@ int skeleton_probe(const probe_input& in)
     return same(in.head, "SKEL", 4) ? kind_skeleton : -1;
 }
 
-int read_skeleton(recording& rec)
+open_result read_skeleton(recording& rec)
 {
     stdio_handle f(std::fopen(rec.run->interp.sdf_path.c_str(), "rb"));
     if (!f)
-        return 0;
+        return open_silent_failure();
     std::uint8_t h[skeleton_header];
     if (std::fread(h, 1, sizeof h, f.get()) != sizeof h || !same(h, "SKEL", 4))
-        return 0;
+        return open_silent_failure();
     const std::int64_t size = file_size(f.get());
     if (size < skeleton_header)
-        return 0;
+        return open_silent_failure();
     recording& s = rec;
     // Every header field is checked against the file before it is used: the
     // count never exceeds the samples the file holds.
@@ -47,5 +47,5 @@ int read_skeleton(recording& rec)
     s.trailer_bytes = 0;
     set_int16_layout(rec, skeleton_header, 0);
     s.descriptor = std::move(f);
-    return 1;
+    return open_done();
 }

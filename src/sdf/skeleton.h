@@ -12,5 +12,6 @@ constexpr int kind_skeleton = 100;
 int skeleton_probe(const probe_input& in);
 
 // Opens rec.run->interp.sdf_path: the header gives the rate and the sample
-// count, mono 16-bit little-endian samples follow. 1 on success, 0 otherwise.
-int read_skeleton(recording& rec);
+// count, mono 16-bit little-endian samples follow. A file that is none fails
+// without a word (open_result).
+open_result read_skeleton(recording& rec);

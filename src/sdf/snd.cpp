@@ -9,6 +9,7 @@
 #include "base.h"
 #include "formats.h"
 #include "sdf.h"
+#include "sdf_failures.h"
 
 using namespace sdf_bytes;
 
@@ -65,20 +66,19 @@ int snd_probe(const probe_input& in)
     return snd_header_test(in.head, in.size, h) ? kind_snd : -1;
 }
 
-int read_snd(recording& rec)
+open_result read_snd(recording& rec)
 {
     stdio_handle f(std::fopen(rec.run->interp.sdf_path.c_str(), "rb"));
     if (!f)
-        return 0;
+        return open_silent_failure();
     std::uint8_t head[24];
     snd_header h;
     if (!snd_header_test(head, read_at(f.get(), 0, head, sizeof head), h))
-        return 0;
+        return open_silent_failure();
     const std::int64_t size = file_size(f.get());
     // The samples start after the 24 header bytes and inside the file.
     if (size < 0 || h.data_offset < 24 || h.data_offset > size || !seek_to(f.get(), h.data_offset)) {
-        std::fputs("SND seeking for data location failed\n", rec.run->settings.message_stream);
-        return 0;
+        return open_failed(sdf_fail(sdf_failure::snd_no_data));
     }
     recording& s = rec;
     s.byte_swap = h.byte_swap;
@@ -99,5 +99,5 @@ int read_snd(recording& rec)
     s.sample_rate = choose_sample_rate(rec, h.rate);
     s.cached_block = -1;
     s.descriptor = std::move(f);
-    return 1;
+    return open_done();
 }

@@ -518,18 +518,18 @@ int sndfile_probe(const probe_input& in)
     return ok ? kind_sndfile : -1;
 }
 
-int read_sndfile(recording& rec)
+open_result read_sndfile(recording& rec)
 {
     auto d = std::unique_ptr<sdf_decoder>(new (std::nothrow) sdf_decoder);
     if (!d)
-        return 0;
+        return open_silent_failure();
     d->file.reset(std::fopen(rec.run->interp.sdf_path.c_str(), "rb"));
     if (!d->file)
-        return 0;
+        return open_silent_failure();
     d->source.file = d->file.get();
     d->source.size = file_size(d->file.get());
     if (d->source.size < 0)
-        return 0;
+        return open_silent_failure();
     bool ok = false, too_long = false;
     {
         quiet_library_output quiet;
@@ -553,7 +553,7 @@ int read_sndfile(recording& rec)
         return refuse_recording(rec, why);
     }
     if (!ok)
-        return 0;
+        return open_silent_failure();
     recording& s = rec;
     s.sample_type = sample_int16;
     s.channels = 1;
@@ -569,5 +569,5 @@ int read_sndfile(recording& rec)
     s.sample_rate = choose_sample_rate(rec, d->info.samplerate);
     s.cached_block = -1;
     s.decoder.reset(d.release());
-    return 1;
+    return open_done();
 }

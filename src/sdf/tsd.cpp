@@ -7,6 +7,7 @@
 #include "bytes.h"
 #include "base.h"
 #include "sdf.h"
+#include "sdf_failures.h"
 
 using namespace sdf_bytes;
 
@@ -43,14 +44,18 @@ void take_fields(tsd_header_t& t)
     t.values = static_cast<std::int16_t>(le16(h, n, 154));
 }
 
-// Checks the first size bytes of a file as a header and takes it into t;
-// the messages of a rejection are written here.
-bool check_header(const run_state& run, const std::uint8_t* head, std::size_t size, tsd_header_t& t,
-                  int& big_endian)
+// What check_header found.
+enum class header_check { good, not_tsd, not_time_step, bad_format };
+
+// Checks the first size bytes of a file as a header and takes it into t.
+// A head without the magic costs a "???" line on stderr (unless the run is
+// quiet); the complaints of a header with the magic are the caller's.
+header_check check_header(const run_state& run, const std::uint8_t* head, std::size_t size, tsd_header_t& t,
+                          int& big_endian)
 {
     std::memset(t.raw, 0, sizeof t.raw);
     if (size == 0)
-        return false;
+        return header_check::not_tsd;
     std::memcpy(t.raw, head, std::min(size, sizeof t.raw));
     const std::uint32_t magic = le32(t.raw, sizeof t.raw, 0);
     if (magic == tsd_magic) {
@@ -61,46 +66,64 @@ bool check_header(const run_state& run, const std::uint8_t* head, std::size_t si
     } else {
         if (!run.settings.quiet)
             std::fputs("???\n", stderr);
-        return false;
+        return header_check::not_tsd;
     }
-    if (le16(t.raw, sizeof t.raw, 10) != 0) {
-        std::fputs("ERROR:  not a time-step file", run.settings.message_stream);
-        return false;
-    }
+    if (le16(t.raw, sizeof t.raw, 10) != 0)
+        return header_check::not_time_step;
     take_fields(t);
-    if (t.format_code != 1) {
-        std::fprintf(run.settings.message_stream, "ERROR:  unsupported format: ifrmt=%d", t.format_code);
-        return false;
-    }
-    return true;
+    return t.format_code != 1 ? header_check::bad_format : header_check::good;
 }
 
 // Reads the header bytes of f and checks them.
-bool check_file_header(const run_state& run, std::FILE* f, tsd_header_t& t, int& big_endian)
+header_check check_file_header(const run_state& run, std::FILE* f, tsd_header_t& t, int& big_endian)
 {
     std::uint8_t raw[tsd_header_bytes];
     const std::size_t k = f ? read_at(f, 0, raw, sizeof raw) : 0;
     return check_header(run, raw, k, t, big_endian);
 }
 
+// The type test's answer: a complaint about a header with the magic is
+// written to the run's message stream, and the detection goes on.
+bool accept_header(const run_state& run, header_check c, const tsd_header_t& t)
+{
+    std::FILE* const messages = run.settings.message_stream;
+    if (c == header_check::not_time_step)
+        std::fputs(MIRANO_TSD_NOT_TIME_STEP, messages);
+    else if (c == header_check::bad_format)
+        std::fprintf(messages, MIRANO_TSD_BAD_FORMAT, t.format_code);
+    return c == header_check::good;
+}
+
+// The failure of an open that met the answer c (not good).
+failure open_failure(const recording& rec, header_check c)
+{
+    const char* const path = rec.run->interp.sdf_path.c_str();
+    if (c == header_check::not_time_step)
+        return sdf_fail(sdf_failure::tsd_not_time_step, path);
+    if (c == header_check::bad_format)
+        return sdf_fail(sdf_failure::tsd_bad_format, rec.tsd.header.format_code, path);
+    return sdf_fail(sdf_failure::tsd_cannot_open, path);
+}
+
 }  // namespace
 
-bool read_tsd_header(recording& rec)
+outcome read_tsd_header(recording& rec)
 {
     time_step_file& s = rec.tsd;
-    if (!check_file_header(*rec.run, s.tsd_descriptor.get(), s.header, s.tsd_big_endian))
-        return false;
+    const header_check c = check_file_header(*rec.run, s.tsd_descriptor.get(), s.header, s.tsd_big_endian);
+    if (c != header_check::good)
+        return open_failure(rec, c);
     s.step_count = s.header.steps;
     s.values_per_step = s.header.values;
     s.record_bytes = 4 * s.header.values;
-    return true;
+    return std::nullopt;
 }
 
 bool tsd_header_test(const run_state& run, const std::uint8_t* head, std::size_t size)
 {
     tsd_header_t scratch;
     int big_endian = 0;
-    return check_header(run, head, size, scratch, big_endian);
+    return accept_header(run, check_header(run, head, size, scratch, big_endian), scratch);
 }
 
 bool is_tsd_file(const run_state& run, const char* path)
@@ -110,32 +133,34 @@ bool is_tsd_file(const run_state& run, const char* path)
         return false;
     tsd_header_t scratch;
     int big_endian = 0;
-    return check_file_header(run, f.get(), scratch, big_endian);
+    return accept_header(run, check_file_header(run, f.get(), scratch, big_endian), scratch);
 }
 
-int open_tsd(recording& rec)
+open_result open_tsd(recording& rec)
 {
     time_step_file& s = rec.tsd;
     close_tsd(rec);
-    s.tsd_descriptor.reset(std::fopen(rec.run->interp.sdf_path.c_str(), "rb"));
+    const char* const path = rec.run->interp.sdf_path.c_str();
+    s.tsd_descriptor.reset(std::fopen(path, "rb"));
     if (!s.tsd_descriptor)
-        return 0;
+        return open_refused(sdf_fail(sdf_failure::tsd_cannot_open, path));
     const std::int64_t size = file_size(s.tsd_descriptor.get());
-    // Records need at least one value and must start inside the file.
-    if (!read_tsd_header(rec) || size < 0 || s.values_per_step < 1 || s.header.data_offset < 0 ||
-        s.header.data_offset > size) {
+    if (outcome bad = read_tsd_header(rec)) {
         close_tsd(rec);
-        return 0;
+        return open_refused(std::move(*bad));
+    }
+    // Records need at least one value and must start inside the file.
+    if (size < 0 || s.values_per_step < 1 || s.header.data_offset < 0 || s.header.data_offset > size) {
+        close_tsd(rec);
+        return open_refused(sdf_fail(sdf_failure::tsd_cannot_open, path));
     }
     s.tsd_data_offset = s.header.data_offset;
     s.step_seconds = static_cast<float>(s.header.samples_per_step) * s.header.sample_interval;
     try {
         s.step_buffer.assign(static_cast<std::size_t>(s.values_per_step), 0.0f);
     } catch (const std::bad_alloc&) {
-        std::fprintf(rec.run->settings.message_stream, "ERROR:  can't allocate buffer for %s file\n",
-                     rec.run->interp.sdf_path.c_str());
         close_tsd(rec);
-        return 0;
+        return open_refused(sdf_fail(sdf_failure::tsd_no_buffer, path, path));
     }
     s.buffered_step = -1;
     const std::int64_t in_file = (size - s.tsd_data_offset) / s.record_bytes;
@@ -143,7 +168,7 @@ int open_tsd(recording& rec)
         s.step_count = 0;
     if (in_file < s.step_count)
         s.step_count = static_cast<int>(in_file);
-    return 1;
+    return open_done();
 }
 
 void close_tsd(recording& rec)

@@ -12,6 +12,7 @@
 #include "base.h"
 #include "formats.h"
 #include "sdf.h"
+#include "sdf_failures.h"
 
 using namespace sdf_bytes;
 
@@ -183,12 +184,10 @@ int wav_sample_type(const wav_format& w, const char*& why)
     return integer_types[bytes];
 }
 
-// Says why a file typed WAV cannot be read.
-int refuse(const recording& rec, const char* why)
+// Why a file typed WAV cannot be read; the caller adds its own line.
+open_result refuse(const recording& rec, const char* why)
 {
-    std::fprintf(rec.run->settings.message_stream, "can't read WAV file %s: %s\n",
-                 rec.run->interp.sdf_path.c_str(), why);
-    return 0;
+    return open_failed(sdf_fail(sdf_failure::unreadable_wav, rec.run->interp.sdf_path.c_str(), why));
 }
 
 }  // namespace
@@ -198,11 +197,11 @@ int wav_probe(const probe_input& in)
     return form_of(in.head, in.size) != riff_form::none ? kind_wav : -1;
 }
 
-int read_wav(recording& rec)
+open_result read_wav(recording& rec)
 {
     stdio_handle f(std::fopen(rec.run->interp.sdf_path.c_str(), "rb"));
     if (!f)
-        return 0;
+        return open_silent_failure();
     const std::int64_t size = file_size(f.get());
     std::uint8_t h[12];
     const std::size_t k = size < 0 ? 0 : std::fread(h, 1, sizeof h, f.get());
@@ -222,10 +221,13 @@ int read_wav(recording& rec)
         const int tag = l.format.tag;
         const bool ours = tag == tag_pcm || tag == tag_float || tag == tag_alaw || tag == tag_mulaw;
         f.reset();
-        if (!ours && read_sndfile(rec))
-            return 1;
-        // The codec library's reader may have refused the file itself.
-        return sdf_refused(rec) ? 0 : refuse(rec, why);
+        if (!ours) {
+            // The codec library's reader may have refused the file itself.
+            open_result r = read_sndfile(rec);
+            if (r.opened || r.says_all)
+                return r;
+        }
+        return refuse(rec, why);
     }
 
     recording& s = rec;
@@ -246,5 +248,5 @@ int read_wav(recording& rec)
     s.sample_rate = choose_sample_rate(rec, l.format.rate);
     s.cached_block = -1;
     s.descriptor = std::move(f);
-    return 1;
+    return open_done();
 }

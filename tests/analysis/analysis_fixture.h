@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis.h"
+#include "outcome_check.h"
 #include "parameters.h"
 #include "plot.h"
 #include "sdf.h"
@@ -58,7 +59,7 @@ class AnalysisFixture : public ::testing::Test {
         run.settings.message_stream = messages_;
         rects.clear();
         close_flags.clear();
-        ASSERT_TRUE(allocate_analysis_buffers(sp));
+        ASSERT_TRUE(succeeded(allocate_analysis_buffers(sp)));
     }
     void TearDown() override
     {

@@ -106,7 +106,7 @@ class Cochlear : public AnalysisFixture {
     {
         path_ = write_time_steps(records);
         run.interp.sdf_path = path_;
-        ASSERT_EQ(open_tsd(rec), 1);
+        ASSERT_TRUE(open_tsd(rec).opened);
         sp.setup.t_end = static_cast<float>(records.size()) * 0.001f;
         scan_stimulus(sp);
         sp.setup.first_bin = 0;

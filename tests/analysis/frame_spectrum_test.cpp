@@ -325,7 +325,7 @@ TEST(FrameReading, TheFrameHoldsTheLastSamplesReadThroughTheCache)
     recording rec{run};
     page_state pg{run};
     spectral_state sp{run, rec, pg};
-    ASSERT_TRUE(allocate_analysis_buffers(sp));
+    ASSERT_TRUE(analysis_test::succeeded(allocate_analysis_buffers(sp)));
     rec.sample_count = 1000;
     rec.read_sample = fetch_into_cache;
     for (int w : {1, 5, 64, 100, 257}) {

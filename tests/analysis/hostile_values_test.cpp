@@ -16,7 +16,7 @@ class HostileValues : public AnalysisFixture {
     // Runs everything the job driver and a spectrograph column would.
     void run_job()
     {
-        if (!analysis_setup(sp)) {
+        if (analysis_setup(sp).has_value()) {  // refused: nothing to draw
             open_plot(100, 100);
             return;
         }

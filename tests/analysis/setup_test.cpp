@@ -11,6 +11,7 @@ namespace {
 
 using analysis_test::AnalysisFixture;
 using analysis_test::close_flags;
+using analysis_test::succeeded;
 
 class SetupTest : public AnalysisFixture {
   protected:
@@ -27,7 +28,7 @@ TEST_F(SetupTest, GeometryInDots)
     recording_of(2.0, 10000, 100);
     sp.page_x = 0.5;
     run.interp.sdf_path = "speech.wav";
-    ASSERT_TRUE(analysis_setup(sp));
+    ASSERT_TRUE(succeeded(analysis_setup(sp)));
     EXPECT_EQ(run.interp.given_path, "speech.wav");
     EXPECT_EQ(sp.setup.dx, 100);
     EXPECT_EQ(sp.setup.panel_left, 125);
@@ -46,7 +47,7 @@ TEST_F(SetupTest, DifferentResolutionsAlongXAndY)
     use_recording(std::vector<int>(20000, 0), 10000);
     open_plot(300, 150);
     fpar[fp::ticsiz] = 0.1f;
-    ASSERT_TRUE(analysis_setup(sp));
+    ASSERT_TRUE(succeeded(analysis_setup(sp)));
     EXPECT_EQ(sp.setup.dx, 300);
     EXPECT_EQ(sp.setup.dy, 150);
     EXPECT_EQ(sp.setup.panel_left, 375);
@@ -60,7 +61,7 @@ TEST_F(SetupTest, DifferentResolutionsAlongXAndY)
     EXPECT_EQ(sp.setup.tick_x_half, 15);
 
     fpar[fp::xllc] = 107.0f;  // beyond 32000 dots, within ten pages
-    ASSERT_TRUE(analysis_setup(sp));
+    ASSERT_TRUE(succeeded(analysis_setup(sp)));
     EXPECT_EQ(sp.setup.panel_left, 32000);
     EXPECT_EQ(sp.setup.panel_offset, 32000);
 }
@@ -73,7 +74,7 @@ TEST_F(SetupTest, OpensThePlotAndUsesItsResolution)
     ASSERT_FALSE(pg.plot_is_open);
     run.settings.device_kind = device_postscript;
     pg.device_init = device_init_of(device_postscript);
-    ASSERT_TRUE(analysis_setup(sp));
+    ASSERT_TRUE(succeeded(analysis_setup(sp)));
     EXPECT_TRUE(pg.plot_is_open);
     EXPECT_EQ(sp.setup.dx, 300);
     EXPECT_EQ(sp.setup.panel_left, 375);
@@ -104,7 +105,7 @@ TEST_F(SetupTest, FrequencyRange)
         fpar[fp::fmax] = c.fmax;
         bpar[bp::nflim] = static_cast<std::int8_t>(c.nflim);
         fpar[fp::foct] = c.foct;
-        ASSERT_TRUE(analysis_setup(sp));
+        ASSERT_TRUE(succeeded(analysis_setup(sp)));
         EXPECT_FLOAT_EQ(sp.setup.f_low, c.low) << c.fmin << " " << c.fmax;
         EXPECT_FLOAT_EQ(sp.setup.f_high, c.high) << c.fmin << " " << c.fmax;
         EXPECT_FLOAT_EQ(sp.setup.octave_span, c.span) << c.fmin << " " << c.fmax;
@@ -137,7 +138,7 @@ TEST_F(SetupTest, TimeRangeAndPrintRate)
         fpar[fp::tmax] = c.tmax;
         fpar[fp::tpage] = c.tpage;
         bpar[bp::newpage] = static_cast<std::int8_t>(c.newpage);
-        ASSERT_TRUE(analysis_setup(sp)) << c.seconds << " " << c.tmin << " " << c.tmax;
+        ASSERT_TRUE(succeeded(analysis_setup(sp))) << c.seconds << " " << c.tmin << " " << c.tmax;
         EXPECT_FLOAT_EQ(sp.setup.t_start, c.start);
         EXPECT_FLOAT_EQ(sp.setup.t_stop, c.stop);
         EXPECT_FLOAT_EQ(sp.setup.t_end, c.end);
@@ -161,27 +162,30 @@ TEST_F(SetupTest, InvalidTimeRangeRefusesTheJob)
         {1, 10000, 0, std::numeric_limits<float>::infinity()},
         {1, 10000, 0, std::numeric_limits<float>::quiet_NaN()},  // NaN tmax: the duration
     };
+    std::string refusals;
     for (const bad_case& c : cases) {
         recording_of(c.seconds, c.fs);
         fpar[fp::tmin] = c.tmin;
         fpar[fp::tmax] = c.tmax;
         close_flags.clear();
-        bool ok = analysis_setup(sp);
+        const outcome refused = analysis_setup(sp);
         if (std::isnan(c.tmax)) {
-            EXPECT_TRUE(ok);
+            EXPECT_TRUE(succeeded(refused));
             continue;
         }
-        EXPECT_FALSE(ok) << c.tmin << " " << c.tmax;
+        ASSERT_TRUE(refused.has_value()) << c.tmin << " " << c.tmax;
+        EXPECT_EQ(refused->kind, failure_kind::refused);
+        refusals += refused->message;
         EXPECT_TRUE(close_flags.empty());  // the job driver decides what follows
     }
-    EXPECT_EQ(messages(), "invalid time range\ninvalid time range\ninvalid time range\n"
-                          "invalid time range\n");
+    EXPECT_EQ(refusals, "invalid time range\ninvalid time range\ninvalid time range\n"
+                        "invalid time range\n");
 }
 
 TEST_F(SetupTest, WindowFftAndRewrittenParameters)
 {
     recording_of(2.0, 10000);
-    ASSERT_TRUE(analysis_setup(sp));
+    ASSERT_TRUE(succeeded(analysis_setup(sp)));
     EXPECT_EQ(sp.kernel.window_width, 75);
     EXPECT_EQ(sp.kernel.fft_width, 256);
     EXPECT_EQ(sp.kernel.bin_count, 129);
@@ -191,12 +195,12 @@ TEST_F(SetupTest, WindowFftAndRewrittenParameters)
 
     recording_of(8.5, 10000);  // 1 in/s: 200 per inch is too many
     bpar[bp::nlpc] = 50;
-    ASSERT_TRUE(analysis_setup(sp));
+    ASSERT_TRUE(succeeded(analysis_setup(sp)));
     EXPECT_FLOAT_EQ(fpar[fp::eeps], 10.0f);
     EXPECT_EQ(bpar[bp::nlpc], 40);
     bpar[bp::nlpc] = -3;
     fpar[fp::eeps] = 0.5f;
-    ASSERT_TRUE(analysis_setup(sp));
+    ASSERT_TRUE(succeeded(analysis_setup(sp)));
     EXPECT_EQ(bpar[bp::nlpc], 0);
     EXPECT_FLOAT_EQ(fpar[fp::eeps], 10.0f);
 }
@@ -206,9 +210,42 @@ TEST_F(SetupTest, WindowWiderThanTheFftRefusesTheJob)
     recording_of(2.0, 10000);
     bpar[bp::mfft] = 8;
     fpar[fp::windwidth] = 0.03f;  // 300 samples
-    EXPECT_FALSE(analysis_setup(sp));
-    EXPECT_EQ(messages(), "window width is greater than FFT width\n");
+    const outcome refused = analysis_setup(sp);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->kind, failure_kind::refused);
+    EXPECT_EQ(refused->message, "window width is greater than FFT width\n");
     EXPECT_TRUE(close_flags.empty());
+}
+
+// Each refusal of the set-up comes back as the one failure, its line whole;
+// the layer neither writes it nor records a status, which is the engine's.
+TEST_F(SetupTest, RefusalsAreReturnedNotWritten)
+{
+    struct refusal_case {
+        const char* name;
+        int fpar_index;
+        float value;
+        int mfft;
+        const char* message;
+    };
+    const refusal_case cases[] = {
+        {"time range", fp::tmin, 5, 0, "invalid time range\n"},
+        {"window", fp::windwidth, 0.03f, 8, "window width is greater than FFT width\n"},
+        {"panel", fp::ylen, 1000, 0, "invalid ylen=1000: beyond ten times the page\n"},
+        {"page time", fp::tpage, 1e-30f, 0, "invalid tpage=1e-30: shorter than one column of the panel\n"},
+    };
+    for (const refusal_case& c : cases) {
+        reset_parameters(run.params);
+        recording_of(2.0, 10000);
+        fpar[c.fpar_index] = c.value;
+        bpar[bp::mfft] = static_cast<std::int8_t>(c.mfft);
+        const outcome refused = analysis_setup(sp);
+        ASSERT_TRUE(refused.has_value()) << c.name;
+        EXPECT_EQ(refused->kind, failure_kind::refused) << c.name;
+        EXPECT_EQ(refused->message, c.message) << c.name;
+        EXPECT_EQ(messages(), "") << c.name;
+        EXPECT_EQ(engine_exit_status(run), exit_ok) << c.name;
+    }
 }
 
 TEST_F(SetupTest, ShownBins)
@@ -230,7 +267,7 @@ TEST_F(SetupTest, ShownBins)
         fpar[fp::fmin] = c.fmin;
         fpar[fp::fmax] = c.fmax;
         bpar[bp::nflim] = static_cast<std::int8_t>(c.nflim);
-        ASSERT_TRUE(analysis_setup(sp));
+        ASSERT_TRUE(succeeded(analysis_setup(sp)));
         EXPECT_EQ(sp.setup.first_bin, c.first) << c.fmin << " " << c.fmax;
         EXPECT_EQ(sp.setup.shown_bins, c.shown) << c.fmin << " " << c.fmax;
         EXPECT_FLOAT_EQ(sp.setup.f_high, c.high);
@@ -255,7 +292,7 @@ TEST_F(SetupTest, FrameStepAndColumnTime)
         recording_of(2.0, 10000, c.dpi);
         bpar[bp::ftpw] = static_cast<std::int8_t>(c.ftpw);
         bpar[bp::ftpi] = static_cast<std::int8_t>(c.ftpi);
-        ASSERT_TRUE(analysis_setup(sp));
+        ASSERT_TRUE(succeeded(analysis_setup(sp)));
         EXPECT_EQ(sp.setup.frame_step, c.want) << c.dpi << " " << c.ftpw << " " << c.ftpi;
         EXPECT_FLOAT_EQ(sp.setup.column_seconds, 1.0f / (c.dpi * 4.25f));
         EXPECT_FLOAT_EQ(sp.setup.sample_seconds, 1e-4f);
@@ -278,7 +315,7 @@ TEST_F(SetupTest, GridTimeStep)
     };
     for (const grid_case& c : cases) {
         recording_of(c.seconds, 10000);
-        ASSERT_TRUE(analysis_setup(sp));
+        ASSERT_TRUE(succeeded(analysis_setup(sp)));
         EXPECT_NEAR(sp.setup.grid_time_step, c.want, 1e-9) << c.seconds;
     }
 }
@@ -287,7 +324,7 @@ TEST_F(SetupTest, DebugLines)
 {
     recording_of(2.0, 10000);
     run.settings.debug_level = 1;
-    ASSERT_TRUE(analysis_setup(sp));
+    ASSERT_TRUE(succeeded(analysis_setup(sp)));
     EXPECT_EQ(messages(), "tom=0, t_ti=0.100\nfftskp=2\n");
     run.settings.debug_level = 0;
 }

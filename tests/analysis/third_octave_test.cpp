@@ -17,6 +17,7 @@
 namespace {
 
 using analysis_test::AnalysisFixture;
+using analysis_test::succeeded;
 
 // The edges as published: EQUAL (toba 0) and ANSI (toba 1).
 const double equal_edges[16] = {177,  223,  281,  354,  445,  561,  707,  891,
@@ -192,10 +193,10 @@ TEST_F(ThirdOctave, LevelsMatchAnIndependentTransform)
             EXPECT_NEAR(l.levels[b], expected[b], 0.5 + 0.1) << "band " << b << " fs " << c.fs;
 
         // The CSV rows carry the same levels unrounded: within 0.1 dB.
-        ASSERT_TRUE(open_band_file(sp, path_.c_str()));
+        ASSERT_TRUE(succeeded(open_band_file(sp, path_.c_str())));
         write_band_header(sp);
         write_band_line(sp);
-        ASSERT_TRUE(close_band_file(sp));
+        ASSERT_TRUE(succeeded(close_band_file(sp)));
         const auto rows = lines_of(read_text(path_));
         ASSERT_EQ(rows.size(), 2u);
         std::vector<double> csv;
@@ -294,7 +295,7 @@ TEST_F(ThirdOctave, SilentFrameIsMinus400)
 
 TEST_F(ThirdOctave, BandFileHeaderRowsAndShortRows)
 {
-    ASSERT_TRUE(open_band_file(sp, path_.c_str()));
+    ASSERT_TRUE(succeeded(open_band_file(sp, path_.c_str())));
     bpar[bp::toba] = 1;
     rec.sample_rate = 8000;
     write_band_header(sp);
@@ -304,7 +305,7 @@ TEST_F(ThirdOctave, BandFileHeaderRowsAndShortRows)
     bpar[bp::toba] = 0;
     write_band_header(sp);
     write_band_line(sp);
-    ASSERT_TRUE(close_band_file(sp));
+    ASSERT_TRUE(succeeded(close_band_file(sp)));
     EXPECT_EQ(messages(), "") << "nothing but the file gets the band lines";
     const auto rows = lines_of(read_text(path_));
     ASSERT_EQ(rows.size(), 4u);
@@ -324,11 +325,33 @@ TEST_F(ThirdOctave, BandFileHeaderRowsAndShortRows)
 
 TEST_F(ThirdOctave, BandFileThatCannotBeCreated)
 {
-    EXPECT_FALSE(open_band_file(sp, "/nonexistent-dir/bands.csv"));
+    const outcome unopened = open_band_file(sp, "/nonexistent-dir/bands.csv");
+    ASSERT_TRUE(unopened.has_value());
+    EXPECT_EQ(unopened->kind, failure_kind::fatal);
+    EXPECT_EQ(unopened->message, "can't open output file /nonexistent-dir/bands.csv\n");
+    EXPECT_EQ(messages(), "") << "the engine writes the failure";
     rec.sample_rate = 16000;
     sp.kernel.window_width = 120;
     write_band_header(sp);
     EXPECT_NE(messages().find("third-octave bands"), std::string::npos) << "the lines stay on message_stream";
+}
+
+// A write that fails is told once, when the file is closed: the failure is
+// returned, fatal, and nothing is written to message_stream.
+TEST_F(ThirdOctave, BandFileWriteFailureIsReturnedAtTheClose)
+{
+    ASSERT_TRUE(succeeded(open_band_file(sp, "/dev/full")));
+    rec.sample_rate = 8000;
+    write_band_header(sp);
+    frame(tones(256, 8000, {{1000, 1000}}), 8000, 256, 1);
+    for (int i = 0; i < 1000; ++i)  // past any buffering
+        write_band_line(sp);
+    const outcome unwritten = close_band_file(sp);
+    ASSERT_TRUE(unwritten.has_value());
+    EXPECT_EQ(unwritten->kind, failure_kind::fatal);
+    EXPECT_EQ(unwritten->message, "error writing band file /dev/full: No space left on device\n");
+    EXPECT_EQ(messages(), "");
+    EXPECT_TRUE(succeeded(close_band_file(sp))) << "closed: nothing more to tell";
 }
 
 }  // namespace

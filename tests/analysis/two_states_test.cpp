@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis.h"
+#include "outcome_check.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ void start(analysis_run& a, const recipe& r)
     plot_open_device(a.pg, d);
     a.pg.plot_is_open = true;
     a.pg.begin_xdpi = a.pg.begin_ydpi = 100;
-    ASSERT_TRUE(analysis_setup(a.sp));
+    ASSERT_TRUE(analysis_test::succeeded(analysis_setup(a.sp)));
     scan_waveform(a.sp);
     prime_frame(a.sp, a.sp.kernel.window_width);
     a.step = r.step;

@@ -154,7 +154,8 @@ TEST_F(Arguments, SecondOutputFileClosesTheFirst)
 {
     parse({"-o", "first.eps", "-o", "second.eps"});
     EXPECT_EQ(settings.output_file, nullptr) << "nothing is opened before the run starts";
-    ASSERT_TRUE(open_requested_outputs(eng.pg));
+    const outcome opened = open_requested_outputs(eng.pg);
+    ASSERT_FALSE(opened) << opened->message;
     ASSERT_NE(settings.output_file, nullptr);
     write_text(eng.pg, "data");
     close_output(eng.pg);

@@ -67,7 +67,7 @@ std::vector<std::int16_t> read_all(const std::string& path)
     run.interp.sdf_path = path;
     guess_file_type(run, path.c_str(), 1);
     std::vector<std::int16_t> samples;
-    if (open_sdf(rec) == 0)
+    if (!open_sdf(rec).opened)
         return samples;
     for (int i = 0; i < rec.sample_count; ++i)
         samples.push_back(static_cast<std::int16_t>(read_sample(rec, i)));

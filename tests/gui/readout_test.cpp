@@ -176,7 +176,7 @@ TEST_F(Readout, TheFirstMatchingRecordIsTaken)
 TEST_F(Readout, LevelAtThePeakReadsZeroDecibels)
 {
     const std::string file = tone_file();
-    ASSERT_TRUE(allocate_analysis_buffers(ro.sp));
+    ASSERT_FALSE(allocate_analysis_buffers(ro.sp).has_value());
     build_window_table(ro.sp, 1, 256);
     plot_record r = linear_record(file);
     r.t_start = 0.0f;
@@ -203,7 +203,7 @@ TEST_F(Readout, SampleValuesComeFromTheRecording)
     recording rec{run};
     run.interp.sdf_path = file;
     guess_file_type(run, file.c_str(), 1);
-    ASSERT_EQ(open_sdf(rec), 1);
+    ASSERT_TRUE(open_sdf(rec).opened);
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(read_sample(rec, 8000 + i), expected[i], 1);
     const int at_one_second = read_sample(rec, 8000);

@@ -36,7 +36,7 @@ int sample_of(const std::string& path, int i)
     recording rec{run};
     run.interp.sdf_path = path;
     guess_file_type(run, path.c_str(), 1);
-    if (open_sdf(rec) == 0)
+    if (!open_sdf(rec).opened)
         return -1000000;
     const int v = read_sample(rec, i);
     close_sdf(rec);

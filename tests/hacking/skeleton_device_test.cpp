@@ -23,7 +23,8 @@ class SkeletonDevice : public ::testing::Test {
     {
         // The process id keeps runs of this test in other builds apart.
         path_ = ::testing::TempDir() + "skeleton-device-" + std::to_string(getpid()) + ".txt";
-        ASSERT_TRUE(open_output(pg, path_.c_str()));
+        const outcome opened = open_output(pg, path_.c_str());
+        ASSERT_FALSE(opened) << opened->message;
         run.settings.device_kind = device_skeleton;
         pg.device_init = device_init_of(device_skeleton);
         ASSERT_EQ(pg.device_init, skeleton_init);
@@ -34,7 +35,9 @@ class SkeletonDevice : public ::testing::Test {
     {
         plot_end_page(pg);
         plot_finish(pg);
-        close_output(pg);
+        EXPECT_FALSE(pg.fault) << pg.fault->message;
+        const outcome closed = close_output(pg);
+        EXPECT_FALSE(closed) << closed->message;
     }
     std::string trace()
     {
@@ -50,7 +53,8 @@ class SkeletonDevice : public ::testing::Test {
 
 TEST_F(SkeletonDevice, ReceivesEachObjectOnceAPageEndAndTheClose)
 {
-    plot_begin(pg);
+    const outcome begun = plot_begin(pg);
+    ASSERT_FALSE(begun) << begun->message;
     EXPECT_EQ(pg.device.xdpi, 100);
     plot_rect(pg, 100, 200, 50, 60);
     const double xs[] = {1.0, 2.0, 3.0};

@@ -28,7 +28,7 @@ TEST_F(SkeletonFormat, IsTypedByItsMagicWordAndReadsBackEverySample)
     const std::string p = write("talk.dat", skeleton_file(8000, fixture_samples, fixture_samples));
     ASSERT_EQ(detect(p), type_sampled_data);
     EXPECT_EQ(run.interp.file_kind, kind_skeleton);
-    ASSERT_EQ(open_sdf(rec), 1);
+    ASSERT_TRUE(open_sdf(rec).opened);
     EXPECT_EQ(rec.sample_count, fixture_samples);
     EXPECT_FLOAT_EQ(rec.sample_rate, 8000.0f);
     for (int i = 0; i < fixture_samples; ++i)
@@ -39,7 +39,7 @@ TEST_F(SkeletonFormat, IsTypedByItsMagicWordAndReadsBackEverySample)
 
 TEST_F(SkeletonFormat, ACountBeyondTheFileIsHeldToTheSamplesItHolds)
 {
-    ASSERT_EQ(open(write("short.dat", skeleton_file(8000, 1000000, 100))), 1);
+    ASSERT_TRUE(open(write("short.dat", skeleton_file(8000, 1000000, 100))).opened);
     EXPECT_EQ(rec.sample_count, 100);
 }
 

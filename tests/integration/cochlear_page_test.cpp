@@ -268,7 +268,7 @@ TEST_F(CochlearPage, GeneratorWritesTheHeaderAndTheModelInBothByteOrders)
         recording rec{run};
         const time_step_file& tsd_state = rec.tsd;
         run.interp.sdf_path = dir + "/model.tsd";
-        ASSERT_EQ(open_tsd(rec), 1);
+        ASSERT_TRUE(open_tsd(rec).opened);
         EXPECT_EQ(tsd_state.tsd_big_endian, big);
         EXPECT_EQ(tsd_state.header.stimulus_path, "named.wav");
         EXPECT_FLOAT_EQ(tsd_state.header.map_constants[0], a);

@@ -43,7 +43,7 @@ class CairoDevice : public testing::Test {
     void open(const vector_device& d)
     {
         close_output(pg);
-        ASSERT_TRUE(open_output(pg, path(d.file).c_str()));
+        ASSERT_EQ(message_of(open_output(pg, path(d.file).c_str())), "");
         run.interp.given_path = "notes.mrp";
         run.interp.title = "notes.mrp";
         run.interp.date_text = "Tue Dec 15 06:29:18 2026\n";

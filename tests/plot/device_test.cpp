@@ -10,13 +10,14 @@
 
 namespace {
 
-// Opens pg's plot on the device of kind and variant, as the engine chooses it.
-void open_kind(page_state& pg, int kind, int variant = 0)
+// Opens pg's plot on the device of kind and variant, as the engine chooses
+// it; returns the open's failure.
+outcome open_kind(page_state& pg, int kind, int variant = 0)
 {
     pg.run->settings.device_kind = kind;
     pg.run->settings.device_variant = variant;
     pg.device_init = device_init_of(kind);
-    plot_open(pg);
+    return plot_open(pg);
 }
 
 struct device_row {
@@ -91,9 +92,11 @@ TEST(DeviceTable, EveryShippedKindHasAnInitialisationAndNoOtherKindHasOne)
     run_state run;
     page_state pg{run};
     captured_streams streams{pg};
-    open_kind(pg, device_kind_count);
-    EXPECT_EQ(streams.messages(), "Invalid printer selection: 7\n");
-    EXPECT_EQ(engine_status(run), exit_fatal);
+    const outcome opened = open_kind(pg, device_kind_count);
+    EXPECT_EQ(message_of(opened), "Invalid printer selection: 7\n");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->kind, failure_kind::fatal);
+    EXPECT_EQ(streams.messages(), "");
     plot_rect(pg, 10, 10, 5, 5);
     plot_finish(pg);
     EXPECT_EQ(streams.output(), "");

@@ -332,7 +332,8 @@ template <std::uint64_t limit> void emf_limited_to(page_state& pg)
 // One rectangle makes a file of 264 bytes: the header (144), the pen (56),
 // its selection (12), the move and the line (16 each) and the end (20). A
 // record that would leave no room for the end stops the page at once, with
-// one message and the fatal status, and the file is never completed.
+// one fatal failure kept on the page for the engine to write, and the file is
+// never completed.
 TEST_F(EmfTest, APageStopsAtTheRecordThatWouldPassTheByteLimit)
 {
     const struct {
@@ -358,18 +359,48 @@ TEST_F(EmfTest, APageStopsAtTheRecordThatWouldPassTheByteLimit)
         const std::string bytes = local.output();
         const std::string message =
             "EMF page 1 stopped at the format's limit of " + std::to_string(c.limit) + " bytes\n";
+        EXPECT_EQ(local.messages(), "") << "the engine writes the failure";
+        EXPECT_EQ(engine_status(run_of_case), 0);
         if (c.stopped) {
             EXPECT_EQ(bytes.size(), c.written);
-            EXPECT_EQ(local.messages(), message);
-            EXPECT_EQ(engine_status(run_of_case), exit_fatal);
+            EXPECT_EQ(message_of(page.fault), message);
+            ASSERT_TRUE(page.fault);
+            EXPECT_EQ(page.fault->kind, failure_kind::fatal);
             EXPECT_EQ(le32(bytes, 48), 144) << "the header keeps the counts of the empty file";
         } else {
             EXPECT_EQ(bytes.size(), c.written);
-            EXPECT_EQ(local.messages(), "");
-            EXPECT_EQ(engine_status(run_of_case), 0);
+            EXPECT_FALSE(page.fault);
             EXPECT_EQ(le32(bytes, 48), static_cast<std::int32_t>(bytes.size()));
         }
     }
+}
+
+// A fault met while the sweep hands objects over is kept once, however many
+// records come after it, and nothing more of the page goes out: taking it
+// leaves none behind, and later drawing makes no second one.
+TEST_F(EmfTest, AByteLimitMetInTheSweepIsKeptOnceAndStopsThePage)
+{
+    open_emf(0, 0, emf_limited_to<400>);
+    for (int i = 0; i < 20; ++i) {
+        plot_rect(pg, 10 * i, 100, 5, 5);
+        plot_advance(pg, 10);
+    }
+    const std::string stopped = streams.output();
+    ASSERT_GT(stopped.size(), 144u);
+    ASSERT_LE(stopped.size(), 400u);
+    const outcome fault = take_fault(pg);
+    EXPECT_EQ(message_of(fault), "EMF page 1 stopped at the format's limit of 400 bytes\n");
+    EXPECT_FALSE(pg.fault) << "taken";
+
+    for (int i = 0; i < 20; ++i) {
+        plot_rect(pg, 300 + 10 * i, 100, 5, 5);
+        plot_advance(pg, 10);
+    }
+    plot_end_page(pg);
+    plot_finish(pg);
+    EXPECT_FALSE(pg.fault) << "the stopped page meets no second fault";
+    EXPECT_EQ(streams.output(), stopped);
+    EXPECT_EQ(streams.messages(), "");
 }
 
 TEST_F(EmfTest, SweptPageConvertsWithItsPathsAndCells)

@@ -147,9 +147,14 @@ std::string captured_streams::output()
     return text;
 }
 
-void captured_streams::close_output()
+outcome captured_streams::close_output()
 {
-    ::close_output(pg_);
+    return ::close_output(pg_);
+}
+
+std::string message_of(const outcome& result)
+{
+    return result ? result->message : std::string();
 }
 
 double darkest_dot(const grey_image& image, int x, int bottom, int height)

@@ -28,6 +28,9 @@ struct recording_options {
 // empty log.
 void open_recording_device(page_state& pg, const recording_options& options = {});
 
+// The message of a failure, as the engine writes it; "" for none.
+std::string message_of(const outcome& result);
+
 // Sends the run's message_stream and output_file to temporary files for one
 // test and restores them afterwards.
 class captured_streams {
@@ -38,8 +41,9 @@ class captured_streams {
     captured_streams& operator=(const captured_streams&) = delete;
     std::string messages();
     std::string output();
-    // Closes the output file, as an interrupted close would.
-    void close_output();
+    // Closes the output file, as an interrupted close would; returns the
+    // failure of the close.
+    outcome close_output();
 
   private:
     page_state& pg_;

@@ -88,10 +88,10 @@ TEST(PageFiles, EachPageGoesToItsFileWithOneLine)
     ASSERT_TRUE(resize_page_image(pg.page_image, 20, 10));
     std::fill_n(pg.page_image.pixels.get(), 200, 0);
     set_page_files(pg, dir + "/p.png", false);
-    ASSERT_TRUE(write_page_file(pg));
+    ASSERT_EQ(message_of(write_page_file(pg)), "");
     pg.page_image.row(3)[4] = 255;
-    ASSERT_TRUE(write_page_file(pg));
-    close_output(pg);
+    ASSERT_EQ(message_of(write_page_file(pg)), "");
+    ASSERT_EQ(message_of(close_output(pg)), "");
     EXPECT_EQ(page_files_written(pg), 2);
     EXPECT_EQ(streams.messages(), "page 1 written to " + dir +
                                       "/p.png (20 by 10 pixels)\npage 2 written to " + dir +
@@ -103,12 +103,17 @@ TEST(PageFiles, EachPageGoesToItsFileWithOneLine)
     EXPECT_EQ(second.entry(4, 3), 255);
     EXPECT_EQ(pngcheck_problem(dir + "/p-2.png"), "");
 
-    // A page whose file cannot be made is fatal, with the usual line.
+    // A page whose file cannot be made is fatal, with the usual line, which
+    // the engine writes; no later page gets a file.
+    const std::string before = streams.messages();
     set_page_files(pg, dir + "/missing/p.png", false);
+    const outcome unopened = write_page_file(pg);
+    EXPECT_EQ(message_of(unopened), "can't open output file " + dir + "/missing/p.png\n");
+    ASSERT_TRUE(unopened);
+    EXPECT_EQ(unopened->kind, failure_kind::fatal);
     EXPECT_FALSE(write_page_file(pg));
-    EXPECT_NE(streams.messages().find("can't open output file " + dir + "/missing/p.png\n"),
-              std::string::npos);
-    EXPECT_EQ(engine_status(run), exit_fatal);
+    EXPECT_EQ(page_files_written(pg), 0);
+    EXPECT_EQ(streams.messages(), before);
     std::system(("rm -rf " + dir).c_str());
 }
 

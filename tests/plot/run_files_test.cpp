@@ -46,14 +46,22 @@ TEST_F(RunFiles, AReadFileIsRefusedToItsOwnRunOnly)
 {
     write_file(dir + "/rec.wav", "samples");
     captured_streams streams_a{a}, streams_b{b};
-    ASSERT_TRUE(note_input_file(a, dir + "/rec.wav"));
+    ASSERT_EQ(message_of(note_input_file(a, dir + "/rec.wav")), "");
     replacement_file file;
-    EXPECT_FALSE(open_replacement(a, dir + "/rec.wav", "wb", file));
-    EXPECT_EQ(streams_a.messages(),
+    const replacement_opening refused = open_replacement(a, dir + "/rec.wav", "wb", file);
+    EXPECT_FALSE(refused.opened);
+    EXPECT_EQ(message_of(refused.refused),
               "output file " + dir + "/rec.wav is the input file " + dir + "/rec.wav\n");
-    EXPECT_EQ(engine_status(runs[0]), exit_fatal);
+    ASSERT_TRUE(refused.refused);
+    EXPECT_EQ(refused.refused->kind, failure_kind::fatal);
+    EXPECT_EQ(streams_a.messages(), "") << "the refusal is the engine's to write";
 
-    ASSERT_TRUE(open_replacement(b, dir + "/rec.wav", "wb", file)) << "the other run never read it";
+    // Once written, the file is refused as an input of the same run.
+    const replacement_opening opened = open_replacement(b, dir + "/rec.wav", "wb", file);
+    ASSERT_TRUE(opened.opened) << "the other run never read it";
+    EXPECT_FALSE(opened.refused);
+    EXPECT_EQ(message_of(note_input_file(b, dir + "/rec.wav")),
+              "output file " + dir + "/rec.wav is the input file " + dir + "/rec.wav\n");
     EXPECT_EQ(close_replacement(file, false), 0);
     EXPECT_EQ(streams_b.messages(), "");
     EXPECT_EQ(engine_status(runs[1]), 0);
@@ -72,12 +80,12 @@ TEST_F(RunFiles, HandlersStandWhileAnyPageHoldsATemporary)
     ASSERT_EQ(start, (std::vector<void (*)(int)>{SIG_DFL, SIG_DFL, caller_handler}));
 
     replacement_file first, second;
-    ASSERT_TRUE(open_replacement(a, dir + "/a.out", "wb", first));
+    ASSERT_TRUE(open_replacement(a, dir + "/a.out", "wb", first).opened);
     const std::vector<void (*)(int)> held = ending_handlers();
     EXPECT_NE(held[0], SIG_DFL);
     EXPECT_EQ(held[1], held[0]);
     EXPECT_EQ(held[2], caller_handler);
-    ASSERT_TRUE(open_replacement(b, dir + "/b.out", "wb", second));
+    ASSERT_TRUE(open_replacement(b, dir + "/b.out", "wb", second).opened);
     EXPECT_EQ(ending_handlers(), held);
 
     // The first page lets its temporary go; the other still holds one.
@@ -94,7 +102,7 @@ TEST_F(RunFiles, APageEndedWithItsOutputOpenLeavesNoTemporary)
     {
         run_state run;
         page_state pg{run};
-        ASSERT_TRUE(open_output(pg, (dir + "/kept").c_str()));
+        ASSERT_EQ(message_of(open_output(pg, (dir + "/kept").c_str())), "");
         write_text(pg, "unfinished");
         flush_output(pg);
         EXPECT_EQ(names_in(dir).size(), 2u) << "the target and its temporary";
@@ -117,8 +125,8 @@ TEST_F(RunFiles, AnEndingSignalRemovesTheTemporariesOfEveryPage)
         ASSERT_GE(child, 0);
         if (child == 0) {
             replacement_file first, second;
-            if (!open_replacement(a, dir + "/kept", "wb", first) ||
-                !open_replacement(b, dir + "/other", "wb", second))
+            if (!open_replacement(a, dir + "/kept", "wb", first).opened ||
+                !open_replacement(b, dir + "/other", "wb", second).opened)
                 _exit(3);
             std::fputs("partial", first.file);
             std::fflush(first.file);

@@ -220,9 +220,11 @@ TEST_F(SweepTest, InvalidDeviceKindIsFatalAndLaterDrawingDoesNothing)
     pg.run->settings.device_kind = 7;
     pg.device_init = nullptr;
     pg.plot_is_open = false;
-    plot_begin(pg);
-    EXPECT_EQ(streams.messages(), "Invalid printer selection: 7\n");
-    EXPECT_EQ(engine_status(*pg.run), exit_fatal);
+    const outcome begun = plot_begin(pg);
+    EXPECT_EQ(message_of(begun), "Invalid printer selection: 7\n");
+    ASSERT_TRUE(begun);
+    EXPECT_EQ(begun->kind, failure_kind::fatal);
+    EXPECT_EQ(streams.messages(), "") << "the engine writes the failure";
     EXPECT_TRUE(pg.plot_is_open);
     const double xs[2] = {1.0, 2.0};
     plot_rect(pg, 0, 0, 5, 5);
@@ -234,7 +236,9 @@ TEST_F(SweepTest, InvalidDeviceKindIsFatalAndLaterDrawingDoesNothing)
     plot_finish(pg);
     plot_abort(pg);
     EXPECT_EQ(overlay_count(pg), 0);
-    EXPECT_EQ(streams.messages(), "Invalid printer selection: 7\n");
+    EXPECT_EQ(streams.messages(), "");
+    EXPECT_FALSE(pg.fault) << "nothing drawn, no fault";
+    EXPECT_EQ(message_of(plot_begin(pg)), "") << "the plot counts as open";
     EXPECT_EQ(streams.output(), "");
 }
 

@@ -36,14 +36,13 @@ TEST(TemporariesOnThreads, EachPageReplacesItsOwnFiles)
             for (int r = 0; r < rounds; ++r) {
                 const std::string path = dir + "/t" + std::to_string(t) + "-" + std::to_string(r % 3);
                 const std::string text = "thread " + std::to_string(t) + " round " + std::to_string(r) + "\n";
-                if (!open_output(pg, path.c_str())) {
+                if (open_output(pg, path.c_str())) {
                     failures[t] = "cannot open " + path;
                     return;
                 }
                 for (int k = 0; k < 50; ++k)
                     write_text(pg, text.c_str());
-                close_output(pg);
-                if (engine_status(run) != 0) {
+                if (close_output(pg)) {
                     failures[t] = "close failed for " + path;
                     return;
                 }

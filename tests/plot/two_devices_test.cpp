@@ -146,7 +146,7 @@ class planned_page {
         run.interp.title = plan_.shift == 0 ? "first.mrp" : "second.mrp";
         run.interp.date_text = "Tue Dec 15 06:29:18 2026\n";
         const std::string path = dir_ + "/page." + plan_.ext;
-        ASSERT_TRUE(open_output(pg, path.c_str()));
+        ASSERT_EQ(message_of(open_output(pg, path.c_str())), "");
         if (plan_.kind == device_screen)
             set_page_files(pg, path, true);
         pg.device_init = device_init_of(plan_.kind);

@@ -94,7 +94,7 @@ std::vector<step> steps_of(const page_plan& p, const std::string& output, std::v
         positions[i] = p.spread_positions ? static_cast<float>(i * i) / (n * n) : static_cast<float>(i) / n;
     std::vector<step> steps;
     steps.push_back([p, output](page_state& pg) {
-        ASSERT_TRUE(open_output(pg, output.c_str()));
+        ASSERT_EQ(message_of(open_output(pg, output.c_str())), "");
         pg.run->params.bpar[bp::cmap] = static_cast<std::int8_t>(p.cmap);
         pg.device_data = std::make_unique<kept_page>();
         plot_open_device(pg, {.xdpi = p.dpi,

@@ -123,7 +123,7 @@ TEST_F(SdfTest, MissingFileIsSampledDataThatDoesNotOpen)
     const std::string p = path("no-such-file");
     EXPECT_EQ(detect(p), 1);
     EXPECT_EQ(run.interp.file_kind, kind_sdf);
-    EXPECT_EQ(open_sdf(rec), 0);
+    EXPECT_FALSE(open_sdf(rec).opened);
     EXPECT_FALSE(rec.descriptor);
 }
 
@@ -153,7 +153,7 @@ TEST_F(SdfTest, KindsThatCannotBeReadFailToOpenAndLeaveTheFetch)
     for (int kind : {int{kind_mrp}, int{kind_sdf}, int{kind_tsd}, 42}) {
         run.interp.file_kind = kind;
         run.interp.sdf_path = fixture("wav-s16.wav");
-        EXPECT_EQ(open_sdf(rec), 0) << kind;
+        EXPECT_FALSE(open_sdf(rec).opened) << kind;
         EXPECT_EQ(rec.read_sample, memory_fetch) << kind;
     }
 }

@@ -22,7 +22,7 @@ class Fetch : public SdfTest {
         run.params.fpar[fp::rate] = 8000;
         run.params.bpar[bp::swap] = big ? 1 : 0;
         run.settings.no_header = 1;
-        ASSERT_EQ(open(write("ramp.raw", ramp16(n, first, big))), 1);
+        ASSERT_TRUE(open(write("ramp.raw", ramp16(n, first, big))).opened);
         run.settings.no_header = 0;
     }
 };
@@ -166,7 +166,7 @@ TEST_F(Fetch, ReadBlockCountsWholeSamples)
     b.push_back(0x55);  // half a sample at the end
     run.settings.no_header = 1;
     run.params.fpar[fp::rate] = 8000;
-    ASSERT_EQ(open(write("odd.raw", b)), 1);
+    ASSERT_TRUE(open(write("odd.raw", b)).opened);
     EXPECT_EQ(read_block(rec, 0), 256);
     EXPECT_EQ(rec.cached_block, 0);
     EXPECT_EQ(read_block(rec, 1), 44);
@@ -219,12 +219,12 @@ TEST_F(SdfTest, RateRuleParameterThenHeaderThenPrompt)
 
 TEST_F(SdfTest, CloseReleasesTheFileAndTheMemorySamples)
 {
-    ASSERT_EQ(open(write_text("list.txt", "; rate=8000\n1\n2\n3\n")), 1);
+    ASSERT_TRUE(open(write_text("list.txt", "; rate=8000\n1\n2\n3\n")).opened);
     EXPECT_EQ(rec.memory_samples.size(), 3u);
     close_sdf(rec);
     EXPECT_TRUE(rec.memory_samples.empty());
     EXPECT_EQ(run.interp.file_kind, kind_lst);
-    ASSERT_EQ(open(fixture("wav-s16.wav")), 1);
+    ASSERT_TRUE(open(fixture("wav-s16.wav")).opened);
     EXPECT_TRUE(rec.descriptor);
     close_sdf(rec);
     EXPECT_FALSE(rec.descriptor);
@@ -280,7 +280,7 @@ TEST_F(Fetch, StretchReadOfEveryFixtureOfOurReadersMatchesReadSample)
                            "wav-s24.wav",  "wav-s32.wav",      "wav-u8.wav",         "wav-alaw.wav",
                            "wav-ulaw.wav", "wav-s16-rf64.wav", "wav-s16-rifx.wav",   "wav-s24-rifx.wav"};
     for (const char* name : names) {
-        ASSERT_EQ(open(fixture(name)), 1) << name;
+        ASSERT_TRUE(open(fixture(name)).opened) << name;
         ASSERT_NE(run.interp.file_kind, kind_sndfile) << name;  // decoded files have no stretch read
         const int n = rec.sample_count;
         ASSERT_GT(n, 3) << name;
@@ -296,7 +296,7 @@ TEST_F(Fetch, StretchReadOfEveryFixtureOfOurReadersMatchesReadSample)
 
 TEST_F(SdfTest, StretchReadOfAListFileCopiesItsValues)
 {
-    ASSERT_EQ(open(write_text("list.lst", "; rate=8000\n5\n-7\n32767\n-32768\n")), 1);
+    ASSERT_TRUE(open(write_text("list.lst", "; rate=8000\n5\n-7\n32767\n-32768\n")).opened);
     ASSERT_EQ(rec.sample_count, 4);
     std::int16_t out[4] = {};
     EXPECT_EQ(read_sample_run(rec, 1, 3, out), 3);

@@ -39,14 +39,14 @@ bytes ils_file(const ils_layout& l)
 
 TEST_F(SdfTest, IlsRateFromTheHeaderUnlessTheParameterIsSet)
 {
-    ASSERT_EQ(open(write("a.ils", ils_file({}))), 1);
+    ASSERT_TRUE(open(write("a.ils", ils_file({}))).opened);
     EXPECT_EQ(run.interp.file_kind, kind_ils);
     EXPECT_EQ(rec.sample_rate, 10000);
     EXPECT_EQ(rec.sample_count, 300);
     EXPECT_EQ(rec.data_offset, 512);
     EXPECT_EQ(read_sample(rec, 299), 299);
     run.params.fpar[fp::rate] = 8000;
-    ASSERT_EQ(open(write("a.ils", ils_file({}))), 1);
+    ASSERT_TRUE(open(write("a.ils", ils_file({}))).opened);
     EXPECT_EQ(rec.sample_rate, 8000);
 }
 
@@ -56,7 +56,7 @@ TEST_F(SdfTest, IlsBigEndianSwapsHeaderAndSamples)
     l.big = true;
     l.exponent = 3;
     l.mantissa = 16;
-    ASSERT_EQ(open(write("b.ils", ils_file(l))), 1);
+    ASSERT_TRUE(open(write("b.ils", ils_file(l))).opened);
     EXPECT_EQ(run.interp.file_kind, kind_ils);
     EXPECT_EQ(rec.byte_swap, 1);
     EXPECT_EQ(rec.sample_rate, 16000);
@@ -69,12 +69,12 @@ TEST_F(SdfTest, IlsUnusableHeaderRateIsAskedFor)
     ils_layout l;
     l.exponent = 400;  // 10^400 does not fit
     answer("7000\n");
-    ASSERT_EQ(open(write("c.ils", ils_file(l))), 1);
+    ASSERT_TRUE(open(write("c.ils", ils_file(l))).opened);
     EXPECT_EQ(rec.sample_rate, 7000);
     l.exponent = 0;
     l.mantissa = -5;
     answer("6000\n");
-    ASSERT_EQ(open(write("d.ils", ils_file(l))), 1);
+    ASSERT_TRUE(open(write("d.ils", ils_file(l))).opened);
     EXPECT_EQ(rec.sample_rate, 6000);
 }
 
@@ -110,7 +110,7 @@ TEST_F(SdfTest, TokenFiles)
         l.directory_count = c.count;
         l.samples = c.samples;
         run.params.fpar[fp::token] = static_cast<float>(c.token);
-        const int ok = open(write("t.ils", ils_file(l)));
+        const int ok = open(write("t.ils", ils_file(l))).opened ? 1 : 0;
         EXPECT_EQ(run.interp.file_kind, kind_tok);
         ASSERT_EQ(ok, c.opens);
         if (!ok)
@@ -136,7 +136,7 @@ TEST_F(SdfTest, TokenDirectoryOutsideTheFileMeansNoLayout)
         if (block > 0)
             b.resize(512 + 600);  // cut off before the directory
         run.params.fpar[fp::token] = 1;
-        ASSERT_EQ(open(write("t.ils", b)), 1) << block;
+        ASSERT_TRUE(open(write("t.ils", b)).opened) << block;
         EXPECT_EQ(rec.sample_count, 300) << block;
     }
 }
@@ -148,7 +148,7 @@ TEST_F(SdfTest, IlsHeaderShorterThan64WordsIsNotIls)
     detect(write("short", b));
     EXPECT_NE(run.interp.file_kind, kind_ils);
     run.interp.file_kind = kind_ils;
-    EXPECT_EQ(open_sdf(rec), 0);
+    EXPECT_FALSE(open_sdf(rec).opened);
 }
 
 // A CSRE file with the given count and rate (kHz) over n samples.
@@ -166,16 +166,16 @@ bytes csre_file(std::int32_t count, float khz, int n, const char* magic = "CSRE4
 TEST_F(SdfTest, CsreKeepsItsHeaderRateAndClipsItsCount)
 {
     run.params.fpar[fp::rate] = 8000;
-    ASSERT_EQ(open(write("a.csre", csre_file(100, 10.0f, 100))), 1);
+    ASSERT_TRUE(open(write("a.csre", csre_file(100, 10.0f, 100))).opened);
     EXPECT_EQ(run.interp.file_kind, kind_csre);
     EXPECT_EQ(rec.sample_rate, 10000);
     EXPECT_EQ(rec.sample_count, 100);
     EXPECT_EQ(rec.data_offset, 516);
     EXPECT_EQ(read_sample(rec, 0), -50);
     EXPECT_EQ(read_sample(rec, 99), 49);
-    ASSERT_EQ(open(write("b.csre", csre_file(1000000, 10.0f, 100))), 1);
+    ASSERT_TRUE(open(write("b.csre", csre_file(1000000, 10.0f, 100))).opened);
     EXPECT_EQ(rec.sample_count, 100);
-    ASSERT_EQ(open(write("c.csre", csre_file(-4, 10.0f, 100))), 1);
+    ASSERT_TRUE(open(write("c.csre", csre_file(-4, 10.0f, 100))).opened);
     EXPECT_EQ(rec.sample_count, 0);
     EXPECT_EQ(messages(), "");
 }

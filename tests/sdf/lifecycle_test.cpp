@@ -83,11 +83,11 @@ TEST_F(SdfTest, AFailedOpenLeavesNoRecordingOfTheFileBefore)
     run.params.fpar[fp::rate] = 8000;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(open(fixture("wav-s16.wav")), 1);
+        ASSERT_TRUE(open(fixture("wav-s16.wav")).opened);
         ASSERT_EQ(rec.sample_count, fixture_samples);
         const std::string p = c.file.empty() ? path("missing.wav") : write("bad", c.file);
         run.interp.sdf_path = p;
-        EXPECT_EQ(open(p), 0);
+        EXPECT_FALSE(open(p).opened);
         expect_no_recording(rec);
     }
 }
@@ -95,20 +95,20 @@ TEST_F(SdfTest, AFailedOpenLeavesNoRecordingOfTheFileBefore)
 TEST_F(SdfTest, CloseLeavesNoRecording)
 {
     for (const char* f : {"wav-s16.wav", "au-f32.au", "mat-f64.mat"}) {
-        ASSERT_EQ(open(fixture(f)), 1) << f;
+        ASSERT_TRUE(open(fixture(f)).opened) << f;
         const auto fetch = rec.read_sample;
         close_sdf(rec);
         expect_no_recording(rec);
         EXPECT_EQ(rec.read_sample, fetch);
     }
-    ASSERT_EQ(open(write_text("l.txt", "; rate=8000\n1\n2\n")), 1);
+    ASSERT_TRUE(open(write_text("l.txt", "; rate=8000\n1\n2\n")).opened);
     close_sdf(rec);
     expect_no_recording(rec);
 }
 
 TEST_F(SdfTest, ProbesChangeNothing)
 {
-    ASSERT_EQ(open(fixture("wav-s16.wav")), 1);
+    ASSERT_TRUE(open(fixture("wav-s16.wav")).opened);
     const int count = rec.sample_count;
     const float rate = rec.sample_rate;
     // An SND header claiming a huge count, and the other kinds' headers.
@@ -136,7 +136,7 @@ TEST_F(SdfTest, TheIlsReaderTakesTheLayoutFromItsOwnFile)
     EXPECT_EQ(detect(plain_big), 1);
     run.interp.sdf_path = token;
     run.interp.file_kind = kind_tok;
-    ASSERT_EQ(open_sdf(rec), 1);
+    ASSERT_TRUE(open_sdf(rec).opened);
     EXPECT_EQ(rec.sample_count, 50);
     EXPECT_EQ(rec.data_offset, 512 + 2 * 50 * 2);
     EXPECT_EQ(read_sample(rec, 0), 100);
@@ -144,7 +144,7 @@ TEST_F(SdfTest, TheIlsReaderTakesTheLayoutFromItsOwnFile)
     detect(token);
     run.interp.sdf_path = plain_big;
     run.interp.file_kind = kind_ils;
-    ASSERT_EQ(open_sdf(rec), 1);
+    ASSERT_TRUE(open_sdf(rec).opened);
     EXPECT_EQ(rec.byte_swap, 1);
     EXPECT_EQ(rec.sample_count, 1000);
     EXPECT_EQ(read_sample(rec, 7), 7);
@@ -160,7 +160,7 @@ TEST_F(SdfTest, SndDataOffsetMustLieBetweenTheHeaderAndTheEnd)
         bytes b = snd_header(c.offset, 20, ramp16(10, 0, true));  // 44 bytes in all
         run.interp.file_kind = kind_snd;
         run.interp.sdf_path = write("o.snd", b);
-        EXPECT_EQ(open_sdf(rec), c.opens) << c.offset;
+        EXPECT_EQ(open_sdf(rec).opened, c.opens != 0) << c.offset;
         if (c.opens) {
             EXPECT_EQ(rec.sample_count, (44 - static_cast<int>(c.offset)) / 2) << c.offset;
         }
@@ -211,7 +211,7 @@ TEST_F(SdfTest, SampleCountsNeverExceedTheFile)
     run.params.fpar[fp::token] = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(open(write("f", c.file)), 1);
+        ASSERT_TRUE(open(write("f", c.file)).opened);
         EXPECT_EQ(rec.sample_count, c.count);
     }
 }
@@ -242,7 +242,7 @@ TEST_F(SdfTest, ReadingWhereTheFileHoldsNothingCostsNoRead)
 {
     run.params.fpar[fp::rate] = 8000;
     run.settings.no_header = 1;
-    ASSERT_EQ(open(write("r.raw", ramp16(600))), 1);
+    ASSERT_TRUE(open(write("r.raw", ramp16(600))).opened);
     ASSERT_EQ(::truncate(run.interp.sdf_path.c_str(), 2 * 300), 0);  // blocks 0 and a part of 1 are left
     counted c{std::fopen(run.interp.sdf_path.c_str(), "rb")};
     cookie_io_functions_t io = {
@@ -275,7 +275,7 @@ struct own_recording {
         rec.sample_rate_input = nullptr;
     }
     // Types and opens the path as a data file, the detection line swallowed.
-    int open(const std::string& p)
+    open_result open(const std::string& p)
     {
         run.interp.sdf_path = p;
         ::testing::internal::CaptureStderr();
@@ -316,8 +316,8 @@ TEST_F(SdfTest, TwoRecordingsReadInTurnsEachGiveTheirOwnFile)
                 continue;
             SCOPED_TRACE(std::string(a.what) + " and " + b.what);
             own_recording first(quiet), second(quiet);
-            ASSERT_EQ(first.open(a.path), 1);
-            ASSERT_EQ(second.open(b.path), 1);
+            ASSERT_TRUE(first.open(a.path).opened);
+            ASSERT_TRUE(second.open(b.path).opened);
             ASSERT_EQ(first.rec.sample_count, a.count);
             ASSERT_EQ(second.rec.sample_count, b.count);
             const int n = std::max(a.count, b.count);

@@ -31,7 +31,7 @@ TEST_F(SdfTest, AsciiLists)
     for (const lst_case& c : cases) {
         SCOPED_TRACE(c.what);
         answer("4000\n");
-        ASSERT_EQ(open(write_text("l.txt", c.text)), 1);
+        ASSERT_TRUE(open(write_text("l.txt", c.text)).opened);
         EXPECT_EQ(run.interp.file_kind, kind_lst);
         EXPECT_FALSE(rec.descriptor);
         EXPECT_EQ(rec.sample_rate, c.rate);
@@ -44,7 +44,7 @@ TEST_F(SdfTest, AsciiLists)
 TEST_F(SdfTest, AsciiListRateLineOverridesTheParameterAndNeverWraps)
 {
     run.params.fpar[fp::rate] = 8000;
-    ASSERT_EQ(open(write_text("l.txt", "; rate=11025\n1\n2\n3\n")), 1);
+    ASSERT_TRUE(open(write_text("l.txt", "; rate=11025\n1\n2\n3\n")).opened);
     EXPECT_EQ(rec.sample_rate, 11025);
     run.params.bpar[bp::periodic] = 1;
     rec.dc_nominal = 77;
@@ -85,7 +85,7 @@ TEST_F(SdfTest, HeaderlessGeometry)
         SCOPED_TRACE(c.what);
         run.params.fpar[fp::head] = c.head;
         run.params.fpar[fp::tail] = c.tail;
-        ASSERT_EQ(open(write("h.raw", bytes(static_cast<std::size_t>(c.file_bytes), 1))), 1);
+        ASSERT_TRUE(open(write("h.raw", bytes(static_cast<std::size_t>(c.file_bytes), 1))).opened);
         EXPECT_EQ(run.interp.file_kind, kind_noh);
         EXPECT_EQ(rec.sample_count, c.sample_count);
         EXPECT_EQ(rec.data_offset, c.data_offset);
@@ -99,14 +99,14 @@ TEST_F(SdfTest, HeaderlessByteOrderRateAndTinyFiles)
     run.params.fpar[fp::head] = 2;
     run.params.bpar[bp::swap] = 1;
     answer("12000\n");
-    ASSERT_EQ(open(write("be.raw", ramp16(10, 0x0102, true))), 1);
+    ASSERT_TRUE(open(write("be.raw", ramp16(10, 0x0102, true))).opened);
     EXPECT_EQ(rec.sample_rate, 12000);
     EXPECT_EQ(read_sample(rec, 0), 0x0103);
     EXPECT_EQ(messages(), "samples/second: ");
     // Not even one 16-bit word: the reader fails.
     run.interp.sdf_path = write("one", bytes(1, 7));
     run.interp.file_kind = kind_noh;
-    EXPECT_EQ(open_sdf(rec), 0);
+    EXPECT_FALSE(open_sdf(rec).opened);
     EXPECT_FALSE(rec.descriptor);
 }
 

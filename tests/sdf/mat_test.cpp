@@ -40,7 +40,7 @@ class MatProducer : public SdfTest, public ::testing::WithParamInterface<scipy_c
 TEST_P(MatProducer, ReadsTheSignalAtTheRateBeforeIt)
 {
     const scipy_case& c = GetParam();
-    ASSERT_EQ(open(fixture(c.file)), 1);
+    ASSERT_TRUE(open(fixture(c.file)).opened);
     EXPECT_EQ(run.interp.file_kind, kind_mat);
     EXPECT_EQ(rec.sample_type, c.sample_type);
     EXPECT_EQ(rec.sample_count, fixture_samples);
@@ -109,7 +109,7 @@ TEST_P(MatChannels, ReadsTheFirstChannel)
 {
     const channels_case& c = GetParam();
     SCOPED_TRACE(c.producer);
-    ASSERT_EQ(open(fixture(c.file)), 1);
+    ASSERT_TRUE(open(fixture(c.file)).opened);
     EXPECT_EQ(run.interp.file_kind, kind_mat);
     EXPECT_EQ(messages(), c.listing);
     EXPECT_EQ(rec.channels, c.channels);
@@ -152,7 +152,7 @@ TEST_F(SdfTest, MatMatricesOfUpToEightChannelsAndEveryRateName)
         SCOPED_TRACE(c.rate_name);
         const bytes f = cat(matrix(0, 1, 1, 0, c.rate_name, doubles({11025})),
                             matrix(30, c.rows, c.columns, 0, "x", ramp(c.rows * c.columns)));
-        ASSERT_EQ(open(write("m.mat", f)), 1);
+        ASSERT_TRUE(open(write("m.mat", f)).opened);
         EXPECT_EQ(rec.sample_rate, 11025);
         ASSERT_EQ(rec.sample_count, std::max(c.rows, c.columns));
         for (int i = 0; i < rec.sample_count; ++i)
@@ -162,7 +162,7 @@ TEST_F(SdfTest, MatMatricesOfUpToEightChannelsAndEveryRateName)
     // Nine channels are no recording: the search goes on to the vector.
     const bytes nine = cat(matrix(30, 9, 20, 0, "wide", ramp(180)), matrix(30, 1, 4, 0, "v", ramp(4)));
     run.params.fpar[fp::rate] = 8000;
-    ASSERT_EQ(open(write("nine.mat", nine)), 1);
+    ASSERT_TRUE(open(write("nine.mat", nine)).opened);
     EXPECT_EQ(rec.sample_count, 4);
     EXPECT_EQ(read_sample(rec, 3), 3);
 }
@@ -174,22 +174,25 @@ TEST_F(SdfTest, MatFileWithoutARecordingSaysSoInOneLine)
     EXPECT_EQ(detect(p), 1);
     EXPECT_EQ(run.interp.file_kind, kind_mat);
     run.params.fpar[fp::rate] = 8000;
-    EXPECT_EQ(open_sdf(rec), 0);
-    EXPECT_TRUE(sdf_refused(rec));
+    expect_unreadable(open_sdf(rec),
+                      "can't read " + p +
+                          ": MAT file without a vector or a matrix of up to 8 channels of real numbers\n",
+                      true);
     EXPECT_FALSE(rec.descriptor);
-    EXPECT_EQ(messages(),
-              "    note\n    z*\n    sp\n    b\n    m\ncan't read " + p +
-                  ": MAT file without a vector or a matrix of up to 8 channels of real numbers\n");
+    // The listing is written as the matrices are met; the refusal is returned.
+    EXPECT_EQ(messages(), "    note\n    z*\n    sp\n    b\n    m\n");
     // The next open starts afresh.
-    ASSERT_EQ(open(fixture("mat-s16.mat")), 1);
-    EXPECT_FALSE(sdf_refused(rec));
+    const open_result next = open(fixture("mat-s16.mat"));
+    ASSERT_TRUE(next.opened);
+    EXPECT_FALSE(next.failure);
+    EXPECT_FALSE(next.says_all);
 }
 
 TEST_F(SdfTest, MatBigEndianFile)
 {
     const bytes f = cat(matrix(1000, 1, 1, 0, "rate", doubles({11025}, true), true),
                         matrix(1000, 4, 1, 0, "x", doubles({0.5, -1.0, 0.25, 0}, true), true));
-    ASSERT_EQ(open(write("be.mat", f)), 1);
+    ASSERT_TRUE(open(write("be.mat", f)).opened);
     EXPECT_EQ(run.interp.file_kind, kind_mat);
     EXPECT_EQ(rec.byte_swap, 1);
     EXPECT_EQ(rec.sample_rate, 11025);
@@ -204,7 +207,7 @@ TEST_F(SdfTest, MatSearchListsEveryMatrixUpToTheRecording)
                                 matrix(0, 2, 2, 1, "complex", doubles({1, 2, 3, 4, 5, 6, 7, 8}))),
                             matrix(1, 1, 3, 0, "text", bytes(24, 'a'))),  // not numeric
                         matrix(20, 3, 1, 0, "counts", int32s({7, -8, 9})));
-    ASSERT_EQ(open(write("search.mat", f)), 1);
+    ASSERT_TRUE(open(write("search.mat", f)).opened);
     EXPECT_EQ(messages(), "    fmax = 4000\n    complex*\n    text\n    counts\n");
     EXPECT_EQ(rec.sample_rate, 8000);  // twice fmax
     EXPECT_EQ(rec.sample_type, sample_int32);
@@ -219,10 +222,10 @@ TEST_F(SdfTest, MatRateAfterTheRecordingDoesNotCount)
     const bytes f =
         cat(matrix(0, 1, 2, 0, "x", doubles({0.1, 0.2})), matrix(0, 1, 1, 0, "rate", doubles({16000})));
     answer("5000\n");
-    ASSERT_EQ(open(write("late.mat", f)), 1);
+    ASSERT_TRUE(open(write("late.mat", f)).opened);
     EXPECT_EQ(rec.sample_rate, 5000);
     run.params.fpar[fp::rate] = 22050;
-    ASSERT_EQ(open(write("late.mat", f)), 1);
+    ASSERT_TRUE(open(write("late.mat", f)).opened);
     EXPECT_EQ(rec.sample_rate, 22050);
 }
 
@@ -275,12 +278,12 @@ TEST_F(SdfTest, MatReaderFailsOnFieldsOutsideTheFile)
     for (const bytes& f : failing) {
         run.interp.sdf_path = write("bad" + std::to_string(n++) + ".mat", f);
         run.interp.file_kind = kind_mat;
-        EXPECT_EQ(open_sdf(rec), 0) << n;
+        EXPECT_FALSE(open_sdf(rec).opened) << n;
         EXPECT_FALSE(rec.descriptor) << n;
     }
     // A matrix larger than the file counts only the values present.
     run.params.fpar[fp::rate] = 8000;
-    ASSERT_EQ(open(write("cut.mat", cut)), 1);
+    ASSERT_TRUE(open(write("cut.mat", cut)).opened);
     EXPECT_EQ(rec.sample_count, 2);
     EXPECT_EQ(read_sample(rec, 0), 32767);
 }

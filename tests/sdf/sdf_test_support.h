@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,26 @@
 #include "sdf.h"
 
 using bytes = std::vector<std::uint8_t>;
+
+// An open's answer as the test output shows it.
+inline void PrintTo(const open_result& r, std::ostream* os)
+{
+    *os << (r.opened ? "opened" : "not opened");
+    if (r.failure)
+        *os << (r.says_all ? ", says all: " : ", then the caller's line: ")
+            << ::testing::PrintToString(r.failure->message);
+}
+
+// An open that failed with its message for an unreadable file: says_all
+// tells whether the message is everything, or the caller adds its line.
+inline void expect_unreadable(const open_result& r, const std::string& message, bool says_all)
+{
+    EXPECT_FALSE(r.opened);
+    ASSERT_TRUE(r.failure.has_value());
+    EXPECT_EQ(r.failure->kind, failure_kind::unreadable);
+    EXPECT_EQ(r.failure->message, message);
+    EXPECT_EQ(r.says_all, says_all);
+}
 
 // The signal every real-producer fixture holds (see make-sdf-fixtures.sh).
 inline int fixture_signal(int i)
@@ -213,7 +234,7 @@ class SdfTest : public ::testing::Test {
         last_stderr_ = ::testing::internal::GetCapturedStderr();
         return type;
     }
-    int open(const std::string& p)
+    open_result open(const std::string& p)
     {
         detect(p);
         return open_sdf(rec);

@@ -29,7 +29,7 @@ class AuProducer : public SdfTest, public ::testing::WithParamInterface<au_case>
 TEST_P(AuProducer, ReadsTheSignalInItsByteOrder)
 {
     const au_case& c = GetParam();
-    ASSERT_EQ(open(fixture(c.file)), 1);
+    ASSERT_TRUE(open(fixture(c.file)).opened);
     EXPECT_EQ(run.interp.file_kind, kind_snd);
     EXPECT_EQ(rec.byte_swap, c.byte_swap);
     EXPECT_EQ(rec.sample_type, c.sample_type);
@@ -67,10 +67,10 @@ bytes snd_file(bool big, std::uint32_t offset, std::uint32_t size, std::uint32_t
 
 TEST_F(SdfTest, SndByteOrderFromTheMagic)
 {
-    ASSERT_EQ(open(write("le.snd", snd_file(false, 24, 20, 3, 8000, 1, ramp16(10, 300)))), 1);
+    ASSERT_TRUE(open(write("le.snd", snd_file(false, 24, 20, 3, 8000, 1, ramp16(10, 300)))).opened);
     EXPECT_EQ(rec.byte_swap, 0);
     EXPECT_EQ(read_sample(rec, 3), 303);
-    ASSERT_EQ(open(write("be.snd", snd_file(true, 32, 20, 3, 8000, 1, ramp16(10, 300, true)))), 1);
+    ASSERT_TRUE(open(write("be.snd", snd_file(true, 32, 20, 3, 8000, 1, ramp16(10, 300, true)))).opened);
     EXPECT_EQ(rec.byte_swap, 1);
     EXPECT_EQ(rec.data_offset, 32);
     EXPECT_EQ(read_sample(rec, 3), 303);
@@ -88,7 +88,7 @@ TEST_F(SdfTest, SndSizes)
         {"size within the file", 8, 4},
     };
     for (const auto& c : cases) {
-        ASSERT_EQ(open(write("s.snd", snd_file(true, 24, c.size, 3, 8000, 1, ramp16(10, 0, true)))), 1)
+        ASSERT_TRUE(open(write("s.snd", snd_file(true, 24, c.size, 3, 8000, 1, ramp16(10, 0, true)))).opened)
             << c.what;
         EXPECT_EQ(rec.sample_count, c.count) << c.what;
     }
@@ -102,12 +102,12 @@ TEST_F(SdfTest, SndWideIntegersReadTheirUpper16Bits)
             d24.push_back(static_cast<std::uint8_t>(v >> shift));
         put32(d32, static_cast<std::uint32_t>(v) << 8, true);
     }
-    ASSERT_EQ(open(write("a.snd", snd_file(true, 24, 9, 4, 8000, 1, d24))), 1);
+    ASSERT_TRUE(open(write("a.snd", snd_file(true, 24, 9, 4, 8000, 1, d24))).opened);
     EXPECT_EQ(rec.sample_type, sample_int24);
     EXPECT_EQ(read_sample(rec, 0), 0x1234);
     EXPECT_EQ(read_sample(rec, 1), -1);
     EXPECT_EQ(read_sample(rec, 2), 0x7FFF);
-    ASSERT_EQ(open(write("b.snd", snd_file(true, 24, 12, 5, 8000, 1, d32))), 1);
+    ASSERT_TRUE(open(write("b.snd", snd_file(true, 24, 12, 5, 8000, 1, d32))).opened);
     EXPECT_EQ(rec.sample_type, sample_int32_high);
     EXPECT_EQ(read_sample(rec, 0), 0x1234);
     EXPECT_EQ(read_sample(rec, 1), -1);
@@ -132,7 +132,7 @@ TEST_F(SdfTest, SndFloatIsScaledFromFullScaleAndClipped)
     bytes d;
     for (float f : {-0.9f, 0.2f, 0.99f, -1.0f, 1.0f, 123.7f})
         put_float(d, f, true);
-    ASSERT_EQ(open(write("f.snd", snd_file(true, 24, 24, 6, 8000, 1, d))), 1);
+    ASSERT_TRUE(open(write("f.snd", snd_file(true, 24, 24, 6, 8000, 1, d))).opened);
     const int expect[] = {-29490, 6553, 32439, -32767, 32767, 32767};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(read_sample(rec, i), expect[i]) << i;
@@ -142,18 +142,18 @@ TEST_F(SdfTest, SndDataOffsetOutsideTheFileFailsWithAMessage)
 {
     bytes b = snd_file(true, 24, 20, 3, 8000, 1, ramp16(10));
     set32(b, 4, 0x7FFFFFF0, true);
-    ASSERT_EQ(open(write("far.snd", b)), 0);
-    EXPECT_EQ(messages(), "SND seeking for data location failed\n");
+    expect_unreadable(open(write("far.snd", b)), "SND seeking for data location failed\n", false);
+    EXPECT_EQ(messages(), "");
     EXPECT_FALSE(rec.descriptor);
 }
 
 TEST_F(SdfTest, SndRateRule)
 {
     answer("9000\n");
-    ASSERT_EQ(open(write("r0.snd", snd_file(true, 24, 20, 3, 0, 1, ramp16(10)))), 1);
+    ASSERT_TRUE(open(write("r0.snd", snd_file(true, 24, 20, 3, 0, 1, ramp16(10)))).opened);
     EXPECT_EQ(rec.sample_rate, 9000);
     run.params.fpar[fp::rate] = 16000;
-    ASSERT_EQ(open(write("r1.snd", snd_file(true, 24, 20, 3, 8000, 1, ramp16(10)))), 1);
+    ASSERT_TRUE(open(write("r1.snd", snd_file(true, 24, 20, 3, 8000, 1, ramp16(10)))).opened);
     EXPECT_EQ(rec.sample_rate, 16000);
 }
 

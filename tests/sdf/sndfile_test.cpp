@@ -41,7 +41,7 @@ class Lossless : public SdfTest, public ::testing::WithParamInterface<lossless_c
 void read_in_any_order(recording& rec, const std::string& path)
 {
     run_state& run = *rec.run;
-    ASSERT_EQ(open_sdf(rec), 1) << path;
+    ASSERT_TRUE(open_sdf(rec).opened) << path;
     EXPECT_EQ(run.interp.file_kind, kind_sndfile);
     EXPECT_STREQ(file_kind_name(run.interp.file_kind), "SNDFILE");
     EXPECT_EQ(rec.sample_count, fixture_samples);
@@ -100,7 +100,7 @@ TEST_P(FloatData, IsScaledToSixteenBits)
     SCOPED_TRACE(c.producer);
     for (std::int64_t bound : {rec.memory_bound, std::int64_t{100}}) {
         memory_bound_of limit(rec, bound);
-        ASSERT_EQ(open(fixture(c.file)), 1);
+        ASSERT_TRUE(open(fixture(c.file)).opened);
         EXPECT_EQ(run.interp.file_kind, kind_sndfile);
         ASSERT_EQ(rec.sample_count, fixture_samples);
         for (int i = 0; i < fixture_samples; ++i)
@@ -128,7 +128,7 @@ TEST_F(SdfTest, LossyOversClipInsteadOfWrapping)
         std::vector<float> decoded(static_cast<std::size_t>(info.frames));
         ASSERT_EQ(sf_readf_float(in, decoded.data(), info.frames), info.frames);
         sf_close(in);
-        ASSERT_EQ(open(fixture(name)), 1);
+        ASSERT_TRUE(open(fixture(name)).opened);
         ASSERT_EQ(rec.sample_count, info.frames);
         int overs = 0;
         for (int i = 0; i < rec.sample_count; ++i) {
@@ -160,7 +160,7 @@ class Lossy : public SdfTest, public ::testing::WithParamInterface<lossy_case> {
 TEST_P(Lossy, ReadsTheTonesWithinTheCodecsLoss)
 {
     const lossy_case& c = GetParam();
-    ASSERT_EQ(open(fixture(c.file)), 1);
+    ASSERT_TRUE(open(fixture(c.file)).opened);
     EXPECT_EQ(run.interp.file_kind, c.kind);
     EXPECT_EQ(rec.sample_rate, 8000.0f);
     const int n = rec.sample_count;
@@ -264,7 +264,7 @@ TEST_F(SdfTest, ALongRecordingIsDecodedInPartsThatJoinExactly)
         ASSERT_EQ(sf_writef_short(out, block.data(), 10000), 10000);
     }
     sf_close(out);
-    ASSERT_EQ(open(p), 1);
+    ASSERT_TRUE(open(p).opened);
     EXPECT_EQ(run.interp.file_kind, kind_sndfile);
     ASSERT_EQ(rec.sample_count, frames);
     EXPECT_EQ(rec.sample_rate, 16000.0f);
@@ -277,14 +277,15 @@ TEST_F(SdfTest, ACodecThatCannotSeekIsRefusedBeyondTheMemoryBound)
     memory_bound_of small(rec, 5000);
     for (const char* f : {"ogg-tones.ogg", "mp3-tones.mp3"}) {
         const std::string p = fixture(f);
+        SCOPED_TRACE(f);
         const std::string before = messages();
-        EXPECT_EQ(open(p), 0) << f;
-        EXPECT_EQ(run.interp.file_kind, kind_sndfile);
-        EXPECT_EQ(
-            messages().substr(before.size()),
+        expect_unreadable(
+            open(p),
             "can't read " + p +
-                ": more than 5000 samples to decode into memory; convert it to FLAC or WAV to plot it\n");
-        EXPECT_TRUE(sdf_refused(rec));
+                ": more than 5000 samples to decode into memory; convert it to FLAC or WAV to plot it\n",
+            true);
+        EXPECT_EQ(run.interp.file_kind, kind_sndfile);
+        EXPECT_EQ(messages(), before);
         EXPECT_FALSE(rec.decoder);
         EXPECT_EQ(rec.sample_count, 0);
     }
@@ -301,7 +302,7 @@ TEST_F(SdfTest, ACodecHeaderClaimingMoreThanTheFileHoldsCountsWhatItHolds)
     b[21] = static_cast<std::uint8_t>((b[21] & 0xF0) | ((claimed >> 32) & 0x0F));
     for (int k = 0; k < 4; ++k)
         b[22 + k] = static_cast<std::uint8_t>(claimed >> (24 - 8 * k));
-    ASSERT_EQ(open(write("long.flac", b)), 1);
+    ASSERT_TRUE(open(write("long.flac", b)).opened);
     EXPECT_EQ(run.interp.file_kind, kind_sndfile);
     EXPECT_EQ(rec.sample_count, fixture_samples);
     for (int i = 0; i < fixture_samples; ++i)
@@ -315,7 +316,7 @@ TEST_F(SdfTest, ACodecFileCutShortReadsWhatItHolds)
     bytes whole = fixture_bytes("w64-s16.w64");
     ASSERT_FALSE(whole.empty());
     whole.resize(whole.size() - 400);  // 200 samples fewer
-    ASSERT_EQ(open(write("cut.w64", whole)), 1);
+    ASSERT_TRUE(open(write("cut.w64", whole)).opened);
     EXPECT_EQ(run.interp.file_kind, kind_sndfile);
     ASSERT_GE(rec.sample_count, 400);
     for (int i = 0; i < 400; ++i)

@@ -48,7 +48,7 @@ bytes tsd_file(const tsd_layout& l)
 
 class Tsd : public SdfTest {
   protected:
-    int open_file(const tsd_layout& l)
+    open_result open_file(const tsd_layout& l)
     {
         run.interp.sdf_path = write("t.tsd", tsd_file(l));
         return open_tsd(rec);
@@ -63,7 +63,7 @@ TEST_F(Tsd, BothByteOrdersReadTheSameRecords)
         l.big = big;
         EXPECT_EQ(detect(write("d.tsd", tsd_file(l))), 2);
         EXPECT_EQ(run.interp.file_kind, kind_tsd);
-        ASSERT_EQ(open_file(l), 1);
+        ASSERT_TRUE(open_file(l).opened);
         EXPECT_EQ(rec.tsd.tsd_big_endian, big ? 1 : 0);
         EXPECT_EQ(rec.tsd.values_per_step, 4);
         EXPECT_EQ(rec.tsd.record_bytes, 16);
@@ -83,7 +83,7 @@ TEST_F(Tsd, BothByteOrdersReadTheSameRecords)
 TEST_F(Tsd, RepeatedAndOutOfRangeStepsReturnTheLastRecord)
 {
     tsd_layout l;
-    ASSERT_EQ(open_file(l), 1);
+    ASSERT_TRUE(open_file(l).opened);
     const float* none = read_step(rec, -1);
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none[1], 0.0f);  // nothing read yet: zeros
@@ -104,7 +104,7 @@ TEST_F(Tsd, StepCountIsClippedToTheRecordsInTheFile)
     l.steps = 1000;
     l.values = 32;
     l.records = 100;
-    ASSERT_EQ(open_file(l), 1);
+    ASSERT_TRUE(open_file(l).opened);
     EXPECT_EQ(rec.tsd.step_count, 100);
     EXPECT_EQ(read_step(rec, 99)[31], 9931.0f);
 }
@@ -133,12 +133,17 @@ TEST_F(Tsd, HeaderRejections)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // The detection writes the complaint and goes on to the other types.
         const std::string before = messages();
         detect(write("r.tsd", tsd_file(c.layout)));
         EXPECT_NE(run.interp.file_kind, kind_tsd);
         EXPECT_EQ(messages().substr(before.size()), c.message);
-        EXPECT_EQ(open_file(c.layout), 0);
+        // An open returns it, followed by the line of the failed open.
+        const std::string detected = messages();
+        expect_unreadable(open_file(c.layout),
+                          std::string(c.message) + "ERROR :  can't open " + path("t.tsd") + "\n", true);
         EXPECT_FALSE(rec.tsd.tsd_descriptor);
+        EXPECT_EQ(messages(), detected);
     }
 }
 
@@ -152,19 +157,21 @@ TEST_F(Tsd, FieldsOutsideTheFileFailTheOpen)
     far_offset.records = 0;
     tsd_layout negative_offset;
     negative_offset.data_offset = -8;
+    const std::string cannot_open = "ERROR :  can't open " + path("t.tsd") + "\n";
     for (const tsd_layout& l : {no_values, negative_values, negative_offset}) {
-        EXPECT_EQ(open_file(l), 0);
+        expect_unreadable(open_file(l), cannot_open, true);
         EXPECT_FALSE(rec.tsd.tsd_descriptor);
     }
     bytes b = tsd_file(far_offset);
     set16(b, 4, 30000);
     run.interp.sdf_path = write("far.tsd", b);
-    EXPECT_EQ(open_tsd(rec), 0);
+    expect_unreadable(open_tsd(rec), "ERROR :  can't open " + path("far.tsd") + "\n", true);
+    EXPECT_EQ(messages(), "");
     // A stimulus path that fills its 80 bytes is taken whole, and no further.
     tsd_layout long_path;
     const std::string p(90, 'p');
     long_path.stimulus = p.c_str();
-    ASSERT_EQ(open_file(long_path), 1);
+    ASSERT_TRUE(open_file(long_path).opened);
     EXPECT_EQ(rec.tsd.header.stimulus_path, std::string(80, 'p'));
 }
 
@@ -175,7 +182,8 @@ TEST_F(Tsd, MissingOrEmptyFileIsNoTimeStepFile)
     EXPECT_FALSE(is_tsd_file(run, write("empty", {}).c_str()));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     run.interp.sdf_path = path("missing");
-    EXPECT_EQ(open_tsd(rec), 0);
+    expect_unreadable(open_tsd(rec), "ERROR :  can't open " + path("missing") + "\n", true);
+    EXPECT_EQ(messages(), "");
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ class WavProducer : public SdfTest, public ::testing::WithParamInterface<produce
 TEST_P(WavProducer, ReadsTheSignalAtTheHeaderRate)
 {
     const producer_case& c = GetParam();
-    ASSERT_EQ(open(fixture(c.file)), 1);
+    ASSERT_TRUE(open(fixture(c.file)).opened);
     EXPECT_EQ(run.interp.file_kind, kind_wav);
     EXPECT_EQ(rec.sample_type, c.sample_type);
     EXPECT_EQ(rec.sample_count, fixture_samples);
@@ -156,7 +156,7 @@ TEST_P(WavLayout, FindsTheDataChunk)
 {
     const layout_case c = layout_cases()[static_cast<std::size_t>(GetParam())];
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(open(write("f.wav", c.file)), 1);
+    ASSERT_TRUE(open(write("f.wav", c.file)).opened);
     EXPECT_EQ(rec.data_offset, c.data_offset);
     EXPECT_EQ(rec.sample_count, c.sample_count);
     EXPECT_EQ(read_sample(rec, 0), 50);
@@ -203,10 +203,10 @@ TEST_F(SdfTest, WavFilesThatCannotBeReadSaySo)
         EXPECT_EQ(detect(p), 1);
         EXPECT_EQ(run.interp.file_kind, kind_wav);
         const std::string before = messages();
-        EXPECT_EQ(open_sdf(rec), 0);
+        expect_unreadable(open_sdf(rec), "can't read WAV file " + p + ": " + c.reason + "\n", false);
         EXPECT_FALSE(rec.descriptor);
         EXPECT_EQ(rec.sample_count, 0);
-        EXPECT_EQ(messages().substr(before.size()), "can't read WAV file " + p + ": " + c.reason + "\n");
+        EXPECT_EQ(messages(), before);
     }
 }
 
@@ -214,11 +214,11 @@ TEST_F(SdfTest, WavRateRule)
 {
     const bytes data = ramp16(10);
     run.params.fpar[fp::rate] = 8000;
-    ASSERT_EQ(open(write("a.wav", wav_file(16, 22050, {}, data, 20))), 1);
+    ASSERT_TRUE(open(write("a.wav", wav_file(16, 22050, {}, data, 20))).opened);
     EXPECT_EQ(rec.sample_rate, 8000);
     run.params.fpar[fp::rate] = 0;
     answer("12345\n");
-    ASSERT_EQ(open(write("b.wav", wav_file(16, 0, {}, data, 20))), 1);
+    ASSERT_TRUE(open(write("b.wav", wav_file(16, 0, {}, data, 20))).opened);
     EXPECT_EQ(rec.sample_rate, 12345);
     EXPECT_EQ(messages(), "samples/second: ");
 }
@@ -228,7 +228,7 @@ TEST_F(SdfTest, WavFloatIsScaledAndClipped)
     bytes data;
     for (float f : {0.5f, -1.0f, 2.0f, -3.0f, std::nanf(""), INFINITY, 1e30f})
         put_float(data, f);
-    ASSERT_EQ(open(write("f.wav", wav_file(32, 8000, {}, data, 28, 16, 3))), 1);
+    ASSERT_TRUE(open(write("f.wav", wav_file(32, 8000, {}, data, 28, 16, 3))).opened);
     const int expect[] = {16383, -32767, 32767, -32768, 0, 32767, 32767};
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(read_sample(rec, i), expect[i]) << i;
@@ -245,7 +245,7 @@ TEST_F(SdfTest, WavMultiChannelReadsTheFirstChannel)
             data.push_back(static_cast<std::uint8_t>(v >> 8));
             data.push_back(static_cast<std::uint8_t>(v >> 16));
         }
-    ASSERT_EQ(open(write("m.wav", wav_file(24, 8000, {}, data, 2400, 16, 1, 8))), 1);
+    ASSERT_TRUE(open(write("m.wav", wav_file(24, 8000, {}, data, 2400, 16, 1, 8))).opened);
     EXPECT_EQ(rec.sample_count, 100);
     EXPECT_LE(rec.block_length * rec.frame_bytes, block_bytes);
     for (int i = 0; i < 100; ++i)
@@ -302,7 +302,7 @@ TEST_P(WavDepth, ReadsTheUpper16BitsOfTheFirstChannel)
     const bytes data = wide_samples(n, c.container, c.bits, c.channels);
     bytes file = wav_file(c.bits, 8000, {}, data, static_cast<std::uint32_t>(data.size()), 16, 1, c.channels);
     set16(file, 32, static_cast<unsigned>(c.block_align));
-    ASSERT_EQ(open(write("d.wav", file)), 1);
+    ASSERT_TRUE(open(write("d.wav", file)).opened);
     EXPECT_EQ(rec.bytes_per_sample, c.container);
     EXPECT_EQ(rec.sample_count, n);
     EXPECT_LE(rec.block_length * rec.frame_bytes, block_bytes + c.container * c.channels);
@@ -333,7 +333,7 @@ TEST_F(SdfTest, WavEightBitsStayUnsignedBytes)
         data.push_back(static_cast<std::uint8_t>(i));
     bytes file = wav_file(8, 8000, {}, data, 300);
     set16(file, 32, 1);
-    ASSERT_EQ(open(write("u8.wav", file)), 1);
+    ASSERT_TRUE(open(write("u8.wav", file)).opened);
     EXPECT_EQ(rec.sample_type, sample_uint8);
     for (int i = 0; i < 300; ++i)
         ASSERT_EQ(read_sample(rec, i), i & 0xFF) << i;
@@ -349,7 +349,7 @@ TEST_F(SdfTest, WavG711InThePlainAndTheExtensibleFormat)
             bytes file = wav_file(8, 8000, {}, data, 256, extensible ? 40 : 16, extensible ? 0xFFFE : tag);
             if (extensible)
                 set16(file, 20 + 24, static_cast<unsigned>(tag));  // sub-format
-            ASSERT_EQ(open(write("g.wav", file)), 1) << tag << extensible;
+            ASSERT_TRUE(open(write("g.wav", file)).opened) << tag << extensible;
             EXPECT_EQ(rec.sample_type, tag == 6 ? sample_alaw8 : sample_mulaw8);
             for (int b = 0; b < 256; ++b) {
                 const auto byte = static_cast<std::uint8_t>(b);
@@ -407,7 +407,7 @@ TEST_F(SdfTest, WavSixtyFourBitForms)
                  {"ds64 size beyond the file", huge, fixture_samples}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(open(write("w.wav", c.file)), 1);
+        ASSERT_TRUE(open(write("w.wav", c.file)).opened);
         EXPECT_EQ(run.interp.file_kind, kind_wav);
         ASSERT_EQ(rec.sample_count, c.count);
         for (int i = 0; i < c.count; ++i)
@@ -433,7 +433,7 @@ TEST_F(SdfTest, RifxBuiltFromItsLayoutIsBigEndianThroughout)
     put_text(b, "data");
     put32(b, static_cast<std::uint32_t>(data.size()), true);
     b = cat(b, data);
-    ASSERT_EQ(open(write("x.wav", b)), 1);
+    ASSERT_TRUE(open(write("x.wav", b)).opened);
     EXPECT_EQ(run.interp.file_kind, kind_wav);
     EXPECT_EQ(rec.sample_rate, 11025.0f);
     ASSERT_EQ(rec.sample_count, 300);

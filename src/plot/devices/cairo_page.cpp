@@ -308,13 +308,10 @@ void cairo_page_clear(page_state& pg)
     page.ink = {};
 }
 
-bool cairo_page_check(page_state& pg, cairo_surface_t* surface, const char* format)
+outcome cairo_page_check(cairo_surface_t* surface, const char* format)
 {
     const cairo_status_t status = cairo_surface_status(surface);
     if (status == CAIRO_STATUS_SUCCESS)
-        return true;
-    std::fprintf(pg.run->settings.message_stream, "%s output failed: %s\n", format,
-                 cairo_status_to_string(status));
-    engine_fail(*pg.run, exit_fatal);
-    return false;
+        return {};
+    return plot_fail(plot_failure::cairo_output, format, cairo_status_to_string(status));
 }

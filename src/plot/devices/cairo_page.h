@@ -83,7 +83,7 @@ void cairo_page_replay(page_state& pg, cairo_t* target, const page_frame& frame,
 // the page until the target's page is shown, so only after that.
 void cairo_page_clear(page_state& pg);
 
-// Reports a surface that Cairo could not finish (memory, a broken image):
-// one line naming the format and Cairo's reason, and the fatal status.
-// Write errors are the output module's to report. True when all is well.
-bool cairo_page_check(page_state& pg, cairo_surface_t* surface, const char* format);
+// The failure of a surface that Cairo could not finish (memory, a broken
+// image): cairo_output, naming the format and Cairo's reason; nothing when
+// all is well. Write errors are the output module's to return.
+outcome cairo_page_check(cairo_surface_t* surface, const char* format);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <utility>
 #include <string>
 
 #include "base.h"
@@ -122,7 +123,8 @@ bool begin_document(page_state& pg, const page_frame& frame)
     pdf_data& pdf = pdf_of(pg);
     const interpreter_state_t& interp = pg.run->interp;
     pdf.document = cairo_pdf_surface_create_for_stream(pdf_write, &pdf, frame.width, frame.height);
-    if (!cairo_page_check(pg, pdf.document, "PDF")) {
+    if (outcome checked = cairo_page_check(pdf.document, "PDF")) {
+        set_fault(pg, std::move(*checked));
         cairo_surface_destroy(pdf.document);
         pdf.document = nullptr;
         return false;
@@ -176,7 +178,8 @@ void pdf_close(page_state& pg, int)
         emit_page(pg);
     if (pdf.document != nullptr) {
         cairo_surface_finish(pdf.document);
-        cairo_page_check(pg, pdf.document, "PDF");
+        if (outcome checked = cairo_page_check(pdf.document, "PDF"))
+            set_fault(pg, std::move(*checked));
         cairo_surface_destroy(pdf.document);
         pdf.document = nullptr;
     }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <string>
 
 #include "base.h"
@@ -60,19 +61,22 @@ cairo_status_t svg_write(void* closure, const unsigned char* data, unsigned int 
     return CAIRO_STATUS_SUCCESS;
 }
 
-// Opens the file of the next page; the first page has the output file.
+// Opens the file of the next page; the first page has the output file. False
+// when the page has no file; a fault is kept on the page.
 bool open_page_file(page_state& pg, int page)
 {
     if (page == 1)
         return true;
     const svg_data& svg = svg_of(pg);
     if (svg.first_path.empty()) {
-        std::fprintf(pg.run->settings.message_stream, "SVG page %d not written: %s\n", page,
-                     svg.unnumbered.c_str());
-        engine_fail(*pg.run, exit_fatal);
+        set_fault(pg, plot_fail(plot_failure::svg_page_unwritten, page, svg.unnumbered.c_str()));
         return false;
     }
-    return open_output(pg, page_file_name(svg.first_path, page).c_str());
+    // The page before may fail to close and this page's file still open: the
+    // page is then written, as it was.
+    if (outcome opened = open_output(pg, page_file_name(svg.first_path, page).c_str()))
+        set_fault(pg, std::move(*opened));
+    return pg.run->settings.output_file != nullptr;
 }
 
 // Writes the page in hand as one SVG file, sized by its frame.
@@ -93,7 +97,8 @@ void emit_page(page_state& pg)
     cairo_page_replay(pg, cr, frame, true);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
-    cairo_page_check(pg, surface, "SVG");
+    if (outcome checked = cairo_page_check(surface, "SVG"))
+        set_fault(pg, std::move(*checked));
     cairo_surface_destroy(surface);
     cairo_page_clear(pg);
     if (!svg.root_seen)

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 #include <string>
 
 #include "byte_output.h"
@@ -93,10 +94,8 @@ void record(page_state& pg, std::int32_t type, std::initializer_list<std::int32_
     const int size = 8 + 4 * static_cast<int>(fields.size());
     const std::uint64_t room = type == emr_eof ? 0 : eof_size;
     if (file.bytes + static_cast<std::uint64_t>(size) + room > emf.byte_limit) {
-        std::fprintf(pg.run->settings.message_stream,
-                     "EMF page %d stopped at the format's limit of %llu bytes\n", file.page,
-                     static_cast<unsigned long long>(emf.byte_limit));
-        engine_fail(*pg.run, exit_fatal);
+        set_fault(pg, plot_fail(plot_failure::emf_byte_limit, file.page,
+                                static_cast<unsigned long long>(emf.byte_limit)));
         file.stopped = true;
         return;
     }
@@ -261,13 +260,15 @@ void start_page(page_state& pg)
     const int page = emf.file.page + 1;
     emf.file.page_ended = false;
     if (emf.first_path.empty()) {
-        std::fprintf(pg.run->settings.message_stream, "EMF page %d not written: %s\n", page,
-                     emf.unnumbered.c_str());
-        engine_fail(*pg.run, exit_fatal);
+        set_fault(pg, plot_fail(plot_failure::emf_page_unwritten, page, emf.unnumbered.c_str()));
         emf.file.stopped = true;
         return;
     }
-    if (!open_output(pg, page_file_name(emf.first_path, page).c_str())) {
+    // The page before may fail to close and this page's file still open: the
+    // page is then written, as it was.
+    if (outcome opened = open_output(pg, page_file_name(emf.first_path, page).c_str()))
+        set_fault(pg, std::move(*opened));
+    if (pg.run->settings.output_file == nullptr) {
         emf.file.stopped = true;
         return;
     }

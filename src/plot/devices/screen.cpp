@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base.h"
@@ -335,7 +336,8 @@ void finish_page(page_state& pg)
 {
     screen_data& screen = screen_of(pg);
     if (screen.drawn && screen.on_page_image)
-        write_page_file(pg);
+        if (outcome written = write_page_file(pg))
+            set_fault(pg, std::move(*written));
     screen.drawn = false;
     palette_begin_page(screen.maps);
 }
@@ -400,11 +402,8 @@ void screen_init(page_state& pg)
     screen.on_page_image = screen.target == nullptr;
     if (screen.on_page_image) {
         screen.target = &screen.page_surface;
-        if (!resize_page_image(pg.page_image, w, h)) {
-            std::fprintf(pg.run->settings.message_stream, "Page image allocation error: %d by %d pixels\n", w,
-                         h);
-            engine_fail(*pg.run, exit_fatal);
-        }
+        if (!resize_page_image(pg.page_image, w, h))
+            set_fault(pg, plot_fail(plot_failure::no_page_image, w, h));
     }
     screen.page_height = h;
     if (front.echo_to_window == 1 && front.get_window_dc != nullptr)
