@@ -11,6 +11,7 @@
 #include <string>
 
 #include "analysis.h"
+#include "panels.h"
 #include "base.h"
 #include "plot.h"
 #include "sdf.h"
@@ -22,7 +23,8 @@ struct analysis_states {
     run_state run;
     recording rec{run};
     page_state pg{run};
-    spectral_state sp{run, rec, pg};
+    spectral_state sp{run, rec};
+    panel_state ps{sp, pg};
 };
 
 void prepare_frame(spectral_state& sp, int n)
@@ -44,10 +46,10 @@ void bm_band_line(benchmark::State& state)
 {
     analysis_states s;
     prepare_frame(s.sp, static_cast<int>(state.range(0)));
-    open_band_file(s.sp, "/dev/null");
+    open_band_file(s.ps, "/dev/null");
     for (auto _ : state)
-        write_band_line(s.sp);
-    close_band_file(s.sp);
+        write_band_line(s.ps);
+    close_band_file(s.ps);
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -100,7 +102,7 @@ void bm_cochlear_column(benchmark::State& state)
     sp.stimulus.channel_high = 1;
     int step = 0;  // the middle of each 1 ms time step in turn, or always step 0
     for (auto _ : state) {
-        cochlear_column(sp, (step + 0.5) * 0.001);
+        cochlear_column(ps, (step + 0.5) * 0.001);
         if (new_step)
             step = (step + 1) % 1000;
         benchmark::DoNotOptimize(sp.spectrograph.grey_column);

@@ -1,6 +1,7 @@
-// Analysis: FFT and windows, set-up, scans, spectrographs and band levels.
-// Everything the layer keeps between calls lives in one spectral_state, which
-// each engine owns; the procedures take it first.
+// Analysis: FFT and windows, set-up, scans, frame spectra, grey levels and
+// band levels. It computes and draws nothing: the panels (src/panels) put its
+// numbers on the page. Everything the layer keeps between calls lives in one
+// spectral_state, which each engine owns; the procedures take it first.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,6 @@
 #include "analysis_failures.h"
 #include "base.h"
 #include "failure.h"
-#include "plot.h"
 #include "sdf.h"
 
 // ------------------------------------------------------------ page and frequency axis
@@ -67,11 +67,29 @@ struct fft_work {
 
 // ------------------------------------------------------------ set-up
 
+// The device's tone curve f(x) = ((c3 x + c2) x + c1) x, which the grey
+// levels pass through; the identity unless the device prints darker or lighter.
+struct tone_curve_coefficients {
+    float c1 = 1.0f;
+    float c2 = 0.0f;
+    float c3 = 0.0f;
+};
+// The tone curve at x.
+double tone_curve(const tone_curve_coefficients& tone, double x);
+
+// What the set-up takes from the page the panels are laid out on.
+struct page_layout {
+    int dx = 0, dy = 0;        // dots per inch of the open plot
+    int xdots = 0, ydots = 0;  // the device's page in dots
+    int xdpi = 0, ydpi = 0;    // and its dots per inch; 0: an 11 by 8 inch page
+    tone_curve_coefficients tone;
+};
+
 // Everything analysis_setup derives for a plot job. The job driver moves
 // t_start / t_stop from page to page and may narrow column_count; for
 // time-step data it replaces first_bin, shown_bins, f_low and f_high.
 struct setup_results_t {
-    int dx = 0, dy = 0;                    // dots per inch recorded by plot_begin
+    int dx = 0, dy = 0;                    // dots per inch of the page laid out on
     int panel_offset = 0;                  // dots from page_x to the panel's left edge
     int panel_left = 0;                    // dots from the page's left edge
     int spec_bottom = 0, spec_height = 0;  // dots along y
@@ -117,14 +135,6 @@ struct stimulus_scan_t {
     int trace_baseline = 0;  // row of stimulus value 0 in the energy panel
 };
 
-// Timing of the energy values, restarted at column 0 of each panel.
-struct energy_timing_t {
-    double interval = 0.01;  // seconds between energy values
-    double full = 1.0;       // energy of a full-scale frame
-    double next_time = 0.0;
-    int next_column = 0;
-};
-
 // ------------------------------------------------------------ spectrographs
 
 // Grey levels of the current frame, one per shown bin plus a white top entry.
@@ -143,53 +153,20 @@ struct cochlear_state_t {
     float trace_value = 0;  // the last finite stimulus value the trace took
 };
 
-// The CSV destination of the band lines, when one is open.
-struct band_file_t {
-    std::FILE* file = nullptr;
-    std::string path;
-    int header_set = -1;         // toba of the last header row: 0 EQUAL, 1 ANSI; -1 none
-    int error = 0;               // errno of the first failed write, reported at close
-    replacement_file replacing;  // the file as opened, under a temporary name
-};
-
-// ------------------------------------------------------------ axes
-
-// What the axes carry from the panel's opening to its columns: line widths,
-// the time unit and tick steps, and the tick and grid columns reached.
-struct axis_state_t {
-    int lx = 1, ly = 1;  // line widths in dots
-    int unit_index = 1;
-    bool one_decimal = true;
-    int tick_multiplier = 1;
-    double tick_step = 0.1;
-    double number_step = 0.1;
-    double last_number_time = 0;
-    int tick_counter = 0;
-    int next_tick_column = 0;
-    double tick_time = 0;
-    int next_grid_column = 0;
-    double grid_time = 0;
-    double title_column = 0;
-    double number_row = 0;
-    double widest_number = 0;
-    double number_right = 0;  // where the last time number drawn ends, in inches
-};
-
 // ------------------------------------------------------------ the state
 
 // Everything of the analysis layer for one engine: the frame kernel and its
 // buffers, the set-up, the scans, the spectrograph and axis state, the page
-// position, the frequency axis, the band file and the FFT's work areas. It
-// reads the run, the recording and the page through the pointers it was
-// made with; two states share nothing.
+// position, the frequency axis, the device's tone curve and the FFT's work
+// areas. It reads the run and the recording through the pointers it was made
+// with; two states share nothing.
 struct spectral_state {
-    spectral_state(run_state& run, recording& rec, page_state& pg);
+    spectral_state(run_state& run, recording& rec);
     spectral_state(const spectral_state&) = delete;
     spectral_state& operator=(const spectral_state&) = delete;
 
     run_state* run;
     recording* rec;
-    page_state* pg;
 
     frame_kernel kernel;
     setup_results_t setup;
@@ -206,17 +183,13 @@ struct spectral_state {
     // Normalised position (0 bottom, 1 top) of each shown bin or channel plus
     // one; a fixed array, so strips still pending keep a valid pointer.
     float freq_positions[freq_position_capacity] = {};
-    band_file_t band_file;
-    std::string band_request;  // --bands=FILE, opened when the run starts
+    tone_curve_coefficients tone;  // of the device, from the set-up's page layout
     fft_work fft;
-    axis_state_t axis;
-    energy_timing_t energy;
 };
 
 // Puts the analysis constants, the set-up, the scans, the spectrograph state,
-// the page position, the frequency axis, the axis and energy state and the
-// band request back to their start and drops an open band file (as a failed
-// run would). The buffers and the FFT's work areas are kept.
+// the page position, the frequency axis and the tone curve back to their
+// start. The buffers and the FFT's work areas are kept.
 void reset_analysis(spectral_state& sp);
 
 // Allocates the three buffers and the FFT's work areas for frames of
@@ -271,12 +244,12 @@ double power_db(double p);
 
 // ------------------------------------------------------------ set-up
 
-// Derives sp.setup from the parameters, the open recording and the device.
-// Returns, writing nothing, the first failure met: no_memory, a failure of
-// plot_begin, or a refusal (panel_out_of_reach, no_time_range,
-// window_wider_than_fft, page_time_too_short); nothing when the plot can be
-// drawn.
-outcome analysis_setup(spectral_state& sp);
+// Derives sp.setup from the parameters, the open recording and the page's
+// layout, and takes the page's tone curve. Returns, writing nothing, the
+// first failure met: no_memory, or a refusal (panel_out_of_reach,
+// no_time_range, window_wider_than_fft, page_time_too_short); nothing when
+// the plot can be drawn.
+outcome analysis_setup(spectral_state& sp, const page_layout& page);
 
 // ------------------------------------------------------------ waveform and energy
 
@@ -287,46 +260,12 @@ void scan_waveform(spectral_state& sp);
 // Scans the time-step records over the same range.
 void scan_stimulus(spectral_state& sp);
 
-// Registers the waveform bar of column c (w = window_width, step = samples
-// the frame advances after this column).
-void waveform_column(spectral_state& sp, int c, int w, int step);
-
-// Registers the energy bar of column c; column 0 restarts the energy timing.
-void energy_column(spectral_state& sp, int c, int w);
-
 // ------------------------------------------------------------ spectrographs
 
 // Nothing when the panel of the current plot can be drawn: it does not start
 // left of the page position and the window holds samples. Otherwise the
 // refusal: panel_left_of_page or no_window.
 outcome panel_accepted(spectral_state& sp);
-
-// What a spectrograph draws in the panel sweep both share.
-struct panel_sweep {
-    void (*summary)(spectral_state& sp, int w, float fs);  // the verbose run's summary lines
-    void (*opened)(spectral_state& sp);                    // after the first axes, or nullptr
-    // The spectrogram's part of column c; used: the signal seconds the frame
-    // has moved on.
-    void (*column)(spectral_state& sp, int c, double used);
-    void (*energy)(spectral_state& sp, int c, int w);  // the energy panel's part of column c
-};
-// Draws the panel of the current plot column by column, with the time
-// ticks, grid, waveform and energy panels beside the spectrogram and the
-// axes around it, moving the frame on by each column's time. Returns
-// panel_accepted's refusal when the panel cannot be drawn. A fault of the
-// drawing stays on the page (pg.fault) and ends the columns.
-outcome sweep_panel(spectral_state& sp, const panel_sweep& s);
-
-// Draws the FFT spectrogram panel of the page window starting at setup.t_start.
-// Returns the refusal when the panel cannot be drawn (it starts left of the
-// page position, or the window width is not positive), as sweep_panel.
-outcome fft_spectrograph(spectral_state& sp);
-
-// Draws the cochlear spectrogram panel of a time-step data file for the page
-// window starting at setup.t_start; the stimulus recording feeds the
-// waveform panel. Returns the refusal when the panel cannot be drawn (as
-// fft_spectrograph).
-outcome cochlear_spectrograph(spectral_state& sp);
 
 // Fills the frame for the first column of a panel: half a window before
 // t_start, silence where the recording has none.
@@ -339,53 +278,39 @@ int advance_frame(spectral_state& sp, int step, int w);
 // The shown bins as bounded by grey_column.
 int shown_bin_count(const spectral_state& sp);
 
+// The frame spectrum of frame_buffer into spectrum_buffer: all-pole with
+// nlpc > 0, else the windowed FFT power spectrum.
+void frame_spectrum(spectral_state& sp);
+
 // Turns the shown bin powers of spectrum_buffer into grey_column levels.
 void map_to_grey(spectral_state& sp);
 
-// The date (and with mode 2 or more the file name) at the foot of the page.
-void draw_date_stamp(spectral_state& sp, int mode);
-
 // Brings grey_column up to date for the time step under the column at x
-// seconds past t_start and registers its image strip; reads a record only
-// when the time step changes.
-void cochlear_column(spectral_state& sp, double x);
+// seconds past t_start; reads a record only when the time step changes.
+void cochlear_levels(spectral_state& sp, double x);
 
-// The stimulus trace of column c in the energy panel: the vertical segment
-// from the previous value's row to the row of the stimulus value of the
-// record read last, so the bars join into a trace; column 0 starts at row 0.
-void stimulus_trace_column(spectral_state& sp, int c);
+// Rows above energy_bottom of the stimulus trace's segment in column c: from
+// the previous value's row to the row of the stimulus value of the record
+// read last (column 0 starts at row 0). Keeps the new row for the next column.
+struct trace_segment {
+    int from_row = 0, to_row = 0;
+};
+trace_segment stimulus_trace_step(spectral_state& sp, int c);
 
-// Third-octave band levels: the header once per panel, then one line per
-// frame, as text on message_stream, or as CSV rows when a band file is open.
-void write_band_header(spectral_state& sp);
-void write_band_line(spectral_state& sp);
+// ------------------------------------------------------------ third-octave bands
 
-// --bands=FILE: notes the path of a CSV file for the band lines, to open
-// when the run starts; the last one given wins. reset_analysis forgets it.
-void request_band_file(spectral_state& sp, const char* path);
-// The path requested; empty when none.
-const std::string& requested_band_file(const spectral_state& sp);
-// Sends the band lines to a CSV file of their own (created or emptied).
-// Returns, writing nothing, the failure of an open band file closed first
-// (band_file_unwritten), the plot core's refusal of the path (output_is_input:
-// a file the run reads), or the plot core's output_unopened with the path
-// when the file cannot be created; nothing when it is open.
-outcome open_band_file(spectral_state& sp, const char* path);
-// Closes the band file, if open; without keep, a file written under a
-// temporary name is removed and its target stays as it was. Returns
-// band_file_unwritten (fatal) when a write or the close failed.
-outcome close_band_file(spectral_state& sp, bool keep = true);
+constexpr int band_count = 15;
 
-// ------------------------------------------------------------ axes
+// The levels of one frame: the bands computed, in order from band 0.
+struct band_line {
+    int i1 = 0, i2 = 0;  // the frame covers samples i1 .. i2 - 1
+    int count = 0;
+    double level[band_count] = {};
+};
 
-// Mode 1: registers the panel's frames, scales and titles and advances the
-// sweep to the panel's left edge. Any mode recomputes the axis line widths.
-void draw_axes(spectral_state& sp, int mode);
-// Registers the next time tick and number when column i is the next tick column.
-void time_ticks(spectral_state& sp, int i);
-// Registers one column of grid dots when column i is the next grid column.
-void grid_dots(spectral_state& sp, int i);
-// Registers the time number for t seconds under the panel.
-void time_number(spectral_state& sp, double t);
-// Puts the tick counter, tick and grid columns and times back to 0.
-void reset_axis_state(spectral_state& sp);
+// Sums the FFT bin powers of the current frame between the band edges, 15
+// third-octave bands from 200 Hz to 5000 Hz (ANSI edges with toba).
+void compute_bands(spectral_state& sp, band_line& line);
+// Whether the bands take the ANSI edges (toba), and band k's centre in Hz.
+bool ansi_bands(const spectral_state& sp);
+double band_centre(const spectral_state& sp, int k);

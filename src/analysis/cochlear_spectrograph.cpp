@@ -1,7 +1,6 @@
-// The cochlear spectrograph: one page panel of a time-step data file, the
-// channel values of the time step under each column as grey levels on the
-// place axis, beside the stimulus recording's waveform and the stimulus value
-// of each step as a trace in the energy panel.
+// The cochlear spectrograph's numbers: the channel values of the time step
+// under each column as grey levels on the place axis, and the rows of the
+// stimulus value's trace in the energy panel.
 #include <cmath>
 #include <cstdio>
 
@@ -9,7 +8,6 @@
 #include "base.h"
 #include "convert.h"
 #include "failure.h"
-#include "plot.h"
 #include "sdf.h"
 
 namespace {
@@ -20,25 +18,6 @@ constexpr double default_floor = 100.0;
 bool subnormal(float v)
 {
     return std::fpclassify(v) == FP_SUBNORMAL;
-}
-
-void write_summary(spectral_state& sp, int w, float fs)
-{
-    std::FILE* out = sp.run->settings.message_stream;
-    const tsd_state_t& tsd = sp.rec->tsd;
-    const float* abc = tsd.header.map_constants;
-    std::fprintf(out, "Cochlear spectrograph           ");
-    std::fprintf(out, "stimulus file: %s \n", sp.run->interp.sdf_path.c_str());
-    std::fprintf(out, "npts=%d, nstp=%d\n", tsd.values_per_step, tsd.step_count);
-    std::fprintf(out, "frequency-to-place map:  a=%6.4f b=%6.4f c=%6.4f\n", abc[0], abc[1], abc[2]);
-    std::fprintf(out, "sampling rate = %12.3f kHz        ", fs / 1000.0);
-    std::fprintf(out, "ADC = %d bits (%ssigned)\n", sp.wave.sample_bits, sp.wave.sample_signed ? "" : "un");
-    std::fprintf(out, "print rate    = %12.3f in/sec\n", sp.setup.print_rate);
-    std::fprintf(out, "window width  = %8d samples", w);
-    std::fprintf(out, " = %8.3f msec\n", w / fs * 1000.0);
-    std::fprintf(out, "FFT width     = %8d samples", sp.kernel.fft_width);
-    std::fprintf(out, " = %8.3f msec\n", sp.kernel.fft_width / fs * 1000.0);
-    std::fprintf(out, "frequency range from %.0f to %.0f Hz\n", sp.setup.f_low, sp.setup.f_high);
 }
 
 // The grey level of one channel value: lo and span from the stimulus scan,
@@ -54,7 +33,7 @@ unsigned char channel_grey(const spectral_state& sp, float value, double lo, dou
     if (r == 0.0)
         r = 1e-38;
     const double h = std::log(r) / log_floor + 1.0;
-    const double g = 255.0 * tone_curve(*sp.pg, (h - 0.25) * 1.8 * fpar[fp::contrast] + fpar[fp::darkness]);
+    const double g = 255.0 * tone_curve(sp.tone, (h - 0.25) * 1.8 * fpar[fp::contrast] + fpar[fp::darkness]);
     if (g > 255.0)
         return 255;
     if (!(g >= 0.0))  // below 0, or not a number (a value below the scanned range)
@@ -85,7 +64,7 @@ void map_record(spectral_state& sp, const float* record, int n)
 
 }  // namespace
 
-void cochlear_column(spectral_state& sp, double x)
+void cochlear_levels(spectral_state& sp, double x)
 {
     const tsd_state_t& tsd = sp.rec->tsd;
     const int n = shown_bin_count(sp);
@@ -103,11 +82,9 @@ void cochlear_column(spectral_state& sp, double x)
             map_record(sp, read_step(*sp.rec, s), n);
         }
     }
-    if (sp.run->params.bpar[bp::prspec] != 0)
-        plot_image(*sp.pg, grey, n, sp.setup.spec_bottom, sp.setup.spec_height, 1);
 }
 
-void stimulus_trace_column(spectral_state& sp, int c)
+trace_segment stimulus_trace_step(spectral_state& sp, int c)
 {
     cochlear_state_t& cochlear = sp.cochlear;
     tsd_state_t& tsd = sp.rec->tsd;
@@ -125,19 +102,7 @@ void stimulus_trace_column(spectral_state& sp, int c)
     cochlear.trace_value = f;
     const int y = dots_trunc((f - sp.stimulus.trace_low) * static_cast<float>(setup.energy_height) /
                              sp.stimulus.trace_range);
-    const int row = cochlear.trace_row;
-    const int x = setup.panel_left + c;
-    if (y > row)
-        plot_rect(*sp.pg, x, setup.energy_bottom + row, 1, y - row + 1);
-    else
-        plot_rect(*sp.pg, x, setup.energy_bottom + y, 1, row - y + 1);
+    const trace_segment segment{cochlear.trace_row, y};
     cochlear.trace_row = y;
-}
-
-outcome cochlear_spectrograph(spectral_state& sp)
-{
-    // The stimulus feeds the frame, for the waveform panel only.
-    return sweep_panel(sp, {write_summary, nullptr,
-                            [](spectral_state& s, int, double used) { cochlear_column(s, used); },
-                            [](spectral_state& s, int c, int) { stimulus_trace_column(s, c); }});
+    return segment;
 }

@@ -1,5 +1,5 @@
-// The FFT speech spectrograph: one page panel of grey-level frame spectra,
-// swept column by column with the waveform and energy bars, ticks and grid.
+// The frame of the spectrographs, primed and moved on through the recording,
+// its spectrum and the spectrum's grey levels through the device's tone curve.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -11,7 +11,6 @@
 #include "base.h"
 #include "convert.h"
 #include "failure.h"
-#include "plot.h"
 #include "sdf.h"
 
 namespace {
@@ -51,25 +50,8 @@ void read_into_frame(spectral_state& sp, int at, int count)
     }
 }
 
-void write_summary(spectral_state& sp, int w, float fs)
-{
-    std::FILE* out = sp.run->settings.message_stream;
-    const int count = sp.rec->sample_count;
-    std::fprintf(out, "FFT speech spectrograph           ");
-    std::fprintf(out, "speech filename: %s \n", sp.run->interp.sdf_path.c_str());
-    std::fprintf(out, "sampling rate = %12.3f kHz        ", fs / 1000.0);
-    std::fprintf(out, "ADC = %d bits (%ssigned)\n", sp.wave.sample_bits, sp.wave.sample_signed ? "" : "un");
-    std::fprintf(out, "print rate    = %12.3f in/sec\n", sp.setup.print_rate);
-    std::fprintf(out, "file length   = %8d samples", count);
-    std::fprintf(out, " = %8.3f sec\n", static_cast<float>(count) / fs);
-    std::fprintf(out, "window width  = %8d samples", w);
-    std::fprintf(out, " = %8.3f msec\n", w / fs * 1000.0);
-    std::fprintf(out, "FFT width     = %8d samples", sp.kernel.fft_width);
-    std::fprintf(out, " = %8.3f msec\n", sp.kernel.fft_width / fs * 1000.0);
-    std::fprintf(out, "frequency range from %.0f to %.0f Hz\n", sp.setup.f_low, sp.setup.f_high);
-}
+}  // namespace
 
-// The frame spectrum of the current frame into spectrum_buffer.
 void frame_spectrum(spectral_state& sp)
 {
     if (sp.run->params.bpar[bp::nlpc] > 0)
@@ -77,8 +59,6 @@ void frame_spectrum(spectral_state& sp)
     else
         frame_power_spectrum(sp);
 }
-
-}  // namespace
 
 void prime_frame(spectral_state& sp, int w)
 {
@@ -100,7 +80,6 @@ void prime_frame(spectral_state& sp, int w)
     sp.spectrograph.sample_position = clamp_position(s - w / 2);
     if (rec.read_sample != nullptr)
         read_into_frame(sp, 0, w);
-    reset_axis_state(sp);
 }
 
 int advance_frame(spectral_state& sp, int step, int w)
@@ -118,6 +97,11 @@ int advance_frame(spectral_state& sp, int step, int w)
         read_into_frame(sp, w - step, step);
     }
     return -1;
+}
+
+double tone_curve(const tone_curve_coefficients& tone, double x)
+{
+    return ((tone.c3 * x + tone.c2) * x + tone.c1) * x;
 }
 
 int shown_bin_count(const spectral_state& sp)
@@ -156,7 +140,7 @@ void map_to_grey(spectral_state& sp)
     for (int j = 0; j < n; ++j) {
         const double g = power(j) * gain;
         const double h = g > 0 ? std::log(g) / log_floor + 1.0 : -1.0;
-        const double v = 255.0 * tone_curve(*sp.pg, (h - 0.3) * 1.5 * contrast + darkness);
+        const double v = 255.0 * tone_curve(sp.tone, (h - 0.3) * 1.5 * contrast + darkness);
         unsigned char level = 0;  // NaN and negative values are white
         if (v > 255.0)
             level = 255;
@@ -164,22 +148,6 @@ void map_to_grey(spectral_state& sp)
             level = static_cast<unsigned char>(v);
         sp.spectrograph.grey_column[j] = level;
     }
-}
-
-void draw_date_stamp(spectral_state& sp, int mode)
-{
-    const auto& fpar = sp.run->params.fpar;
-    page_state& pg = *sp.pg;
-    text_direction(pg, 0, 1);
-    text_weight(pg, fpar[fp::lablwt]);
-    text_size(pg, fpar[fp::labsiz]);
-    text_box(pg, 0);
-    if (mode > 1) {
-        text_align(pg, 1, 3);
-        plot_text(pg, 0.1, 0.1, sp.run->interp.given_path.c_str());
-    }
-    text_align(pg, 3, 3);
-    plot_text(pg, 10.4, 0.1, sp.run->interp.date_text.c_str());
 }
 
 outcome panel_accepted(spectral_state& sp)
@@ -190,40 +158,4 @@ outcome panel_accepted(spectral_state& sp)
     if (sp.kernel.window_width <= 0)
         return analysis_fail(analysis_failure::no_window, sp.kernel.window_width);
     return {};
-}
-
-namespace {
-
-// The spectrogram's part of a column: a frame's spectrum every frame_step
-// columns, as a strip as wide as the columns it stands for, and its band
-// levels.
-void fft_column(spectral_state& sp, int c, double)
-{
-    const auto& bpar = sp.run->params.bpar;
-    const int columns = sp.setup.column_count;
-    const int frame_step = sp.setup.frame_step > 0 ? sp.setup.frame_step : 1;
-    if (c % frame_step != 0)
-        return;
-    if (bpar[bp::prspec] != 0) {
-        frame_spectrum(sp);
-        map_to_grey(sp);
-        const int width = frame_step < columns - c ? frame_step : columns - c;
-        plot_image(*sp.pg, sp.spectrograph.grey_column, shown_bin_count(sp), sp.setup.spec_bottom,
-                   sp.setup.spec_height, width);
-    }
-    if (bpar[bp::wrfile] != 0)
-        write_band_line(sp);
-}
-
-void band_header(spectral_state& sp)
-{
-    if (sp.run->params.bpar[bp::wrfile] != 0)
-        write_band_header(sp);
-}
-
-}  // namespace
-
-outcome fft_spectrograph(spectral_state& sp)
-{
-    return sweep_panel(sp, {write_summary, band_header, fft_column, energy_column});
 }

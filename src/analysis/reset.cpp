@@ -17,10 +17,8 @@ void reset_analysis(spectral_state& sp)
     sp.stimulus = stimulus_scan_t{};
     sp.spectrograph = spectrograph_state_t{};
     sp.cochlear = cochlear_state_t{};
-    close_band_file(sp, false);
     sp.page_x = 0.0;
     sp.freq_axis = freq_axis_t{};
     std::fill(std::begin(sp.freq_positions), std::end(sp.freq_positions), 0.0f);
-    sp.axis = axis_state_t{};
-    sp.energy = energy_timing_t{};
+    sp.tone = tone_curve_coefficients{};
 }

@@ -10,7 +10,6 @@
 #include "convert.h"
 #include "failure.h"
 #include "parameters.h"
-#include "plot.h"
 #include "sdf.h"
 
 namespace {
@@ -32,7 +31,7 @@ int dots(float inches, int dpi)
 // Panel sizes and positions within ten pages of the page: anything beyond
 // would only fill the disk or the message stream; otherwise the refusal naming
 // the first parameter beyond.
-outcome panels_within_reach(const spectral_state& sp)
+outcome panels_within_reach(const spectral_state& sp, const page_layout& page)
 {
     struct reach {
         int index;
@@ -42,9 +41,8 @@ outcome panels_within_reach(const spectral_state& sp)
         {fp::xllc, true},  {fp::xlen, true},  {fp::yllc, false}, {fp::ylen, false},
         {fp::wllc, false}, {fp::wlen, false}, {fp::ellc, false}, {fp::elen, false},
     };
-    const plot_device_t& device = sp.pg->device;
-    const double width = device.xdpi > 0 ? static_cast<double>(device.xdots) / device.xdpi : 11.0;
-    const double height = device.ydpi > 0 ? static_cast<double>(device.ydots) / device.ydpi : 8.0;
+    const double width = page.xdpi > 0 ? static_cast<double>(page.xdots) / page.xdpi : 11.0;
+    const double height = page.ydpi > 0 ? static_cast<double>(page.ydots) / page.ydpi : 8.0;
     for (const reach& r : checked) {
         const double v = sp.run->params.fpar[r.index];
         const double limit = 10.0 * (r.along_x ? width : height);
@@ -223,7 +221,7 @@ void grid_time_step(setup_results_t& setup)
 
 }  // namespace
 
-outcome analysis_setup(spectral_state& sp)
+outcome analysis_setup(spectral_state& sp, const page_layout& page)
 {
     auto& bpar = sp.run->params.bpar;
     setup_results_t& setup = sp.setup;
@@ -231,13 +229,12 @@ outcome analysis_setup(spectral_state& sp)
     if (outcome f = allocate_analysis_buffers(sp))
         return f;
     sp.run->interp.given_path = sp.run->interp.sdf_path;
-    if (outcome f = plot_begin(*sp.pg))
-        return f;
-    setup.dx = sp.pg->begin_xdpi;
-    setup.dy = sp.pg->begin_ydpi;
+    setup.dx = page.dx;
+    setup.dy = page.dy;
+    sp.tone = page.tone;
     kernel.max_bin_power = 0.0;
     const float fs = sp.rec->sample_rate;
-    if (outcome f = panels_within_reach(sp))
+    if (outcome f = panels_within_reach(sp, page))
         return f;
 
     horizontal_geometry(sp);

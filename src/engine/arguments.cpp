@@ -249,7 +249,7 @@ bool show_version(engine&, const char*)
 // file is opened when the run starts, with the output files.
 bool write_bands(engine& eng, const char* path)
 {
-    request_band_file(eng.sp, path);
+    request_band_file(eng.panels, path);
     return true;
 }
 

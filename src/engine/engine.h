@@ -13,6 +13,7 @@
 #include "devices.h"
 #include "engine_failures.h"
 #include "failure.h"
+#include "panels.h"
 #include "plot.h"
 #include "sdf.h"
 
@@ -39,9 +40,10 @@ constexpr std::size_t max_plot_records = 64;
 // ------------------------------------------------------------ the engine
 
 // Everything one run reads and writes: the run settings and parameters, the
-// open recording, the page and its device, the analysis, and the engine's
-// own records. Engines share nothing, so several may run at once, one per
-// thread. The members are built in order, each on the ones before it.
+// open recording, the page and its device, the analysis and the panels that
+// draw it, and the engine's own records. Engines share nothing, so several
+// may run at once, one per thread. The members are built in order, each on
+// the ones before it.
 struct engine {
     engine();
     engine(const engine&) = delete;
@@ -50,7 +52,8 @@ struct engine {
     run_state run;
     recording rec{run};
     page_state pg{run};
-    spectral_state sp{run, rec, pg};
+    spectral_state sp{run, rec};
+    panel_state panels{sp, pg};
 
     // The device initialisation of each kind, which the run stores in
     // pg.device_init before it plots: device_init_of, unless a test puts a
@@ -102,8 +105,8 @@ int run_engine_with_messages(engine& eng, std::FILE* messages, int argc, const c
 
 // Puts every subsystem's state back to its start: the parameters, the fatal
 // status, the argument words, the interpreter's paths, the plot records, the
-// open recording, the analysis and the plot core, and the settings that hold
-// for one run. The run settings that are kept from run to run (the option
+// open recording, the analysis, its panels and the plot core, and the
+// settings that hold for one run. The run settings that are kept from run to run (the option
 // counters, the device variant, the message stream), the plot area and the
 // window's screen settings, the recording's own settings and choose_device
 // stay.

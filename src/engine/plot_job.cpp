@@ -230,8 +230,8 @@ void page_loop(engine& eng, int type)
             sp.page_x = 0.0;
             eng.page_ended = false;
         }
-        const bool refused =
-            report(eng, type == type_time_step ? cochlear_spectrograph(sp) : fft_spectrograph(sp));
+        const bool refused = report(eng, type == type_time_step ? cochlear_spectrograph(eng.panels)
+                                                                : fft_spectrograph(eng.panels));
         // A fault of the drawing ends the pages.
         report_page_fault(eng);
         // A cochlear plot draws no FFT powers: it has no peak to read levels by.
@@ -268,7 +268,7 @@ void run_plot_job(engine& eng, int type)
         return;
     // A job the set-up refuses draws nothing; the plot and its output stay
     // open for the jobs after it.
-    if (report(eng, analysis_setup(sp))) {
+    if (report(eng, panel_setup(eng.panels))) {
         close_inputs(eng, type);
         return;
     }

@@ -94,7 +94,7 @@ std::vector<std::string> files_to_run(const run_state& run)
 bool open_outputs(engine& eng)
 {
     std::vector<std::string> outputs = requested_outputs(eng.pg);
-    const std::string bands = requested_band_file(eng.sp);
+    const std::string bands = requested_band_file(eng.panels);
     if (!bands.empty())
         outputs.push_back(bands);
     for (const std::string& out : outputs) {
@@ -102,7 +102,7 @@ bool open_outputs(engine& eng)
             if (same_file(out, in)) {
                 report(eng, engine_fail_with(engine_failure::output_is_input, out.c_str(), in.c_str()));
                 forget_requested_outputs(eng.pg);
-                report(eng, close_band_file(eng.sp));
+                report(eng, close_band_file(eng.panels));
                 return false;
             }
         }
@@ -116,7 +116,7 @@ bool open_outputs(engine& eng)
                                      output_path(eng.pg).c_str()));
         return false;
     }
-    return bands.empty() || !report(eng, open_band_file(eng.sp, bands.c_str()));
+    return bands.empty() || !report(eng, open_band_file(eng.panels, bands.c_str()));
 }
 
 }  // namespace
@@ -200,6 +200,7 @@ void engine_reset(engine& eng)
     eng.page_ended = false;
     reset_sdf_state(eng.rec);
     reset_analysis(eng.sp);
+    reset_panels(eng.panels);
     reset_plot(eng.pg);
     reset_run_files(eng.pg);
     // The settings of one run; the counters and the device variant stay.
@@ -239,7 +240,7 @@ int run_vector(engine& eng, int argc, const char* const* argv, int area_width, i
     }
     if (!open_outputs(eng) || !route_output(eng)) {
         close_plot(eng, false);
-        report(eng, close_band_file(eng.sp, false));
+        report(eng, close_band_file(eng.panels, false));
         return engine_exit_status(eng.run);
     }
     if (page_shown_in_window(eng)) {
@@ -252,7 +253,7 @@ int run_vector(engine& eng, int argc, const char* const* argv, int area_width, i
     run_parameter_file(eng, eng.run.arg_words[0]);
     const bool keep_bands = !run_failed(eng);
     close_plot(eng, engine_status(eng.run) != 0);
-    report(eng, close_band_file(eng.sp, keep_bands && engine_status(eng.run) == 0));
+    report(eng, close_band_file(eng.panels, keep_bands && engine_status(eng.run) == 0));
     return engine_exit_status(eng.run);
 }
 

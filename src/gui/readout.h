@@ -22,12 +22,10 @@ struct readout_state {
     readout_state(const readout_state&) = delete;
     readout_state& operator=(const readout_state&) = delete;
 
-    // The read-outs' own run, recording and analysis; the page is there for
-    // the analysis and is never drawn on.
+    // The read-outs' own run, recording and analysis, which needs no page.
     run_state run;
     recording rec{run};
-    page_state pg{run};
-    spectral_state sp{run, rec, pg};
+    spectral_state sp{run, rec};
 
     // The sampled-data file opened last, empty when none is open.
     std::string file;

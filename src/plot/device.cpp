@@ -1,4 +1,5 @@
 // The page state, the conversions to dots and the tone curve.
+#include <array>
 #include <cstdio>
 #include <utility>
 
@@ -51,6 +52,12 @@ double tone_curve(const page_state& pg, double x)
 {
     const tone_curve_t& tone = pg.core->tone;
     return ((tone.c3 * x + tone.c2) * x + tone.c1) * x;
+}
+
+std::array<float, 3> tone_coefficients(const page_state& pg)
+{
+    const tone_curve_t& tone = pg.core->tone;
+    return {tone.c1, tone.c2, tone.c3};
 }
 
 void set_tone_curve(page_state& pg, float c1, float c2, float c3)

@@ -4,6 +4,7 @@
 // page_state; every procedure that reads or changes it takes it first.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdio>
 #include <memory>
@@ -172,6 +173,8 @@ int y_to_dots(const page_state& pg, double inches);
 double get_dot_size(const page_state& pg);
 // The tone curve f(x) = ((c3 x + c2) x + c1) x; identity at each open.
 double tone_curve(const page_state& pg, double x);
+// The tone curve's coefficients c1, c2, c3.
+std::array<float, 3> tone_coefficients(const page_state& pg);
 // Sets the tone curve's coefficients (device initialisations).
 void set_tone_curve(page_state& pg, float c1, float c2, float c3);
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "analysis_fixture.h"
+#include "panel_fixture.h"
 
 namespace {
 
-using analysis_test::AnalysisFixture;
+using analysis_test::PanelFixture;
 using analysis_test::rect;
 using analysis_test::rects;
 
@@ -70,11 +70,11 @@ void log_image(page_state&, int x, int, int, int, int n, const unsigned char* le
 
 constexpr device_ops strip_ops{.dev_image = log_image, .dev_fill_rect = analysis_test::log_rect};
 
-class Cochlear : public AnalysisFixture {
+class Cochlear : public PanelFixture {
   protected:
     void SetUp() override
     {
-        AnalysisFixture::SetUp();
+        PanelFixture::SetUp();
         strips.clear();
         plot_device_t d{};
         d.xdpi = d.ydpi = 100;
@@ -98,7 +98,7 @@ class Cochlear : public AnalysisFixture {
         close_tsd(rec);
         if (!path_.empty())
             std::remove(path_.c_str());
-        AnalysisFixture::TearDown();
+        PanelFixture::TearDown();
     }
     // Opens the records and scans them: setup.t_end covers them all; every
     // channel is shown (first_bin 0, values_per_step levels).
@@ -116,7 +116,7 @@ class Cochlear : public AnalysisFixture {
     // The levels of grey_column after the column at x seconds.
     std::vector<int> column(double x)
     {
-        cochlear_column(sp, x);
+        cochlear_column(ps, x);
         const int n = sp.setup.shown_bins;
         return std::vector<int>(sp.spectrograph.grey_column, sp.spectrograph.grey_column + n + 1);
     }
@@ -213,8 +213,8 @@ TEST_F(Cochlear, StimulusTraceJoinsItsValues)
     EXPECT_FLOAT_EQ(sp.stimulus.trace_low, -0.5f);
     EXPECT_FLOAT_EQ(sp.stimulus.trace_range, 1.5f);
     for (int c = 0; c < 6; ++c) {
-        cochlear_column(sp, c * 0.001 + 0.0005);
-        stimulus_trace_column(sp, c);
+        cochlear_column(ps, c * 0.001 + 0.0005);
+        stimulus_trace_column(ps, c);
         plot_advance(pg, 1);
         if (c == 3) {
             EXPECT_FLOAT_EQ(rec.tsd.first_value, 1.0f) << "the trace holds its last finite value";

@@ -5,11 +5,11 @@
 
 #include "../failure_tables.h"
 #include "analysis_failures.h"
-#include "analysis_fixture.h"
+#include "panel_fixture.h"
 
 namespace {
 
-using analysis_test::AnalysisFixture;
+using analysis_test::PanelFixture;
 using analysis_test::rects;
 
 TEST(AnalysisFailures, EveryTextIsOneWholeLineOfItsOwn)
@@ -25,7 +25,7 @@ TEST(AnalysisFailures, AFailureCarriesItsRowsKindAndTheFilledText)
     EXPECT_EQ(analysis_fail(analysis_failure::no_memory).kind, failure_kind::fatal);
 }
 
-class PanelRefusal : public AnalysisFixture {};
+class PanelRefusal : public PanelFixture {};
 
 // A panel left of the page position, or one without a window, is refused by
 // both spectrographs before anything is drawn or written.
@@ -53,7 +53,7 @@ TEST_F(PanelRefusal, BothSpectrographsReturnTheRefusalAndDrawNothing)
             sp.setup.column_count = 10;
             sp.setup.panel_offset = c.panel_offset;
             sp.kernel.window_width = c.window_width;
-            const outcome refused = spectrograph(sp);
+            const outcome refused = spectrograph(ps);
             ASSERT_TRUE(refused.has_value()) << c.message;
             EXPECT_EQ(refused->kind, failure_kind::refused);
             EXPECT_EQ(refused->message, c.message);

@@ -323,8 +323,7 @@ TEST(FrameReading, TheFrameHoldsTheLastSamplesReadThroughTheCache)
 {
     run_state run;
     recording rec{run};
-    page_state pg{run};
-    spectral_state sp{run, rec, pg};
+    spectral_state sp{run, rec};
     ASSERT_TRUE(analysis_test::succeeded(allocate_analysis_buffers(sp)));
     rec.sample_count = 1000;
     rec.read_sample = fetch_into_cache;

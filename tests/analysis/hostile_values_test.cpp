@@ -5,18 +5,18 @@
 #include <cmath>
 #include <limits>
 
-#include "analysis_fixture.h"
+#include "panel_fixture.h"
 
 namespace {
 
-using analysis_test::AnalysisFixture;
+using analysis_test::PanelFixture;
 
-class HostileValues : public AnalysisFixture {
+class HostileValues : public PanelFixture {
   protected:
     // Runs everything the job driver and a spectrograph column would.
     void run_job()
     {
-        if (analysis_setup(sp).has_value()) {  // refused: nothing to draw
+        if (panel_setup(ps).has_value()) {  // refused: nothing to draw
             open_plot(100, 100);
             return;
         }
@@ -31,8 +31,8 @@ class HostileValues : public AnalysisFixture {
         for (int i = 0; i < sp.kernel.window_width; ++i)
             sp.kernel.frame_buffer[i] = analysis_test::memory_sample(rec, i);
         for (int c = 0; c < 3; ++c) {
-            waveform_column(sp, c, sp.kernel.window_width, 7);
-            energy_column(sp, c, sp.kernel.window_width);
+            waveform_column(ps, c, sp.kernel.window_width, 7);
+            energy_column(ps, c, sp.kernel.window_width);
         }
         frame_power_spectrum(sp);
         bpar[bp::nlpc] = 12;

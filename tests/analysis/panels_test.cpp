@@ -1,19 +1,19 @@
 // The waveform and energy bars, as the device receives them.
 #include <algorithm>
 
-#include "analysis_fixture.h"
+#include "panel_fixture.h"
 
 namespace {
 
-using analysis_test::AnalysisFixture;
+using analysis_test::PanelFixture;
 using analysis_test::rect;
 using analysis_test::rects;
 
-class PanelTest : public AnalysisFixture {
+class PanelTest : public PanelFixture {
   protected:
     void SetUp() override
     {
-        AnalysisFixture::SetUp();
+        PanelFixture::SetUp();
         open_plot(100, 100);
         sp.setup.panel_left = 10;
         sp.setup.wave_bottom = 600;
@@ -43,13 +43,13 @@ TEST_F(PanelTest, WaveformBarsCoverTheMiddleOfTheFrame)
     // W = 8, step 4: samples 2 .. 5 of each frame; each bar starts from
     // the last sample of the one before.
     frame({900, 900, 200, 300, 400, 500, 900, 900});
-    waveform_column(sp, 0, 8, 4);
+    waveform_column(ps, 0, 8, 4);
     frame({900, 900, 450, 300, 350, 100, 900, 900});
-    waveform_column(sp, 1, 8, 4);
+    waveform_column(ps, 1, 8, 4);
     frame({900, 900, 900, 900, 900, 900, 900, 900});
-    waveform_column(sp, 2, 8, 0);  // no samples: a 1-dot bar at the last value
+    waveform_column(ps, 2, 8, 0);  // no samples: a 1-dot bar at the last value
     frame({100, 200, 300, 400, 500, 600, 700, 800});
-    waveform_column(sp, 3, 8, 20);  // a step past the frame takes all of it
+    waveform_column(ps, 3, 8, 20);  // a step past the frame takes all of it
     EXPECT_EQ(drawn(), (std::vector<rect>{
                            {10, 600, 1, 51},  // 0 .. 500 (from the starting value 0)
                            {11, 610, 1, 41},  // 100 .. 500
@@ -64,7 +64,7 @@ TEST_F(PanelTest, InvertedWaveform)
     bpar[bp::invwav] = 1;
     for (int c = 0; c < 3; ++c) {  // a rising ramp
         frame({0, 100 + 200 * c, 200 + 200 * c, 0});
-        waveform_column(sp, c, 4, 2);
+        waveform_column(ps, c, 4, 2);
     }
     // Bars measured down from the top: a falling trace.
     EXPECT_EQ(drawn(), (std::vector<rect>{{10, 680, 1, 21}, {11, 660, 1, 21}, {12, 640, 1, 21}}));
@@ -80,7 +80,7 @@ TEST_F(PanelTest, EnergyBarsFallDueEveryInterval)
         full[i] = i % 2 ? 32768 : -32768;  // full-scale square: 0 dB
     frame(full);
     for (int c = 0; c < 12; ++c)
-        energy_column(sp, c, 16);
+        energy_column(ps, c, 16);
     std::vector<rect> r = drawn();
     ASSERT_EQ(r.size(), 12u);
     for (int c = 0; c < 12; ++c) {
@@ -116,7 +116,7 @@ TEST_F(PanelTest, EnergyLevels)
         for (int i = 0; i < 16; ++i)
             s[i] = c.nominal + (i % 2 ? c.amplitude : -c.amplitude);
         frame(s);
-        energy_column(sp, 0, 16);
+        energy_column(ps, 0, 16);
         std::vector<rect> r = drawn();
         ASSERT_EQ(r.size(), 1u) << c.what;
         EXPECT_EQ(r[0].height, c.height) << c.what;
@@ -129,7 +129,7 @@ TEST_F(PanelTest, EveryColumnWhenColumnsAreLongerThanTheInterval)
     sp.setup.column_seconds = 0.01f;
     frame(std::vector<int>(16, 32767));
     for (int c = 0; c < 4; ++c)
-        energy_column(sp, c, 16);
+        energy_column(ps, c, 16);
     for (const rect& r : drawn())
         EXPECT_GT(r.height, 1) << r.x;
 }

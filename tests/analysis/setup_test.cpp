@@ -3,17 +3,17 @@
 #include <cmath>
 #include <limits>
 
-#include "analysis_fixture.h"
+#include "panel_fixture.h"
 #include "device_list.h"
 #include "devices.h"
 
 namespace {
 
-using analysis_test::AnalysisFixture;
 using analysis_test::close_flags;
+using analysis_test::PanelFixture;
 using analysis_test::succeeded;
 
-class SetupTest : public AnalysisFixture {
+class SetupTest : public PanelFixture {
   protected:
     // A recording of the given length in seconds at fs, on a 100-dpi device.
     void recording_of(double seconds, float fs, int dpi = 100)
@@ -28,7 +28,7 @@ TEST_F(SetupTest, GeometryInDots)
     recording_of(2.0, 10000, 100);
     sp.page_x = 0.5;
     run.interp.sdf_path = "speech.wav";
-    ASSERT_TRUE(succeeded(analysis_setup(sp)));
+    ASSERT_TRUE(succeeded(panel_setup(ps)));
     EXPECT_EQ(run.interp.given_path, "speech.wav");
     EXPECT_EQ(sp.setup.dx, 100);
     EXPECT_EQ(sp.setup.panel_left, 125);
@@ -47,7 +47,7 @@ TEST_F(SetupTest, DifferentResolutionsAlongXAndY)
     use_recording(std::vector<int>(20000, 0), 10000);
     open_plot(300, 150);
     fpar[fp::ticsiz] = 0.1f;
-    ASSERT_TRUE(succeeded(analysis_setup(sp)));
+    ASSERT_TRUE(succeeded(panel_setup(ps)));
     EXPECT_EQ(sp.setup.dx, 300);
     EXPECT_EQ(sp.setup.dy, 150);
     EXPECT_EQ(sp.setup.panel_left, 375);
@@ -61,7 +61,7 @@ TEST_F(SetupTest, DifferentResolutionsAlongXAndY)
     EXPECT_EQ(sp.setup.tick_x_half, 15);
 
     fpar[fp::xllc] = 107.0f;  // beyond 32000 dots, within ten pages
-    ASSERT_TRUE(succeeded(analysis_setup(sp)));
+    ASSERT_TRUE(succeeded(panel_setup(ps)));
     EXPECT_EQ(sp.setup.panel_left, 32000);
     EXPECT_EQ(sp.setup.panel_offset, 32000);
 }
@@ -74,7 +74,7 @@ TEST_F(SetupTest, OpensThePlotAndUsesItsResolution)
     ASSERT_FALSE(pg.plot_is_open);
     run.settings.device_kind = device_postscript;
     pg.device_init = device_init_of(device_postscript);
-    ASSERT_TRUE(succeeded(analysis_setup(sp)));
+    ASSERT_TRUE(succeeded(panel_setup(ps)));
     EXPECT_TRUE(pg.plot_is_open);
     EXPECT_EQ(sp.setup.dx, 300);
     EXPECT_EQ(sp.setup.panel_left, 375);
@@ -105,7 +105,7 @@ TEST_F(SetupTest, FrequencyRange)
         fpar[fp::fmax] = c.fmax;
         bpar[bp::nflim] = static_cast<std::int8_t>(c.nflim);
         fpar[fp::foct] = c.foct;
-        ASSERT_TRUE(succeeded(analysis_setup(sp)));
+        ASSERT_TRUE(succeeded(panel_setup(ps)));
         EXPECT_FLOAT_EQ(sp.setup.f_low, c.low) << c.fmin << " " << c.fmax;
         EXPECT_FLOAT_EQ(sp.setup.f_high, c.high) << c.fmin << " " << c.fmax;
         EXPECT_FLOAT_EQ(sp.setup.octave_span, c.span) << c.fmin << " " << c.fmax;
@@ -138,7 +138,7 @@ TEST_F(SetupTest, TimeRangeAndPrintRate)
         fpar[fp::tmax] = c.tmax;
         fpar[fp::tpage] = c.tpage;
         bpar[bp::newpage] = static_cast<std::int8_t>(c.newpage);
-        ASSERT_TRUE(succeeded(analysis_setup(sp))) << c.seconds << " " << c.tmin << " " << c.tmax;
+        ASSERT_TRUE(succeeded(panel_setup(ps))) << c.seconds << " " << c.tmin << " " << c.tmax;
         EXPECT_FLOAT_EQ(sp.setup.t_start, c.start);
         EXPECT_FLOAT_EQ(sp.setup.t_stop, c.stop);
         EXPECT_FLOAT_EQ(sp.setup.t_end, c.end);
@@ -168,7 +168,7 @@ TEST_F(SetupTest, InvalidTimeRangeRefusesTheJob)
         fpar[fp::tmin] = c.tmin;
         fpar[fp::tmax] = c.tmax;
         close_flags.clear();
-        const outcome refused = analysis_setup(sp);
+        const outcome refused = panel_setup(ps);
         if (std::isnan(c.tmax)) {
             EXPECT_TRUE(succeeded(refused));
             continue;
@@ -185,7 +185,7 @@ TEST_F(SetupTest, InvalidTimeRangeRefusesTheJob)
 TEST_F(SetupTest, WindowFftAndRewrittenParameters)
 {
     recording_of(2.0, 10000);
-    ASSERT_TRUE(succeeded(analysis_setup(sp)));
+    ASSERT_TRUE(succeeded(panel_setup(ps)));
     EXPECT_EQ(sp.kernel.window_width, 75);
     EXPECT_EQ(sp.kernel.fft_width, 256);
     EXPECT_EQ(sp.kernel.bin_count, 129);
@@ -195,12 +195,12 @@ TEST_F(SetupTest, WindowFftAndRewrittenParameters)
 
     recording_of(8.5, 10000);  // 1 in/s: 200 per inch is too many
     bpar[bp::nlpc] = 50;
-    ASSERT_TRUE(succeeded(analysis_setup(sp)));
+    ASSERT_TRUE(succeeded(panel_setup(ps)));
     EXPECT_FLOAT_EQ(fpar[fp::eeps], 10.0f);
     EXPECT_EQ(bpar[bp::nlpc], 40);
     bpar[bp::nlpc] = -3;
     fpar[fp::eeps] = 0.5f;
-    ASSERT_TRUE(succeeded(analysis_setup(sp)));
+    ASSERT_TRUE(succeeded(panel_setup(ps)));
     EXPECT_EQ(bpar[bp::nlpc], 0);
     EXPECT_FLOAT_EQ(fpar[fp::eeps], 10.0f);
 }
@@ -210,7 +210,7 @@ TEST_F(SetupTest, WindowWiderThanTheFftRefusesTheJob)
     recording_of(2.0, 10000);
     bpar[bp::mfft] = 8;
     fpar[fp::windwidth] = 0.03f;  // 300 samples
-    const outcome refused = analysis_setup(sp);
+    const outcome refused = panel_setup(ps);
     ASSERT_TRUE(refused.has_value());
     EXPECT_EQ(refused->kind, failure_kind::refused);
     EXPECT_EQ(refused->message, "window width is greater than FFT width\n");
@@ -239,7 +239,7 @@ TEST_F(SetupTest, RefusalsAreReturnedNotWritten)
         recording_of(2.0, 10000);
         fpar[c.fpar_index] = c.value;
         bpar[bp::mfft] = static_cast<std::int8_t>(c.mfft);
-        const outcome refused = analysis_setup(sp);
+        const outcome refused = panel_setup(ps);
         ASSERT_TRUE(refused.has_value()) << c.name;
         EXPECT_EQ(refused->kind, failure_kind::refused) << c.name;
         EXPECT_EQ(refused->message, c.message) << c.name;
@@ -267,7 +267,7 @@ TEST_F(SetupTest, ShownBins)
         fpar[fp::fmin] = c.fmin;
         fpar[fp::fmax] = c.fmax;
         bpar[bp::nflim] = static_cast<std::int8_t>(c.nflim);
-        ASSERT_TRUE(succeeded(analysis_setup(sp)));
+        ASSERT_TRUE(succeeded(panel_setup(ps)));
         EXPECT_EQ(sp.setup.first_bin, c.first) << c.fmin << " " << c.fmax;
         EXPECT_EQ(sp.setup.shown_bins, c.shown) << c.fmin << " " << c.fmax;
         EXPECT_FLOAT_EQ(sp.setup.f_high, c.high);
@@ -292,7 +292,7 @@ TEST_F(SetupTest, FrameStepAndColumnTime)
         recording_of(2.0, 10000, c.dpi);
         bpar[bp::ftpw] = static_cast<std::int8_t>(c.ftpw);
         bpar[bp::ftpi] = static_cast<std::int8_t>(c.ftpi);
-        ASSERT_TRUE(succeeded(analysis_setup(sp)));
+        ASSERT_TRUE(succeeded(panel_setup(ps)));
         EXPECT_EQ(sp.setup.frame_step, c.want) << c.dpi << " " << c.ftpw << " " << c.ftpi;
         EXPECT_FLOAT_EQ(sp.setup.column_seconds, 1.0f / (c.dpi * 4.25f));
         EXPECT_FLOAT_EQ(sp.setup.sample_seconds, 1e-4f);
@@ -315,7 +315,7 @@ TEST_F(SetupTest, GridTimeStep)
     };
     for (const grid_case& c : cases) {
         recording_of(c.seconds, 10000);
-        ASSERT_TRUE(succeeded(analysis_setup(sp)));
+        ASSERT_TRUE(succeeded(panel_setup(ps)));
         EXPECT_NEAR(sp.setup.grid_time_step, c.want, 1e-9) << c.seconds;
     }
 }
@@ -324,7 +324,7 @@ TEST_F(SetupTest, DebugLines)
 {
     recording_of(2.0, 10000);
     run.settings.debug_level = 1;
-    ASSERT_TRUE(succeeded(analysis_setup(sp)));
+    ASSERT_TRUE(succeeded(panel_setup(ps)));
     EXPECT_EQ(messages(), "tom=0, t_ti=0.100\nfftskp=2\n");
     run.settings.debug_level = 0;
 }

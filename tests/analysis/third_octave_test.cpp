@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "analysis_fixture.h"
+#include "panel_fixture.h"
 
 namespace {
 
-using analysis_test::AnalysisFixture;
+using analysis_test::PanelFixture;
 using analysis_test::succeeded;
 
 // The edges as published: EQUAL (toba 0) and ANSI (toba 1).
@@ -75,11 +75,11 @@ std::vector<int> tones(int w, double fs, const std::vector<std::pair<double, dou
     return s;
 }
 
-class ThirdOctave : public AnalysisFixture {
+class ThirdOctave : public PanelFixture {
   protected:
     void SetUp() override
     {
-        AnalysisFixture::SetUp();
+        PanelFixture::SetUp();
         char pattern[] = "/tmp/mirano-bands-XXXXXX";
         const int fd = mkstemp(pattern);
         ASSERT_GE(fd, 0);
@@ -88,9 +88,9 @@ class ThirdOctave : public AnalysisFixture {
     }
     void TearDown() override
     {
-        close_band_file(sp);
+        close_band_file(ps);
         std::remove(path_.c_str());
-        AnalysisFixture::TearDown();
+        PanelFixture::TearDown();
     }
     // A frame of w samples at fs, analysed with an FFT of n points and the
     // given window; the frame covers samples 1000 .. 1000 + w - 1.
@@ -110,7 +110,7 @@ class ThirdOctave : public AnalysisFixture {
     written_line line()
     {
         const std::size_t before = messages().size();
-        write_band_line(sp);
+        write_band_line(ps);
         const std::string text = messages().substr(before);
         EXPECT_EQ(text.back(), '\n');
         EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line";
@@ -157,7 +157,7 @@ TEST_F(ThirdOctave, HeaderLines)
     for (const auto& c : cases) {
         bpar[bp::toba] = static_cast<std::int8_t>(c.toba);
         const std::size_t before = messages().size();
-        write_band_header(sp);
+        write_band_header(ps);
         EXPECT_EQ(messages().substr(before),
                   std::string(c.first) +
                       ";   I1      I2      250         500         1000        2000        4000    \n"
@@ -193,10 +193,10 @@ TEST_F(ThirdOctave, LevelsMatchAnIndependentTransform)
             EXPECT_NEAR(l.levels[b], expected[b], 0.5 + 0.1) << "band " << b << " fs " << c.fs;
 
         // The CSV rows carry the same levels unrounded: within 0.1 dB.
-        ASSERT_TRUE(succeeded(open_band_file(sp, path_.c_str())));
-        write_band_header(sp);
-        write_band_line(sp);
-        ASSERT_TRUE(succeeded(close_band_file(sp)));
+        ASSERT_TRUE(succeeded(open_band_file(ps, path_.c_str())));
+        write_band_header(ps);
+        write_band_line(ps);
+        ASSERT_TRUE(succeeded(close_band_file(ps)));
         const auto rows = lines_of(read_text(path_));
         ASSERT_EQ(rows.size(), 2u);
         std::vector<double> csv;
@@ -295,17 +295,17 @@ TEST_F(ThirdOctave, SilentFrameIsMinus400)
 
 TEST_F(ThirdOctave, BandFileHeaderRowsAndShortRows)
 {
-    ASSERT_TRUE(succeeded(open_band_file(sp, path_.c_str())));
+    ASSERT_TRUE(succeeded(open_band_file(ps, path_.c_str())));
     bpar[bp::toba] = 1;
     rec.sample_rate = 8000;
-    write_band_header(sp);
+    write_band_header(ps);
     frame(tones(256, 8000, {{1000, 1000}}), 8000, 256, 1);
-    write_band_line(sp);
-    write_band_header(sp);  // a second panel with the same edges: no new header row
+    write_band_line(ps);
+    write_band_header(ps);  // a second panel with the same edges: no new header row
     bpar[bp::toba] = 0;
-    write_band_header(sp);
-    write_band_line(sp);
-    ASSERT_TRUE(succeeded(close_band_file(sp)));
+    write_band_header(ps);
+    write_band_line(ps);
+    ASSERT_TRUE(succeeded(close_band_file(ps)));
     EXPECT_EQ(messages(), "") << "nothing but the file gets the band lines";
     const auto rows = lines_of(read_text(path_));
     ASSERT_EQ(rows.size(), 4u);
@@ -325,14 +325,14 @@ TEST_F(ThirdOctave, BandFileHeaderRowsAndShortRows)
 
 TEST_F(ThirdOctave, BandFileThatCannotBeCreated)
 {
-    const outcome unopened = open_band_file(sp, "/nonexistent-dir/bands.csv");
+    const outcome unopened = open_band_file(ps, "/nonexistent-dir/bands.csv");
     ASSERT_TRUE(unopened.has_value());
     EXPECT_EQ(unopened->kind, failure_kind::fatal);
     EXPECT_EQ(unopened->message, "can't open output file /nonexistent-dir/bands.csv\n");
     EXPECT_EQ(messages(), "") << "the engine writes the failure";
     rec.sample_rate = 16000;
     sp.kernel.window_width = 120;
-    write_band_header(sp);
+    write_band_header(ps);
     EXPECT_NE(messages().find("third-octave bands"), std::string::npos) << "the lines stay on message_stream";
 }
 
@@ -340,18 +340,18 @@ TEST_F(ThirdOctave, BandFileThatCannotBeCreated)
 // returned, fatal, and nothing is written to message_stream.
 TEST_F(ThirdOctave, BandFileWriteFailureIsReturnedAtTheClose)
 {
-    ASSERT_TRUE(succeeded(open_band_file(sp, "/dev/full")));
+    ASSERT_TRUE(succeeded(open_band_file(ps, "/dev/full")));
     rec.sample_rate = 8000;
-    write_band_header(sp);
+    write_band_header(ps);
     frame(tones(256, 8000, {{1000, 1000}}), 8000, 256, 1);
     for (int i = 0; i < 1000; ++i)  // past any buffering
-        write_band_line(sp);
-    const outcome unwritten = close_band_file(sp);
+        write_band_line(ps);
+    const outcome unwritten = close_band_file(ps);
     ASSERT_TRUE(unwritten.has_value());
     EXPECT_EQ(unwritten->kind, failure_kind::fatal);
     EXPECT_EQ(unwritten->message, "error writing band file /dev/full: No space left on device\n");
     EXPECT_EQ(messages(), "");
-    EXPECT_TRUE(succeeded(close_band_file(sp))) << "closed: nothing more to tell";
+    EXPECT_TRUE(succeeded(close_band_file(ps))) << "closed: nothing more to tell";
 }
 
 }  // namespace

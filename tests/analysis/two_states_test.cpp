@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis.h"
+#include "panels.h"
 #include "outcome_check.h"
 
 namespace {
@@ -38,7 +39,8 @@ struct analysis_run {
     run_state run;
     recording rec{run};
     page_state pg{run};
-    spectral_state sp{run, rec, pg};
+    spectral_state sp{run, rec};
+    panel_state ps{sp, pg};
     std::FILE* messages = nullptr;
     int step = 1;
     std::vector<std::vector<float>> spectra;
@@ -94,7 +96,7 @@ void start(analysis_run& a, const recipe& r)
     plot_open_device(a.pg, d);
     a.pg.plot_is_open = true;
     a.pg.begin_xdpi = a.pg.begin_ydpi = 100;
-    ASSERT_TRUE(analysis_test::succeeded(analysis_setup(a.sp)));
+    ASSERT_TRUE(analysis_test::succeeded(panel_setup(a.ps)));
     scan_waveform(a.sp);
     prime_frame(a.sp, a.sp.kernel.window_width);
     a.step = r.step;
@@ -114,7 +116,7 @@ void frame(analysis_run& a)
     map_to_grey(sp);
     const unsigned char* grey = sp.spectrograph.grey_column;
     a.greys.emplace_back(grey, grey + shown_bin_count(sp) + 1);
-    write_band_line(sp);
+    write_band_line(a.ps);
     a.positions.push_back(sp.spectrograph.sample_position);
 }
 

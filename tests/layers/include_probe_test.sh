@@ -2,8 +2,8 @@
 # Compiles a one-line file that includes each layer's main header with each
 # layer library's include directories, and expects the build to refuse every
 # header of a layer that the library does not link: sdf and plot do not know
-# each other, nor the devices and the analysis, and nothing knows a layer
-# above its own.
+# each other, nor the devices and the analysis or the panels, the analysis
+# knows no page, and nothing knows a layer above its own.
 # Usage: include_probe_test.sh CXX LAYER=DIR:DIR... (one per layer library)
 set -e
 cxx="$1"
@@ -16,8 +16,9 @@ sees() {
     sdf) echo "base sdf" ;;
     plot) echo "base plot" ;;
     devices) echo "base plot devices" ;;
-    analysis) echo "base sdf plot analysis" ;;
-    engine) echo "base sdf plot devices analysis engine" ;;
+    analysis) echo "base sdf analysis" ;;
+    panels) echo "base sdf plot analysis panels" ;;
+    engine) echo "base sdf plot devices analysis panels engine" ;;
     *) echo "unknown layer $1" >&2; exit 1 ;;
     esac
 }
@@ -29,7 +30,7 @@ for context in "$@"; do
     layer=${context%%=*}
     flags=$(echo "${context#*=}" | tr ':' '\n' | sed -n 's/^./-I&/p' | tr '\n' ' ')
     allowed=$(sees "$layer")
-    for header in base sdf plot devices analysis engine; do
+    for header in base sdf plot devices analysis panels engine; do
         printf '#include "%s.h"\n' "$header" > "$scratch/probe.cpp"
         # shellcheck disable=SC2086 # one word a directory
         if "$cxx" -std=c++20 -fsyntax-only $flags "$scratch/probe.cpp" > "$scratch/out" 2>&1; then

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis.h"
+#include "panels.h"
 #include "plot_fixture.h"
 
 namespace {
@@ -72,14 +73,15 @@ class Axes : public testing::Test {
     // Registers the fixed marks, ends the page and returns what was drawn.
     std::vector<rect> draw()
     {
-        draw_axes(sp, 1);
+        draw_axes(ps, 1);
         plot_end_page(pg);
         return rects(pg);
     }
     run_state run;
     recording rec{run};
     page_state pg{run};
-    spectral_state sp{run, rec, pg};
+    spectral_state sp{run, rec};
+    panel_state ps{sp, pg};
     std::int8_t* bpar = run.params.bpar;
     float* fpar = run.params.fpar;
     captured_streams streams{pg};
@@ -133,7 +135,7 @@ TEST_F(Axes, ZeroFrequencyRangeDrawsNoFrequencyScaleOrGrid)
     const std::vector<rect> r = draw();
     EXPECT_FALSE(has(r, {374, 299, 3, 1353})) << "no left edge of the spectrogram";
     device_log(pg).clear();
-    grid_dots(sp, 0);
+    grid_dots(ps, 0);
     plot_end_page(pg);
     EXPECT_TRUE(rects(pg).empty());
 }
@@ -141,7 +143,7 @@ TEST_F(Axes, ZeroFrequencyRangeDrawsNoFrequencyScaleOrGrid)
 TEST_F(Axes, NarrowLeftMarginGetsNoAxesAtAll)
 {
     sp.setup.panel_offset = 20;  // less than a major tick
-    draw_axes(sp, 1);
+    draw_axes(ps, 1);
     EXPECT_EQ(plot_column(pg), 375) << "the sweep still reaches the panel";
     plot_end_page(pg);
     for (const std::string& line : device_log(pg))
@@ -152,11 +154,11 @@ TEST_F(Axes, TimeTicksMinorMediumAndMajor)
 {
     // 2.833 in/s with u = 0.1 s: v = 3.5 units per inch, so the tick step is
     // 0.01 s and the multiplier 5.
-    draw_axes(sp, 1);
+    draw_axes(ps, 1);
     device_log(pg).clear();
-    reset_axis_state(sp);
+    reset_axis_state(ps);
     for (int c = 0; c <= 400; ++c) {
-        time_ticks(sp, c);
+        time_ticks(ps, c);
         plot_advance(pg, 1);
     }
     plot_end_page(pg);
@@ -223,13 +225,13 @@ std::vector<rect> time_ticks_drawn(page_state& pg)
 }
 
 // Sweeps the page's columns with its ticks and numbers.
-void sweep_time_axis(spectral_state& sp, int columns)
+void sweep_time_axis(panel_state& ps, int columns)
 {
     for (int c = 0; c <= columns; ++c) {
-        time_ticks(sp, c);
-        plot_advance(*sp.pg, 1);
+        time_ticks(ps, c);
+        plot_advance(*ps.pg, 1);
     }
-    plot_end_page(*sp.pg);
+    plot_end_page(*ps.pg);
 }
 
 TEST_F(Axes, TimeNumbersThatWouldRunTogetherAreLeftOut)
@@ -255,18 +257,18 @@ TEST_F(Axes, TimeNumbersThatWouldRunTogetherAreLeftOut)
         sp.setup.t_stop = static_cast<float>(c.seconds);
         sp.setup.print_rate = static_cast<float>(8.5 / c.seconds);
         sp.setup.column_seconds = static_cast<float>(c.seconds / 2550);
-        draw_axes(sp, 1);
-        reset_axis_state(sp);
-        sweep_time_axis(sp, 2550);
+        draw_axes(ps, 1);
+        reset_axis_state(ps);
+        sweep_time_axis(ps, 2550);
         const std::vector<ink_span> spans = number_spans(pg, bottom, top, gap);
         EXPECT_EQ(spans.size(), c.numbers);
         // The ticks all stay: the same as on the page without numbers.
         const std::vector<rect> with_numbers = time_ticks_drawn(pg);
         device_log(pg).clear();
         bpar[bp::tannot] = 0;
-        draw_axes(sp, 1);
-        reset_axis_state(sp);
-        sweep_time_axis(sp, 2550);
+        draw_axes(ps, 1);
+        reset_axis_state(ps);
+        sweep_time_axis(ps, 2550);
         bpar[bp::tannot] = 1;
         const std::vector<rect> ticks = time_ticks_drawn(pg);
         EXPECT_GT(ticks.size(), static_cast<std::size_t>(10 * c.seconds));

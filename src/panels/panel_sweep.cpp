@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "analysis.h"
+#include "panels.h"
 #include "base.h"
 #include "convert.h"
 #include "failure.h"
@@ -22,54 +23,55 @@ int advance_step(double pending_seconds, float fs)
 
 }  // namespace
 
-outcome sweep_panel(spectral_state& sp, const panel_sweep& s)
+outcome sweep_panel(panel_state& ps, const panel_sweep& s)
 {
-    if (outcome f = panel_accepted(sp))
+    if (outcome f = panel_accepted(*ps.sp))
         return f;
-    const auto& bpar = sp.run->params.bpar;
-    const auto& fpar = sp.run->params.fpar;
-    const setup_results_t& setup = sp.setup;
-    const int w = sp.kernel.window_width;
-    const float fs = sp.rec->sample_rate;
+    const auto& bpar = ps.sp->run->params.bpar;
+    const auto& fpar = ps.sp->run->params.fpar;
+    const setup_results_t& setup = ps.sp->setup;
+    const int w = ps.sp->kernel.window_width;
+    const float fs = ps.sp->rec->sample_rate;
     const double xdpi = setup.dx;
     if (!(xdpi > 0))
         return {};
-    if (sp.run->settings.verbose != 0)
-        s.summary(sp, w, fs);
-    if (bpar[bp::date] != 0 && sp.page_x == 0.0)
-        draw_date_stamp(sp, bpar[bp::date]);
-    prime_frame(sp, w);
-    draw_axes(sp, 1);
+    if (ps.sp->run->settings.verbose != 0)
+        s.summary(ps, w, fs);
+    if (bpar[bp::date] != 0 && ps.sp->page_x == 0.0)
+        draw_date_stamp(ps, bpar[bp::date]);
+    prime_frame(*ps.sp, w);
+    reset_axis_state(ps);
+    draw_axes(ps, 1);
     if (s.opened != nullptr)
-        s.opened(sp);
+        s.opened(ps);
 
-    sp.page_x += setup.panel_offset / xdpi;
+    ps.sp->page_x += setup.panel_offset / xdpi;
     double acc = 0.0, used = 0.0;
     int step = advance_step(setup.column_seconds, fs);
     const int columns = setup.column_count;
     // A fault of the device ends the columns; the engine reports it.
-    for (int c = 0; c < columns && engine_status(*sp.run) == 0 && !sp.pg->fault; ++c) {
-        s.column(sp, c, used);
+    for (int c = 0; c < columns && engine_status(*ps.sp->run) == 0 && !ps.pg->fault; ++c) {
+        s.column(ps, c, used);
         if (bpar[bp::taxis] != 0)
-            time_ticks(sp, c);
+            time_ticks(ps, c);
         if (bpar[bp::grid] != 0)
-            grid_dots(sp, c);
+            grid_dots(ps, c);
         if (bpar[bp::prwave] != 0)
-            waveform_column(sp, c, w, step);
+            waveform_column(ps, c, w, step);
         if (bpar[bp::prenrg] != 0)
-            s.energy(sp, c, w);
-        plot_advance(*sp.pg, 1);
+            s.energy(ps, c, w);
+        plot_advance(*ps.pg, 1);
 
-        sp.page_x += 1.0 / xdpi;
+        ps.sp->page_x += 1.0 / xdpi;
         acc += setup.column_seconds;
         step = advance_step(acc - used, fs);
-        advance_frame(sp, step, w);
+        advance_frame(*ps.sp, step, w);
         used += step * static_cast<double>(setup.sample_seconds);
     }
     if (bpar[bp::taxis] != 0)
-        time_ticks(sp, columns);
-    draw_axes(sp, 1);
-    draw_axes(sp, 2);
-    sp.page_x += std::trunc(0.5 * fpar[fp::ticsiz] * xdpi + 0.5) / xdpi;
+        time_ticks(ps, columns);
+    draw_axes(ps, 1);
+    draw_axes(ps, 2);
+    ps.sp->page_x += std::trunc(0.5 * fpar[fp::ticsiz] * xdpi + 0.5) / xdpi;
     return {};
 }

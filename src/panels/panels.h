@@ -1,0 +1,174 @@
+// The panels of the page: the set-up over the open plot, the sweep of a
+// spectrograph's panel with its waveform and energy bars, the axes, the date
+// stamp, and the band lines with their file. They draw the analysis's numbers
+// through the plot core; everything they keep between calls lives in one
+// panel_state, which each engine owns beside the spectral state it draws.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "analysis.h"
+#include "base.h"
+#include "failure.h"
+#include "plot.h"
+#include "sdf.h"
+
+// ------------------------------------------------------------ state
+
+// Timing of the energy values, restarted at column 0 of each panel.
+struct energy_timing_t {
+    double interval = 0.01;  // seconds between energy values
+    double full = 1.0;       // energy of a full-scale frame
+    double next_time = 0.0;
+    int next_column = 0;
+};
+
+// The CSV destination of the band lines, when one is open.
+struct band_file_t {
+    std::FILE* file = nullptr;
+    std::string path;
+    int header_set = -1;         // toba of the last header row: 0 EQUAL, 1 ANSI; -1 none
+    int error = 0;               // errno of the first failed write, reported at close
+    replacement_file replacing;  // the file as opened, under a temporary name
+};
+
+// What the axes carry from the panel's opening to its columns: line widths,
+// the time unit and tick steps, and the tick and grid columns reached.
+struct axis_state_t {
+    int lx = 1, ly = 1;  // line widths in dots
+    int unit_index = 1;
+    bool one_decimal = true;
+    int tick_multiplier = 1;
+    double tick_step = 0.1;
+    double number_step = 0.1;
+    double last_number_time = 0;
+    int tick_counter = 0;
+    int next_tick_column = 0;
+    double tick_time = 0;
+    int next_grid_column = 0;
+    double grid_time = 0;
+    double title_column = 0;
+    double number_row = 0;
+    double widest_number = 0;
+    double number_right = 0;  // where the last time number drawn ends, in inches
+};
+
+// Everything of the panels for one engine: the spectral state whose numbers
+// they draw, the page they draw on, and the axis, energy and band file state.
+struct panel_state {
+    panel_state(spectral_state& sp, page_state& pg);
+    panel_state(const panel_state&) = delete;
+    panel_state& operator=(const panel_state&) = delete;
+
+    spectral_state* sp;
+    page_state* pg;
+
+    axis_state_t axis;
+    energy_timing_t energy;
+    band_file_t band_file;
+    std::string band_request;  // --bands=FILE, opened when the run starts
+};
+
+// Puts the axis and energy state and the band request back to their start
+// and drops an open band file (as a failed run would).
+void reset_panels(panel_state& ps);
+
+// ------------------------------------------------------------ set-up
+
+// The page's layout as the set-up takes it: the open plot's dots per inch,
+// the device's page and its tone curve.
+page_layout layout_of(const page_state& pg);
+
+// Opens the plot if none is open and derives the set-up over its layout
+// (analysis_setup). Returns, writing nothing, the first failure met:
+// no_memory, a failure of plot_begin, or the set-up's refusal; nothing when
+// the plot can be drawn.
+outcome panel_setup(panel_state& ps);
+
+// ------------------------------------------------------------ waveform and energy
+
+// Registers the waveform bar of column c (w = window_width, step = samples
+// the frame advances after this column).
+void waveform_column(panel_state& ps, int c, int w, int step);
+
+// Registers the energy bar of column c; column 0 restarts the energy timing.
+void energy_column(panel_state& ps, int c, int w);
+
+// ------------------------------------------------------------ spectrographs
+
+// What a spectrograph draws in the panel sweep both share.
+struct panel_sweep {
+    void (*summary)(panel_state& ps, int w, float fs);  // the verbose run's summary lines
+    void (*opened)(panel_state& ps);                    // after the first axes, or nullptr
+    // The spectrogram's part of column c; used: the signal seconds the frame
+    // has moved on.
+    void (*column)(panel_state& ps, int c, double used);
+    void (*energy)(panel_state& ps, int c, int w);  // the energy panel's part of column c
+};
+// Draws the panel of the current plot column by column, with the time
+// ticks, grid, waveform and energy panels beside the spectrogram and the
+// axes around it, moving the frame on by each column's time. Returns
+// panel_accepted's refusal when the panel cannot be drawn. A fault of the
+// drawing stays on the page (pg.fault) and ends the columns.
+outcome sweep_panel(panel_state& ps, const panel_sweep& s);
+
+// Draws the FFT spectrogram panel of the page window starting at setup.t_start.
+// Returns the refusal when the panel cannot be drawn (it starts left of the
+// page position, or the window width is not positive), as sweep_panel.
+outcome fft_spectrograph(panel_state& ps);
+
+// Draws the cochlear spectrogram panel of a time-step data file for the page
+// window starting at setup.t_start; the stimulus recording feeds the
+// waveform panel. Returns the refusal when the panel cannot be drawn (as
+// fft_spectrograph).
+outcome cochlear_spectrograph(panel_state& ps);
+
+// The date (and with mode 2 or more the file name) at the foot of the page.
+void draw_date_stamp(panel_state& ps, int mode);
+
+// Brings grey_column up to date for the time step under the column at x
+// seconds past t_start (cochlear_levels) and registers its image strip.
+void cochlear_column(panel_state& ps, double x);
+
+// The stimulus trace of column c in the energy panel: the vertical segment
+// from the previous value's row to the row of the stimulus value of the
+// record read last, so the bars join into a trace; column 0 starts at row 0.
+void stimulus_trace_column(panel_state& ps, int c);
+
+// ------------------------------------------------------------ band lines
+
+// Third-octave band levels: the header once per panel, then one line per
+// frame, as text on message_stream, or as CSV rows when a band file is open.
+void write_band_header(panel_state& ps);
+void write_band_line(panel_state& ps);
+
+// --bands=FILE: notes the path of a CSV file for the band lines, to open
+// when the run starts; the last one given wins. reset_panels forgets it.
+void request_band_file(panel_state& ps, const char* path);
+// The path requested; empty when none.
+const std::string& requested_band_file(const panel_state& ps);
+// Sends the band lines to a CSV file of their own (created or emptied).
+// Returns, writing nothing, the failure of an open band file closed first
+// (band_file_unwritten), the plot core's refusal of the path (output_is_input:
+// a file the run reads), or the plot core's output_unopened with the path
+// when the file cannot be created; nothing when it is open.
+outcome open_band_file(panel_state& ps, const char* path);
+// Closes the band file, if open; without keep, a file written under a
+// temporary name is removed and its target stays as it was. Returns
+// band_file_unwritten (fatal) when a write or the close failed.
+outcome close_band_file(panel_state& ps, bool keep = true);
+
+// ------------------------------------------------------------ axes
+
+// Mode 1: registers the panel's frames, scales and titles and advances the
+// sweep to the panel's left edge. Any mode recomputes the axis line widths.
+void draw_axes(panel_state& ps, int mode);
+// Registers the next time tick and number when column i is the next tick column.
+void time_ticks(panel_state& ps, int i);
+// Registers one column of grid dots when column i is the next grid column.
+void grid_dots(panel_state& ps, int i);
+// Registers the time number for t seconds under the panel.
+void time_number(panel_state& ps, double t);
+// Puts the tick counter, tick and grid columns and times back to 0.
+void reset_axis_state(panel_state& ps);
