@@ -206,7 +206,7 @@ void energy_scale(spectral_state& sp)
     const int lx = sp.axis.lx, ly = sp.axis.ly;
     plot_rect(*sp.pg, x0 - lx / 2, e0 - ly / 2, lx, eh + ly);
     plot_rect(*sp.pg, x0 + n - lx / 2, e0 - ly / 2, lx, eh + ly);
-    if (sp.run->interp.file_type == type_time_step) {
+    if (sp.time_step_file) {
         for (int y : {e0, e0 + eh, sp.stimulus.trace_baseline})
             side_ticks(sp, x0, n, y, setup.tick_x, lx / 2);
         return;
@@ -297,8 +297,7 @@ void draw_axes(spectral_state& sp, int mode)
         }
     }
     if (bpar[bp::elabel])
-        panel_title(sp, fpar[fp::ellc] + 0.5 * fpar[fp::elen],
-                    sp.run->interp.file_type == type_time_step ? "wnr" : "energy");
+        panel_title(sp, fpar[fp::ellc] + 0.5 * fpar[fp::elen], sp.time_step_file ? "wnr" : "energy");
     if (bpar[bp::wlabel])
         panel_title(sp, fpar[fp::wllc] + 0.5 * fpar[fp::wlen], "waveform");
     axis.number_right = -HUGE_VAL;  // the panel's first number always stands

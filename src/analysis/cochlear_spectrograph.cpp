@@ -28,7 +28,7 @@ void write_summary(spectral_state& sp, int w, float fs)
     const tsd_state_t& tsd = sp.rec->tsd;
     const float* abc = tsd.header.map_constants;
     std::fprintf(out, "Cochlear spectrograph           ");
-    std::fprintf(out, "stimulus file: %s \n", sp.run->interp.sdf_path.c_str());
+    std::fprintf(out, "stimulus file: %s \n", sp.rec->path.c_str());
     std::fprintf(out, "npts=%d, nstp=%d\n", tsd.values_per_step, tsd.step_count);
     std::fprintf(out, "frequency-to-place map:  a=%6.4f b=%6.4f c=%6.4f\n", abc[0], abc[1], abc[2]);
     std::fprintf(out, "sampling rate = %12.3f kHz        ", fs / 1000.0);

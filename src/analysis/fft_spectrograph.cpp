@@ -56,7 +56,7 @@ void write_summary(spectral_state& sp, int w, float fs)
     std::FILE* out = sp.run->settings.message_stream;
     const int count = sp.rec->sample_count;
     std::fprintf(out, "FFT speech spectrograph           ");
-    std::fprintf(out, "speech filename: %s \n", sp.run->interp.sdf_path.c_str());
+    std::fprintf(out, "speech filename: %s \n", sp.rec->path.c_str());
     std::fprintf(out, "sampling rate = %12.3f kHz        ", fs / 1000.0);
     std::fprintf(out, "ADC = %d bits (%ssigned)\n", sp.wave.sample_bits, sp.wave.sample_signed ? "" : "un");
     std::fprintf(out, "print rate    = %12.3f in/sec\n", sp.setup.print_rate);
@@ -176,16 +176,16 @@ void draw_date_stamp(spectral_state& sp, int mode)
     text_box(pg, 0);
     if (mode > 1) {
         text_align(pg, 1, 3);
-        plot_text(pg, 0.1, 0.1, sp.run->interp.given_path.c_str());
+        plot_text(pg, 0.1, 0.1, sp.given_path.c_str());
     }
     text_align(pg, 3, 3);
-    plot_text(pg, 10.4, 0.1, sp.run->interp.date_text.c_str());
+    plot_text(pg, 10.4, 0.1, sp.pg->date_text.c_str());
 }
 
 outcome panel_accepted(spectral_state& sp)
 {
     if (sp.setup.panel_offset < 0)
-        return analysis_fail(analysis_failure::panel_left_of_page, sp.run->interp.sdf_path.c_str(), sp.page_x,
+        return analysis_fail(analysis_failure::panel_left_of_page, sp.rec->path.c_str(), sp.page_x,
                              static_cast<double>(sp.run->params.fpar[fp::xllc]));
     if (sp.kernel.window_width <= 0)
         return analysis_fail(analysis_failure::no_window, sp.kernel.window_width);

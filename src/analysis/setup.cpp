@@ -230,7 +230,6 @@ outcome analysis_setup(spectral_state& sp)
     frame_kernel& kernel = sp.kernel;
     if (outcome f = allocate_analysis_buffers(sp))
         return f;
-    sp.run->interp.given_path = sp.run->interp.sdf_path;
     if (outcome f = plot_begin(*sp.pg))
         return f;
     setup.dx = sp.pg->begin_xdpi;
