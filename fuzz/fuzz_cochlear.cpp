@@ -163,8 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     choose_settings(eng.run.params, file.size() > 160 ? file[160] : 0, file.size() > 161 ? file[161] : 0);
     open_small_device(eng.pg, !(file.size() > 161 && (file[161] & 16)));
 
-    eng.run.interp.sdf_path = tsd.path;
-    eng.run.interp.file_kind = kind_tsd;
+    eng.interp.sdf_path = tsd.path;
+    eng.interp.file_kind = kind_tsd;
     run_plot_job(eng, type_time_step);
     close_plot(eng, true);
     return 0;

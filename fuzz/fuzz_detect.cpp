@@ -8,8 +8,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::reset(rec);
     fuzz::quiet_stderr quiet;
     const char* p = fuzz::write_input(data, size);
-    rec.run->interp.sdf_path = p;
-    const int type = guess_file_type(*rec.run, p, size > 0 && (data[0] & 1));
+    rec.path = p;
+    const int type = guess_file_type(*rec.run, p, size > 0 && (data[0] & 1), rec.kind);
     if (type == type_time_step) {
         if (open_tsd(rec))
             for (int i = -1; i <= rec.tsd.step_count && i < 2000; ++i)

@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     params.fpar[fp::tail] = size_of(data[1]);
     params.bpar[bp::swap] = static_cast<std::int8_t>(data[2] & 1);
     params.fpar[fp::rate] = 8000;
-    rec.run->interp.sdf_path = fuzz::write_input(data + 3, size - 3);
-    rec.run->interp.file_kind = kind_noh;
+    rec.path = fuzz::write_input(data + 3, size - 3);
+    rec.kind = kind_noh;
     if (open_sdf(rec))
         fuzz::read_all(rec);
     close_sdf(rec);

@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::reset(rec);
     rec.run->params.fpar[fp::token] = static_cast<float>(static_cast<std::int8_t>(data[0]));
     const int kind = probe_head(fuzz::head_of(data + 1, size - 1));
-    rec.run->interp.sdf_path = fuzz::write_input(data + 1, size - 1);
-    rec.run->interp.file_kind = kind == kind_tok ? kind_tok : kind_ils;
+    rec.path = fuzz::write_input(data + 1, size - 1);
+    rec.kind = kind == kind_tok ? kind_tok : kind_ils;
     if (open_sdf(rec))
         fuzz::read_all(rec);
     close_sdf(rec);

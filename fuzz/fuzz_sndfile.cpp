@@ -7,8 +7,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     recording& rec = fuzz::reader_recording();
     fuzz::reset(rec);
     (void)sndfile_probe(fuzz::head_of(data, size));
-    rec.run->interp.sdf_path = fuzz::write_input(data, size);
-    rec.run->interp.file_kind = kind_sndfile;
+    rec.path = fuzz::write_input(data, size);
+    rec.kind = kind_sndfile;
     if (open_sdf(rec))
         fuzz::read_all(rec);
     close_sdf(rec);

@@ -139,8 +139,8 @@ inline void run_kind(recording& rec, int kind, const std::uint8_t* data, std::si
 {
     reset(rec);
     (void)probe_head(head_of(data, size));
-    rec.run->interp.sdf_path = write_input(data, size);
-    rec.run->interp.file_kind = kind;
+    rec.path = write_input(data, size);
+    rec.kind = kind;
     if (open_sdf(rec))
         read_all(rec);
     close_sdf(rec);

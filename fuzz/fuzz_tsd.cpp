@@ -7,7 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::reset(rec);
     fuzz::quiet_stderr quiet;
     const char* p = fuzz::write_input(data, size);
-    rec.run->interp.sdf_path = p;
+    rec.path = p;
     (void)is_tsd_file(*rec.run, p);
     if (open_tsd(rec)) {
         const int n = rec.tsd.step_count;

@@ -92,7 +92,7 @@ void bm_cochlear_column(benchmark::State& state)
     spectral_state& sp = s.sp;
     allocate_analysis_buffers(sp);
     const std::string path = time_step_file();
-    s.run.interp.sdf_path = path;
+    s.rec.path = path;
     open_tsd(s.rec);
     s.run.params.bpar[bp::prspec] = 0;  // levels only, no strips
     sp.setup.t_start = 0;

@@ -36,8 +36,8 @@ std::int64_t sum_of_samples(recording& rec)
 // Types the path as a data file and opens it.
 bool open_recording(recording& rec, const std::string& path)
 {
-    rec.run->interp.sdf_path = path;
-    guess_file_type(*rec.run, path.c_str(), 1);
+    rec.path = path;
+    guess_file_type(*rec.run, path.c_str(), 1, rec.kind);
     return open_sdf(rec).opened;
 }
 

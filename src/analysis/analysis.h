@@ -179,6 +179,11 @@ struct spectral_state {
     // each page end inside a job; above 0 once an analysis has drawn on the
     // current page.
     double page_x = 0.0;
+    // Set by the plot job driver before the set-up: the name the date stamp
+    // shows, and whether the job plots a time-step file (the energy panel
+    // then holds its wnr).
+    std::string given_path;
+    bool time_step_file = false;
     freq_axis_t freq_axis;
     // Normalised position (0 bottom, 1 top) of each shown bin or channel plus
     // one; a fixed array, so strips still pending keep a valid pointer.

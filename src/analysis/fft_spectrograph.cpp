@@ -153,7 +153,7 @@ void map_to_grey(spectral_state& sp)
 outcome panel_accepted(spectral_state& sp)
 {
     if (sp.setup.panel_offset < 0)
-        return analysis_fail(analysis_failure::panel_left_of_page, sp.run->interp.sdf_path.c_str(), sp.page_x,
+        return analysis_fail(analysis_failure::panel_left_of_page, sp.rec->path.c_str(), sp.page_x,
                              static_cast<double>(sp.run->params.fpar[fp::xllc]));
     if (sp.kernel.window_width <= 0)
         return analysis_fail(analysis_failure::no_window, sp.kernel.window_width);

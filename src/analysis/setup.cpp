@@ -228,7 +228,6 @@ outcome analysis_setup(spectral_state& sp, const page_layout& page)
     frame_kernel& kernel = sp.kernel;
     if (outcome f = allocate_analysis_buffers(sp))
         return f;
-    sp.run->interp.given_path = sp.run->interp.sdf_path;
     setup.dx = page.dx;
     setup.dy = page.dy;
     sp.tone = page.tone;

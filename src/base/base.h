@@ -55,27 +55,15 @@ enum file_types : int {
     type_headerless = 7,
 };
 
-struct interpreter_state_t {
-    std::string date_text;   // 24-character local date and time plus '\n'
-    std::string given_path;  // word 0 as received, trailing blanks/CR/LF removed
-    std::string title;       // word 0 as given_path first held it: the page title
-    std::string work_path;   // the path actually opened
-    std::string sdf_path;    // the sampled-data file of the current or last plot
-    int file_type = 0;       // type of the current file (file_types)
-    int word0_type = 0;      // type guess_file_type gave for word 0
-    int file_kind = 0;       // detailed kind (file_kinds, sdf.h)
-};
-
 // What every layer of one engine reads and writes below the engine itself:
-// the settings, the parameters, the status, the argument words and the
-// interpreter's paths. Each engine owns one; nothing of it is shared.
+// the settings, the parameters, the status and the argument words. Each
+// engine owns one; nothing of it is shared.
 struct run_state {
     run_settings_t settings;
     parameter_store params;
     run_status status;
     std::vector<std::string> arg_words = std::vector<std::string>(max_arg_words);  // always max_arg_words
     int arg_count = 0;
-    interpreter_state_t interp;
 };
 
 // Writes an informational line (printf format) to the message stream, unless

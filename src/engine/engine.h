@@ -37,6 +37,23 @@ struct plot_record {
 };
 constexpr std::size_t max_plot_records = 64;
 
+// ------------------------------------------------------------ interpreter paths
+
+// The interpreter's paths and the types of its files. The engine hands each
+// layer the part it reads: the recording its path and kind, the page its
+// title and date, the analysis its stamp name and whether the job is a
+// time-step file.
+struct interpreter_state_t {
+    std::string date_text;   // 24-character local date and time plus '\n'
+    std::string given_path;  // word 0 as received, trailing blanks/CR/LF removed
+    std::string title;       // word 0 as given_path first held it: the page title
+    std::string work_path;   // the path actually opened
+    std::string sdf_path;    // the sampled-data file of the current or last plot
+    int file_type = 0;       // type of the current file (file_types)
+    int word0_type = 0;      // type guess_file_type gave for word 0
+    int file_kind = 0;       // detailed kind (file_kinds, sdf.h) guess_file_type gave
+};
+
 // ------------------------------------------------------------ the engine
 
 // Everything one run reads and writes: the run settings and parameters, the
@@ -50,6 +67,7 @@ struct engine {
     engine& operator=(const engine&) = delete;
 
     run_state run;
+    interpreter_state_t interp;
     recording rec{run};
     page_state pg{run};
     spectral_state sp{run, rec};
@@ -155,7 +173,7 @@ std::string current_date_text();
 
 // ------------------------------------------------------------ plot jobs
 
-// Plots the recording eng.run.interp.sdf_path with the current parameters.
+// Plots the recording eng.interp.sdf_path with the current parameters.
 void run_plot_job(engine& eng, int file_type);
 
 // Appends a record of the current plot; nothing when 64 are held.

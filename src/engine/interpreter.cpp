@@ -64,7 +64,7 @@ std::string file_argument(const char* line)
 
 void run_line(engine& eng, std::string& raw)
 {
-    interpreter_state_t& interp = eng.run.interp;
+    interpreter_state_t& interp = eng.interp;
     substitute_arguments(eng, raw);
     std::size_t start = raw.find_first_not_of(' ');
     if (start == std::string::npos)
@@ -80,7 +80,7 @@ void run_line(engine& eng, std::string& raw)
         assign_parameter(eng.run.params, eng.run.settings.message_stream, line);
     } else if (is_file_command(line)) {
         interp.sdf_path = file_argument(line);
-        interp.file_type = guess_file_type(eng.run, interp.sdf_path.c_str(), 1);
+        interp.file_type = guess_file_type(eng.run, interp.sdf_path.c_str(), 1, interp.file_kind);
         run_plot_job(eng, interp.file_type);
     } else if (starts_with_keyword(line, "plot")) {
         draw_polyline_command(eng, line);
@@ -94,11 +94,14 @@ void run_line(engine& eng, std::string& raw)
 void run_parameter_file(engine& eng, const std::string& path)
 {
     run_state& run = eng.run;
-    interpreter_state_t& interp = run.interp;
+    interpreter_state_t& interp = eng.interp;
     interp.date_text = current_date_text() + "\n";
     interp.given_path = path;
     trim_line_end(interp.given_path);
     interp.title = interp.given_path;
+    // The page's title and date, which a device writes when it begins.
+    eng.pg.title = interp.title;
+    eng.pg.date_text = interp.date_text;
     interp.work_path = path;
 
     if (!file_exists(interp.work_path)) {
@@ -115,7 +118,8 @@ void run_parameter_file(engine& eng, const std::string& path)
         report(eng, engine_fail_with(engine_failure::file_unreadable, interp.work_path.c_str(), why));
         return;
     }
-    interp.file_type = guess_file_type(run, interp.work_path.c_str(), run.settings.ascii_input);
+    interp.file_type =
+        guess_file_type(run, interp.work_path.c_str(), run.settings.ascii_input, interp.file_kind);
     interp.word0_type = interp.file_type;
     inform(run, "%s file: %s\n", file_kind_name(interp.file_kind), interp.work_path.c_str());
 

@@ -163,10 +163,12 @@ void report_failed_open(engine& eng, const open_result& opening, const failure& 
 bool open_inputs(engine& eng, int type)
 {
     run_state& run = eng.run;
-    interpreter_state_t& interp = run.interp;
+    interpreter_state_t& interp = eng.interp;
     if (type == type_time_step) {
         if (report(eng, note_input_file(eng.pg, interp.sdf_path)))
             return false;
+        eng.rec.path = interp.sdf_path;
+        eng.rec.kind = interp.file_kind;
         const open_result steps = open_tsd(eng.rec);
         if (!steps) {
             report_failed_open(eng, steps,
@@ -174,13 +176,15 @@ bool open_inputs(engine& eng, int type)
             return false;
         }
         interp.sdf_path = eng.rec.tsd.header.stimulus_path;
-        probe_sampled_data(run, interp.sdf_path.c_str());
+        probe_sampled_data(interp.sdf_path.c_str(), interp.file_kind);
         // A stimulus that is an output of the run stops it.
         if (report(eng, note_input_file(eng.pg, interp.sdf_path))) {
             close_sdf(eng.rec);
             close_tsd(eng.rec);
             return false;
         }
+        eng.rec.path = interp.sdf_path;
+        eng.rec.kind = interp.file_kind;
         const open_result stimulus = open_sdf(eng.rec);
         if (!stimulus) {
             report_failed_open(eng, stimulus,
@@ -198,6 +202,8 @@ bool open_inputs(engine& eng, int type)
         close_sdf(eng.rec);
         return false;
     }
+    eng.rec.path = interp.sdf_path;
+    eng.rec.kind = interp.file_kind;
     const open_result opening = open_sdf(eng.rec);
     if (!opening) {
         report_failed_open(eng, opening, engine_fail_with(engine_failure::no_file, interp.sdf_path.c_str()));
@@ -266,6 +272,11 @@ void run_plot_job(engine& eng, int type)
     eng.page_ended = false;
     if (!open_inputs(eng, type))
         return;
+    // What the analysis shows: the date stamp names the file plotted, and a
+    // time-step file's energy panel is its wnr.
+    eng.interp.given_path = eng.interp.sdf_path;
+    sp.given_path = eng.interp.given_path;
+    sp.time_step_file = type == type_time_step;
     // A job the set-up refuses draws nothing; the plot and its output stay
     // open for the jobs after it.
     if (report(eng, panel_setup(eng.panels))) {
@@ -296,7 +307,7 @@ void add_plot_record(engine& eng)
     const setup_results_t& setup = sp.setup;
     const freq_axis_t& freq_axis = sp.freq_axis;
     plot_record r;
-    r.sdf_name = eng.run.interp.sdf_path;
+    r.sdf_name = eng.interp.sdf_path;
     r.axis_kind = freq_axis.freq_axis_kind;
     r.spec_left = setup.panel_left;
     r.spec_bottom = setup.spec_bottom;

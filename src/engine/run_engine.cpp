@@ -195,7 +195,13 @@ void engine_reset(engine& eng)
     reset_parameters(run.params);
     run.arg_words.assign(max_arg_words, std::string());
     run.arg_count = 0;
-    run.interp = interpreter_state_t{};
+    eng.interp = interpreter_state_t{};
+    eng.rec.path.clear();
+    eng.rec.kind = 0;
+    eng.pg.title.clear();
+    eng.pg.date_text.clear();
+    eng.sp.given_path.clear();
+    eng.sp.time_step_file = false;
     discard_plot_records(eng);
     eng.page_ended = false;
     reset_sdf_state(eng.rec);

@@ -116,7 +116,7 @@ void plot_window::open_command()
 void plot_window::edit_command()
 {
     program_call call;
-    if (!edit_call(state->eng.run, call))
+    if (!edit_call(state->eng.interp, call))
         return;
     if (!start_program(call))
         dialogs.message(
@@ -158,7 +158,7 @@ void plot_window::print_command()
 void plot_window::export_command()
 {
     front_state_t& front = *state;
-    QString name = QString::fromStdString(export_proposal(front.eng.run));
+    QString name = QString::fromStdString(export_proposal(front.eng.interp));
     int filter = front.export_filter;
     if (!dialogs.save_file(this, name, filter))
         return;

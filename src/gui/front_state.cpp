@@ -42,15 +42,16 @@ front_state_t::front_state_t()
 std::vector<std::string> open_vector(run_state& run, const std::string& path)
 {
     std::vector<std::string> words{"Mirano"};
-    if (is_file(template_file) && guess_file_type(run, path.c_str(), 0) == type_sampled_data)
+    int kind = 0;
+    if (is_file(template_file) && guess_file_type(run, path.c_str(), 0, kind) == type_sampled_data)
         words.emplace_back(template_file);
     words.push_back(path);
     return words;
 }
 
-std::string export_proposal(const run_state& run)
+std::string export_proposal(const interpreter_state_t& interp)
 {
-    std::string name = run.interp.work_path;
+    std::string name = interp.work_path;
     replace_extension(name, "");
     return name;
 }
@@ -81,7 +82,7 @@ std::vector<std::string> export_vector(const front_state_t& front, int filter, c
     if (front.run_words.size() > 1)
         words.insert(words.end(), front.run_words.begin() + 1, front.run_words.end());
     else
-        words.push_back(front.eng.run.interp.work_path);
+        words.push_back(front.eng.interp.work_path);
     return words;
 }
 
@@ -93,9 +94,8 @@ std::vector<std::string> program_words(const char* setting, const char* fallback
     return words;
 }
 
-bool edit_call(const run_state& run, program_call& call)
+bool edit_call(const interpreter_state_t& interp, program_call& call)
 {
-    const interpreter_state_t& interp = run.interp;
     if (!is_file(interp.work_path))
         return false;
     const bool template_stood_in =

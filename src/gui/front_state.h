@@ -45,7 +45,7 @@ std::vector<std::string> open_vector(run_state& run, const std::string& path);
 
 // The name the export dialog proposes: the last run's file without its
 // extension.
-std::string export_proposal(const run_state& run);
+std::string export_proposal(const interpreter_state_t& interp);
 
 // The default extension of an export filter: "ps", "emf" or none.
 std::string export_extension(int filter);
@@ -71,8 +71,8 @@ struct program_call {
 // in the text editor ($VISUAL, else $EDITOR, else xdg-open), a recording in
 // the wave editor ($MIRANO_WAVE_EDITOR, else xdg-open), the template in the
 // text editor when it stood in for a recording. False when there is nothing
-// to edit. The last run is the one run describes.
-bool edit_call(const run_state& run, program_call& call);
+// to edit. The last run is the one interp describes.
+bool edit_call(const interpreter_state_t& interp, program_call& call);
 
 // Splits an editor setting into words at blanks and tabs (no shell: quotes
 // and other characters are kept as they are).

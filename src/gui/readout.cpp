@@ -106,8 +106,8 @@ bool open_readout_file(readout_state& ro, const std::string& path)
     if (path == ro.file && !path.empty())
         return true;
     close_readout_file(ro);
-    ro.run.interp.sdf_path = path;
-    guess_file_type(ro.run, path.c_str(), 1);
+    ro.rec.path = path;
+    guess_file_type(ro.run, path.c_str(), 1, ro.rec.kind);
     // A reader's failure is written to the read-outs' stream; no line of
     // the engine's follows it.
     const open_result opening = open_sdf(ro.rec);

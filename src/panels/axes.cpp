@@ -207,7 +207,7 @@ void energy_scale(panel_state& ps)
     const int lx = ps.axis.lx, ly = ps.axis.ly;
     plot_rect(*ps.pg, x0 - lx / 2, e0 - ly / 2, lx, eh + ly);
     plot_rect(*ps.pg, x0 + n - lx / 2, e0 - ly / 2, lx, eh + ly);
-    if (ps.sp->run->interp.file_type == type_time_step) {
+    if (ps.sp->time_step_file) {
         for (int y : {e0, e0 + eh, ps.sp->stimulus.trace_baseline})
             side_ticks(ps, x0, n, y, setup.tick_x, lx / 2);
         return;
@@ -300,7 +300,7 @@ void draw_axes(panel_state& ps, int mode)
     }
     if (bpar[bp::elabel])
         panel_title(ps, fpar[fp::ellc] + 0.5 * fpar[fp::elen],
-                    ps.sp->run->interp.file_type == type_time_step ? "wnr" : "energy");
+                    ps.sp->time_step_file ? "wnr" : "energy");
     if (bpar[bp::wlabel])
         panel_title(ps, fpar[fp::wllc] + 0.5 * fpar[fp::wlen], "waveform");
     axis.number_right = -HUGE_VAL;  // the panel's first number always stands

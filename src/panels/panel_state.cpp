@@ -35,7 +35,6 @@ outcome panel_setup(panel_state& ps)
     // no output; the plot then gives the layout the set-up lays out on.
     if (outcome f = allocate_analysis_buffers(sp))
         return f;
-    sp.run->interp.given_path = sp.run->interp.sdf_path;
     if (outcome f = plot_begin(*ps.pg))
         return f;
     return analysis_setup(sp, layout_of(*ps.pg));

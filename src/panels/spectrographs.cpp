@@ -20,7 +20,7 @@ void fft_summary(panel_state& ps, int w, float fs)
     std::FILE* out = sp.run->settings.message_stream;
     const int count = sp.rec->sample_count;
     std::fprintf(out, "FFT speech spectrograph           ");
-    std::fprintf(out, "speech filename: %s \n", sp.run->interp.sdf_path.c_str());
+    std::fprintf(out, "speech filename: %s \n", sp.rec->path.c_str());
     std::fprintf(out, "sampling rate = %12.3f kHz        ", fs / 1000.0);
     std::fprintf(out, "ADC = %d bits (%ssigned)\n", sp.wave.sample_bits, sp.wave.sample_signed ? "" : "un");
     std::fprintf(out, "print rate    = %12.3f in/sec\n", sp.setup.print_rate);
@@ -40,7 +40,7 @@ void cochlear_summary(panel_state& ps, int w, float fs)
     const tsd_state_t& tsd = sp.rec->tsd;
     const float* abc = tsd.header.map_constants;
     std::fprintf(out, "Cochlear spectrograph           ");
-    std::fprintf(out, "stimulus file: %s \n", sp.run->interp.sdf_path.c_str());
+    std::fprintf(out, "stimulus file: %s \n", sp.rec->path.c_str());
     std::fprintf(out, "npts=%d, nstp=%d\n", tsd.values_per_step, tsd.step_count);
     std::fprintf(out, "frequency-to-place map:  a=%6.4f b=%6.4f c=%6.4f\n", abc[0], abc[1], abc[2]);
     std::fprintf(out, "sampling rate = %12.3f kHz        ", fs / 1000.0);
@@ -94,10 +94,10 @@ void draw_date_stamp(panel_state& ps, int mode)
     text_box(pg, 0);
     if (mode > 1) {
         text_align(pg, 1, 3);
-        plot_text(pg, 0.1, 0.1, sp.run->interp.given_path.c_str());
+        plot_text(pg, 0.1, 0.1, sp.given_path.c_str());
     }
     text_align(pg, 3, 3);
-    plot_text(pg, 10.4, 0.1, sp.run->interp.date_text.c_str());
+    plot_text(pg, 10.4, 0.1, pg.date_text.c_str());
 }
 
 void cochlear_column(panel_state& ps, double x)

@@ -83,6 +83,12 @@ struct page_state {
 
     run_state* run;
 
+    // The document's title and its date (24 characters of local date and
+    // time plus '\n'), which the devices that write them read when they
+    // begin; set by the engine.
+    std::string title;
+    std::string date_text;
+
     // The device record of the open plot.
     plot_device_t device;
     // The open device's instance, made by its initialisation.

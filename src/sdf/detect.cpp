@@ -55,24 +55,23 @@ bool is_text_file(const char* path)
     return text_head(buf, k);
 }
 
-void probe_sampled_data(run_state& run, const char* path)
+void probe_sampled_data(const char* path, int& kind)
 {
     stdio_handle f(special_file(path) ? nullptr : std::fopen(path, "rb"));
     std::uint8_t buf[probe_head_bytes];
     probe_input in;
     if (!f || !read_probe_input(f.get(), buf, in))
         return;
-    const int kind = probe_head(in);
-    if (kind >= 0)
-        run.interp.file_kind = kind;
+    const int found = probe_head(in);
+    if (found >= 0)
+        kind = found;
 }
 
-int guess_file_type(run_state& run, const char* path, int data_only)
+int guess_file_type(const run_state& run, const char* path, int data_only, int& kind)
 {
-    interpreter_state_t& interp = run.interp;
     int type;
     if (run.settings.no_header) {
-        interp.file_kind = kind_noh;
+        kind = kind_noh;
         type = type_headerless;
     } else {
         stdio_handle f(special_file(path) ? nullptr : std::fopen(path, "rb"));
@@ -80,14 +79,14 @@ int guess_file_type(run_state& run, const char* path, int data_only)
         probe_input in;
         const bool readable = f && read_probe_input(f.get(), buf, in);
         if (readable && !data_only && text_head(in.head, in.size)) {
-            interp.file_kind = kind_mrp;
+            kind = kind_mrp;
             type = type_parameter_file;
         } else if (readable && tsd_header_test(run, in.head, in.size)) {
-            interp.file_kind = kind_tsd;
+            kind = kind_tsd;
             type = type_time_step;
         } else {
-            const int kind = readable ? probe_head(in) : -1;
-            interp.file_kind = kind >= 0 ? kind : kind_sdf;
+            const int found = readable ? probe_head(in) : -1;
+            kind = found >= 0 ? found : kind_sdf;
             type = type_sampled_data;
         }
     }

@@ -1,5 +1,5 @@
 // Every file kind, written once. Each row names the kind, its number (the
-// value of run.interp.file_kind, fixed: parameter files print it), the name the
+// value of a recording's kind, fixed: parameter files print it), the name the
 // interpreter prints and, for a kind read as sampled data, its probe, its
 // reader and its fetch. The sampled-data rows stand in the order the probes
 // run: strong magic words first, then text, then whatever the codec library

@@ -18,7 +18,7 @@ int noh_probe(const probe_input&)
 
 open_result read_headerless(recording& rec)
 {
-    stdio_handle f(std::fopen(rec.run->interp.sdf_path.c_str(), "rb"));
+    stdio_handle f(std::fopen(rec.path.c_str(), "rb"));
     if (!f)
         return open_silent_failure();
     std::uint8_t h[512];

@@ -120,7 +120,7 @@ int lst_probe(const probe_input& in)
 
 open_result read_lst(recording& rec)
 {
-    stdio_handle f(std::fopen(rec.run->interp.sdf_path.c_str(), "r"));
+    stdio_handle f(std::fopen(rec.path.c_str(), "r"));
     if (!f)
         return open_silent_failure();
     int rate = clip_int(rec.run->params.fpar[fp::rate]);

@@ -178,7 +178,7 @@ int mat_probe(const probe_input& in)
 
 open_result read_mat(recording& rec)
 {
-    stdio_handle f(std::fopen(rec.run->interp.sdf_path.c_str(), "rb"));
+    stdio_handle f(std::fopen(rec.path.c_str(), "rb"));
     if (!f)
         return open_silent_failure();
     const std::int64_t size = file_size(f.get());

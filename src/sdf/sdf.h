@@ -30,10 +30,10 @@ using stdio_handle = std::unique_ptr<std::FILE, file_closer>;
 
 // ------------------------------------------------------------ type detection
 
-// Decides run.interp.file_kind for the path and returns the file type (0, 1,
-// 2 or 7). data_only non-zero forbids the answer "parameter file". Writes the
+// Decides the detailed kind of the path's file (file_kinds), stored in kind,
+// and returns the file type (0, 1, 2 or 7). data_only non-zero forbids the answer "parameter file". Writes the
 // line "guess_file_type: fn=... ft=..." to standard error. Never fails.
-int guess_file_type(run_state& run, const char* path, int data_only);
+int guess_file_type(const run_state& run, const char* path, int data_only, int& kind);
 
 // True when the file opens and its first 512 bytes (or all of it, when
 // shorter) are in 1..127. An empty file is text; a file that cannot be opened
@@ -41,8 +41,8 @@ int guess_file_type(run_state& run, const char* path, int data_only);
 bool is_text_file(const char* path);
 
 // Runs the sampled-data probes in order on the path; the first that accepts
-// sets run.interp.file_kind. When none accepts, file_kind is left as it was.
-void probe_sampled_data(run_state& run, const char* path);
+// stores its kind in kind. When none accepts, kind is left as it was.
+void probe_sampled_data(const char* path, int& kind);
 
 // ------------------------------------------------------------ opening
 
@@ -129,8 +129,8 @@ constexpr int block_values = block_bytes / 2;
 struct recording;
 
 // What describes the open file: the part of a recording that close_sdf puts
-// back to "no recording". The path is run->interp.sdf_path and the kind
-// run->interp.file_kind (both owned by the interpreter, set before open_sdf).
+// back to "no recording". The path and the kind that open_sdf opens are the
+// recording's own (path, kind), set by its owner before each open.
 struct open_recording {
     int sample_count = 0;                          // samples in the recording
     float sample_rate = 0.0f;                      // samples per second
@@ -221,6 +221,10 @@ struct recording : open_recording {
     recording& operator=(const recording&) = delete;
 
     run_state* run;
+    // The file the next open reads and its kind (file_kinds): set before
+    // open_sdf and open_tsd, kept by close_sdf and reset_sdf_state.
+    std::string path;
+    int kind = 0;
     time_step_file tsd;
     // The value that stands for silence in the current recording: 0 for
     // signed, 2^(bits - 1) for unsigned samples. The waveform scan sets it;
@@ -268,9 +272,8 @@ int memory_fetch(recording& rec, int index);
 int block_fetch_run(recording& rec, int first, int n, std::int16_t* out);
 int memory_fetch_run(recording& rec, int first, int n, std::int16_t* out);
 
-// Opens run->interp.sdf_path according to run->interp.file_kind
-// (guess_file_type or probe_sampled_data must have run on this path just
-// before) and fills the recording; a failure leaves no file open (see
+// Opens rec.path according to rec.kind (the kind guess_file_type or
+// probe_sampled_data gave for this path) and fills the recording; a failure leaves no file open (see
 // open_result). A special or empty file is refused (says_all) whatever its
 // kind. Selects the fetch operation, also on failure, for every kind that has
 // a reader. Writes nothing but the sample-rate prompt of ask_sample_rate.
@@ -292,8 +295,8 @@ const char* unreadable_input(const char* path);
 
 // Ends the use of the recording: frees memory_samples, closes descriptor,
 // and puts the open_recording part back to no recording (sample_count 0
-// ...), so that nothing of this file reaches the next. Leaves
-// run->interp.file_kind, read_sample and the rest of the recording alone.
+// ...), so that nothing of this file reaches the next. Leaves rec.path,
+// rec.kind, read_sample and the rest of the recording alone.
 void close_sdf(recording& rec);
 
 // The reset of the whole layer: closes the recording and the time-step file
@@ -353,10 +356,10 @@ bool tsd_header_test(const run_state& run, const std::uint8_t* head, std::size_t
 // Reads and checks the header of rec.tsd.tsd_descriptor into rec.tsd.header,
 // setting step_count, values_per_step and record_bytes. Nothing when the
 // header is good; otherwise the failure of an open of the file
-// (run->interp.sdf_path), which says all.
+// (rec.path), which says all.
 outcome read_tsd_header(recording& rec);
 
-// Opens run->interp.sdf_path as a time-step data file, leaving it open for
+// Opens rec.path as a time-step data file, leaving it open for
 // read_step. A failure closes the file and always carries its message,
 // "ERROR :  can't open PATH" included (says_all). Writes nothing.
 open_result open_tsd(recording& rec);

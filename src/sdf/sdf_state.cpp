@@ -285,14 +285,14 @@ void set_int16_layout(recording& s, std::int64_t offset, int swap)
 open_result open_sdf(recording& rec)
 {
     close_sdf(rec);
-    const sdf_format* f = find_format(rec.run->interp.file_kind);
+    const sdf_format* f = find_format(rec.kind);
     if (f && f->reader) {
         rec.read_sample = f->fetch;
         rec.read_run = f->run;
     }
     // A special or empty file is refused whatever its kind: a special file
     // is never typed by its content, so its kind says nothing.
-    if (const char* why = unreadable_input(rec.run->interp.sdf_path.c_str()))
+    if (const char* why = unreadable_input(rec.path.c_str()))
         return refuse_recording(rec, why);
     if (!f || !f->reader)
         return open_silent_failure();
@@ -305,7 +305,7 @@ open_result open_sdf(recording& rec)
 
 open_result refuse_recording(const recording& rec, const char* why)
 {
-    return open_refused(sdf_fail(sdf_failure::unreadable_recording, rec.run->interp.sdf_path.c_str(), why));
+    return open_refused(sdf_fail(sdf_failure::unreadable_recording, rec.path.c_str(), why));
 }
 
 void note_channel_read(const recording& s)

@@ -27,7 +27,7 @@ int skeleton_probe(const probe_input& in)
 
 open_result read_skeleton(recording& rec)
 {
-    stdio_handle f(std::fopen(rec.run->interp.sdf_path.c_str(), "rb"));
+    stdio_handle f(std::fopen(rec.path.c_str(), "rb"));
     if (!f)
         return open_silent_failure();
     std::uint8_t h[skeleton_header];

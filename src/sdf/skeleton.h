@@ -11,7 +11,7 @@ constexpr int kind_skeleton = 100;
 // Accepts a head that starts with the magic word "SKEL": kind_skeleton, else -1.
 int skeleton_probe(const probe_input& in);
 
-// Opens rec.run->interp.sdf_path: the header gives the rate and the sample
-// count, mono 16-bit little-endian samples follow. A file that is none fails
-// without a word (open_result).
+// Opens rec.path: the header gives the rate and the sample count, mono
+// 16-bit little-endian samples follow. A file that is none fails without a
+// word (open_result).
 open_result read_skeleton(recording& rec);

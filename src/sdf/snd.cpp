@@ -68,7 +68,7 @@ int snd_probe(const probe_input& in)
 
 open_result read_snd(recording& rec)
 {
-    stdio_handle f(std::fopen(rec.run->interp.sdf_path.c_str(), "rb"));
+    stdio_handle f(std::fopen(rec.path.c_str(), "rb"));
     if (!f)
         return open_silent_failure();
     std::uint8_t head[24];

@@ -523,7 +523,7 @@ open_result read_sndfile(recording& rec)
     auto d = std::unique_ptr<sdf_decoder>(new (std::nothrow) sdf_decoder);
     if (!d)
         return open_silent_failure();
-    d->file.reset(std::fopen(rec.run->interp.sdf_path.c_str(), "rb"));
+    d->file.reset(std::fopen(rec.path.c_str(), "rb"));
     if (!d->file)
         return open_silent_failure();
     d->source.file = d->file.get();
@@ -541,7 +541,7 @@ open_result read_sndfile(recording& rec)
             ok = d->find_end(std::min<std::int64_t>(d->info.frames, INT_MAX));
             // Within the bound: all of it now. Beyond: window by window.
             if (ok && d->frames <= rec.memory_bound)
-                ok = d->decode_seekable(rec.run->interp.sdf_path.c_str());
+                ok = d->decode_seekable(rec.path.c_str());
         }
     }
     if (too_long) {

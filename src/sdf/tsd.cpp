@@ -97,7 +97,7 @@ bool accept_header(const run_state& run, header_check c, const tsd_header_t& t)
 // The failure of an open that met the answer c (not good).
 failure open_failure(const recording& rec, header_check c)
 {
-    const char* const path = rec.run->interp.sdf_path.c_str();
+    const char* const path = rec.path.c_str();
     if (c == header_check::not_time_step)
         return sdf_fail(sdf_failure::tsd_not_time_step, path);
     if (c == header_check::bad_format)
@@ -140,7 +140,7 @@ open_result open_tsd(recording& rec)
 {
     time_step_file& s = rec.tsd;
     close_tsd(rec);
-    const char* const path = rec.run->interp.sdf_path.c_str();
+    const char* const path = rec.path.c_str();
     s.tsd_descriptor.reset(std::fopen(path, "rb"));
     if (!s.tsd_descriptor)
         return open_refused(sdf_fail(sdf_failure::tsd_cannot_open, path));

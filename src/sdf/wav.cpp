@@ -187,7 +187,7 @@ int wav_sample_type(const wav_format& w, const char*& why)
 // Why a file typed WAV cannot be read; the caller adds its own line.
 open_result refuse(const recording& rec, const char* why)
 {
-    return open_failed(sdf_fail(sdf_failure::unreadable_wav, rec.run->interp.sdf_path.c_str(), why));
+    return open_failed(sdf_fail(sdf_failure::unreadable_wav, rec.path.c_str(), why));
 }
 
 }  // namespace
@@ -199,7 +199,7 @@ int wav_probe(const probe_input& in)
 
 open_result read_wav(recording& rec)
 {
-    stdio_handle f(std::fopen(rec.run->interp.sdf_path.c_str(), "rb"));
+    stdio_handle f(std::fopen(rec.path.c_str(), "rb"));
     if (!f)
         return open_silent_failure();
     const std::int64_t size = file_size(f.get());

@@ -105,7 +105,7 @@ class Cochlear : public PanelFixture {
     void open(const std::vector<std::vector<float>>& records)
     {
         path_ = write_time_steps(records);
-        run.interp.sdf_path = path_;
+        rec.path = path_;
         ASSERT_TRUE(open_tsd(rec).opened);
         sp.setup.t_end = static_cast<float>(records.size()) * 0.001f;
         scan_stimulus(sp);

@@ -43,7 +43,7 @@ TEST_F(PanelRefusal, BothSpectrographsReturnTheRefusalAndDrawNothing)
     };
     use_recording(std::vector<int>(1000, 0), 10000);
     open_plot(100, 100);
-    run.interp.sdf_path = "tone.wav";
+    rec.path = "tone.wav";
     run.settings.verbose = 1;  // a drawn panel would write its summary
     fpar[fp::xllc] = 0.2f;
     for (auto* spectrograph : {fft_spectrograph, cochlear_spectrograph}) {

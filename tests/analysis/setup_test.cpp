@@ -27,9 +27,7 @@ TEST_F(SetupTest, GeometryInDots)
 {
     recording_of(2.0, 10000, 100);
     sp.page_x = 0.5;
-    run.interp.sdf_path = "speech.wav";
     ASSERT_TRUE(succeeded(panel_setup(ps)));
-    EXPECT_EQ(run.interp.given_path, "speech.wav");
     EXPECT_EQ(sp.setup.dx, 100);
     EXPECT_EQ(sp.setup.panel_left, 125);
     EXPECT_EQ(sp.setup.panel_offset, 75);

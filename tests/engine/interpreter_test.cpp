@@ -18,7 +18,7 @@ class Interpreter : public EngineTest {
             eng.run.arg_words[i] = words[i];
     }
     const float* fpar = eng.run.params.fpar;
-    const interpreter_state_t& interp = eng.run.interp;
+    const interpreter_state_t& interp = eng.interp;
 };
 
 TEST_F(Interpreter, SubstitutionTable)
@@ -225,12 +225,19 @@ TEST_F(Interpreter, StatePathsAfterARun)
     ASSERT_EQ(interp.date_text.size(), 25u);
     EXPECT_EQ(interp.date_text.back(), '\n');
 
-    // A plot job names its recording in given_path from then on.
+    // A plot job names its recording in given_path from then on, and hands
+    // the recording its path, the page its title and date, and the
+    // analysis the name its date stamp shows.
     dir.write("q.mrp", "file a.wav\n");
     run_words({"q.mrp"});
     EXPECT_EQ(interp.sdf_path, "a.wav");
     EXPECT_EQ(interp.given_path, "a.wav");
     EXPECT_EQ(interp.work_path, "q.mrp");
+    EXPECT_EQ(eng.rec.path, "a.wav");
+    EXPECT_EQ(eng.pg.title, "q.mrp");
+    EXPECT_EQ(eng.pg.date_text, interp.date_text);
+    EXPECT_EQ(eng.sp.given_path, "a.wav");
+    EXPECT_FALSE(eng.sp.time_step_file);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ class Template : public EngineTest {
         EngineTest::SetUp();
         dir.write("speech.wav", std::string("RIFF\x80\x00\x01\x02WAVE", 12));
     }
-    const interpreter_state_t& interp = eng.run.interp;
+    const interpreter_state_t& interp = eng.interp;
     const float* fpar = eng.run.params.fpar;
 };
 

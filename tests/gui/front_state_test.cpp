@@ -38,7 +38,7 @@ class FrontState : public testing::Test {
 
     ScratchDir dir;
     front_state_t front;
-    interpreter_state_t& interp = front.eng.run.interp;
+    interpreter_state_t& interp = front.eng.interp;
 };
 
 TEST_F(FrontState, OpenAddsTheTemplateForRecordingsOnly)
@@ -53,7 +53,7 @@ TEST_F(FrontState, OpenAddsTheTemplateForRecordingsOnly)
 TEST_F(FrontState, ExportProposesTheFileWithoutItsExtension)
 {
     interp.work_path = "dir/speech.mrp";
-    EXPECT_EQ(export_proposal(front.eng.run), "dir/speech");
+    EXPECT_EQ(export_proposal(interp), "dir/speech");
     EXPECT_EQ(export_extension(export_postscript), "ps");
     EXPECT_EQ(export_extension(export_emf), "emf");
     EXPECT_EQ(export_extension(export_all_files), "");
@@ -147,7 +147,7 @@ TEST_F(FrontState, EditChoosesTheEditorByTheTypeOfWordZero)
         interp.word0_type = c.word0_type;
         interp.work_path = c.work_path;
         program_call call;
-        const bool edits = edit_call(front.eng.run, call);
+        const bool edits = edit_call(interp, call);
         EXPECT_EQ(edits, !c.program.empty()) << c.work_path;
         if (edits) {
             EXPECT_EQ(call.program, c.program) << c.work_path;

@@ -64,8 +64,8 @@ std::vector<std::int16_t> read_all(const std::string& path)
 {
     run_state run;
     recording rec{run};
-    run.interp.sdf_path = path;
-    guess_file_type(run, path.c_str(), 1);
+    rec.path = path;
+    guess_file_type(run, path.c_str(), 1, rec.kind);
     std::vector<std::int16_t> samples;
     if (!open_sdf(rec).opened)
         return samples;

@@ -201,8 +201,8 @@ TEST_F(Readout, SampleValuesComeFromTheRecording)
     // The file read through a recording apart from the read-outs'.
     run_state run;
     recording rec{run};
-    run.interp.sdf_path = file;
-    guess_file_type(run, file.c_str(), 1);
+    rec.path = file;
+    guess_file_type(run, file.c_str(), 1, rec.kind);
     ASSERT_TRUE(open_sdf(rec).opened);
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(read_sample(rec, 8000 + i), expected[i], 1);

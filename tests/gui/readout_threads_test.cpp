@@ -34,8 +34,8 @@ int sample_of(const std::string& path, int i)
     run_state run;
     run.settings.quiet = true;
     recording rec{run};
-    run.interp.sdf_path = path;
-    guess_file_type(run, path.c_str(), 1);
+    rec.path = path;
+    guess_file_type(run, path.c_str(), 1, rec.kind);
     if (!open_sdf(rec).opened)
         return -1000000;
     const int v = read_sample(rec, i);

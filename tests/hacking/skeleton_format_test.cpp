@@ -27,7 +27,7 @@ TEST_F(SkeletonFormat, IsTypedByItsMagicWordAndReadsBackEverySample)
 {
     const std::string p = write("talk.dat", skeleton_file(8000, fixture_samples, fixture_samples));
     ASSERT_EQ(detect(p), type_sampled_data);
-    EXPECT_EQ(run.interp.file_kind, kind_skeleton);
+    EXPECT_EQ(rec.kind, kind_skeleton);
     ASSERT_TRUE(open_sdf(rec).opened);
     EXPECT_EQ(rec.sample_count, fixture_samples);
     EXPECT_FLOAT_EQ(rec.sample_rate, 8000.0f);
@@ -48,7 +48,7 @@ TEST_F(SkeletonFormat, AnotherMagicWordIsNotTheSkeleton)
     bytes b = skeleton_file(8000, 10, 10);
     b[3] = 'X';
     detect(write("other.dat", b));
-    EXPECT_NE(run.interp.file_kind, kind_skeleton);
+    EXPECT_NE(rec.kind, kind_skeleton);
 }
 
 TEST_F(SkeletonFormat, AWholeRunPlotsIt)

@@ -267,7 +267,7 @@ TEST_F(CochlearPage, GeneratorWritesTheHeaderAndTheModelInBothByteOrders)
         run_state run;
         recording rec{run};
         const time_step_file& tsd_state = rec.tsd;
-        run.interp.sdf_path = dir + "/model.tsd";
+        rec.path = dir + "/model.tsd";
         ASSERT_TRUE(open_tsd(rec).opened);
         EXPECT_EQ(tsd_state.tsd_big_endian, big);
         EXPECT_EQ(tsd_state.header.stimulus_path, "named.wav");

@@ -37,7 +37,7 @@ class PlotJob : public EngineTest {
     const freq_axis_t& freq_axis = eng.sp.freq_axis;
     const setup_results_t& setup = eng.sp.setup;
     const float* freq_positions = eng.sp.freq_positions;
-    const interpreter_state_t& interp = eng.run.interp;
+    const interpreter_state_t& interp = eng.interp;
 };
 
 TEST_F(PlotJob, SummaryLines)
@@ -222,6 +222,8 @@ TEST_F(PlotJob, TimeStepDataTakesItsPlaceAxisFromTheFile)
     EXPECT_NEAR(setup.f_low, 120.0f, 0.01);
     EXPECT_FLOAT_EQ(freq_positions[1], 0.2f);
     EXPECT_EQ(interp.sdf_path, "a.wav") << "the stimulus is plotted beside the model";
+    EXPECT_EQ(eng.rec.path, "a.wav") << "the stimulus was the recording opened last";
+    EXPECT_TRUE(eng.sp.time_step_file) << "the energy panel holds the wnr";
 }
 
 TEST_F(PlotJob, TimeStepDataThatCannotBeReadIsAnError)

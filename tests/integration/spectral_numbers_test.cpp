@@ -80,9 +80,9 @@ TEST_F(SpectralNumbers, TheAnalysisAloneComputesWhatThePageDrawsFrom)
         run.settings.debug_level = 0;
         run.settings.quiet = true;
         run.params = eng.run.params;
-        run.interp.sdf_path = "a.wav";
-        guess_file_type(run, "a.wav", 1);
         recording rec{run};
+        rec.path = "a.wav";
+        guess_file_type(run, "a.wav", 1, rec.kind);
         ASSERT_TRUE(open_sdf(rec));
         spectral_state sp{run, rec};
         ASSERT_FALSE(analysis_setup(sp, layout).has_value());

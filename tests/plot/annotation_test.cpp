@@ -181,9 +181,9 @@ class AnnotationPageTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        interpreter_state_t& interp = eng.run.interp;
-        interp.given_path = interp.title = "notes.mrp";
-        interp.date_text = "Tue Dec 15 06:29:18 2026\n";
+        interpreter_state_t& interp = eng.interp;
+        interp.given_path = interp.title = eng.pg.title = "notes.mrp";
+        interp.date_text = eng.pg.date_text = "Tue Dec 15 06:29:18 2026\n";
         eng.run.settings.device_kind = device_postscript;
         pg.device_init = device_init_of(device_postscript);
     }

@@ -68,7 +68,7 @@ class Axes : public testing::Test {
         sp.setup.f_low = 0, sp.setup.f_high = 8000;
         sp.wave.wave_low = -32768, sp.wave.wave_range = 65536;
         rec.dc_nominal = 0;
-        run.interp.file_type = type_sampled_data;
+        sp.time_step_file = false;
     }
     // Registers the fixed marks, ends the page and returns what was drawn.
     std::vector<rect> draw()

@@ -44,9 +44,8 @@ class CairoDevice : public testing::Test {
     {
         close_output(pg);
         ASSERT_EQ(message_of(open_output(pg, path(d.file).c_str())), "");
-        run.interp.given_path = "notes.mrp";
-        run.interp.title = "notes.mrp";
-        run.interp.date_text = "Tue Dec 15 06:29:18 2026\n";
+        pg.title = "notes.mrp";
+        pg.date_text = "Tue Dec 15 06:29:18 2026\n";
         run.settings.device_kind = d.kind;
         pg.device_init = device_init_of(d.kind);
         plot_open(pg);
@@ -361,7 +360,7 @@ TEST_F(CairoDevice, PdfTitleOfAnyNameKeepsThePage)
     for (const name_case& c : cases) {
         SCOPED_TRACE(c.what);
         open(devices[0]);
-        run.interp.title = c.title;
+        pg.title = c.title;
         ops().dev_fill_rect(pg, 100, 100, 50, 50);
         close();
         EXPECT_EQ(pdf_page_count(path("page.pdf")), 1);

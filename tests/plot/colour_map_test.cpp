@@ -102,8 +102,7 @@ TEST_F(ColourMaps, AssignedByNameOnItsOwnFourCharacters)
 std::string postscript_samples(page_state& pg, int level, int use_color)
 {
     captured_streams streams{pg};
-    pg.run->interp.given_path = "maps.mrp";
-    pg.run->interp.date_text = "Tue Dec 15 06:29:18 2026\n";
+    pg.date_text = "Tue Dec 15 06:29:18 2026\n";
     pg.run->settings.use_color = use_color;
     choose_device(pg, device_postscript);
     plot_open(pg);
@@ -188,8 +187,7 @@ TEST_F(ColourMaps, EmfBrushesTakeTheChosenMap)
 std::string strips_of_two_plots(page_state& pg, int device_kind)
 {
     captured_streams streams{pg};
-    pg.run->interp.given_path = "maps.mrp";
-    pg.run->interp.date_text = "Tue Dec 15 06:29:18 2026\n";
+    pg.date_text = "Tue Dec 15 06:29:18 2026\n";
     pg.run->settings.use_color = 1;
     choose_device(pg, device_kind);
     plot_open(pg);

@@ -79,8 +79,8 @@ class PostScriptTest : public ::testing::Test {
     void SetUp() override { open_postscript(0); }
     void open_postscript(int use_color)
     {
-        run.interp.given_path = run.interp.title = "notes.mrp";
-        run.interp.date_text = "Tue Dec 15 06:29:18 2026\n";
+        pg.title = "notes.mrp";
+        pg.date_text = "Tue Dec 15 06:29:18 2026\n";
         run.settings.use_color = use_color;
         run.settings.device_kind = device_postscript;
         run.settings.device_variant = 3;

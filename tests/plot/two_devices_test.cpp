@@ -143,8 +143,8 @@ class planned_page {
         run.settings.device_variant = plan_.variant;
         run.settings.use_color = plan_.use_color;
         run.params.bpar[bp::cmap] = static_cast<std::int8_t>(plan_.cmap);
-        run.interp.title = plan_.shift == 0 ? "first.mrp" : "second.mrp";
-        run.interp.date_text = "Tue Dec 15 06:29:18 2026\n";
+        pg.title = plan_.shift == 0 ? "first.mrp" : "second.mrp";
+        pg.date_text = "Tue Dec 15 06:29:18 2026\n";
         const std::string path = dir_ + "/page." + plan_.ext;
         ASSERT_EQ(message_of(open_output(pg, path.c_str())), "");
         if (plan_.kind == device_screen)

@@ -59,7 +59,7 @@ struct detect_case {
     int data_only;
     int no_header;
     int type;  // expected result
-    int kind;  // expected run.interp.file_kind
+    int kind;  // expected rec.kind
 };
 
 class Detect : public SdfTest, public ::testing::WithParamInterface<int> {};
@@ -106,12 +106,12 @@ TEST_P(Detect, KindAndType)
     SCOPED_TRACE(c.what);
     const std::string p = c.fixture ? fixture(c.fixture) : write("f", c.content);
     run.settings.no_header = c.no_header;
-    run.interp.file_kind = -1;
+    rec.kind = -1;
     ::testing::internal::CaptureStderr();
-    const int type = guess_file_type(run, p.c_str(), c.data_only);
+    const int type = guess_file_type(run, p.c_str(), c.data_only, rec.kind);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(type, c.type);
-    EXPECT_EQ(run.interp.file_kind, c.kind);
+    EXPECT_EQ(rec.kind, c.kind);
     const std::string line = "guess_file_type: fn=" + p + " ft=" + std::to_string(c.type) + "\n";
     EXPECT_NE(err.find(line), std::string::npos) << err;
 }
@@ -122,7 +122,7 @@ TEST_F(SdfTest, MissingFileIsSampledDataThatDoesNotOpen)
 {
     const std::string p = path("no-such-file");
     EXPECT_EQ(detect(p), 1);
-    EXPECT_EQ(run.interp.file_kind, kind_sdf);
+    EXPECT_EQ(rec.kind, kind_sdf);
     EXPECT_FALSE(open_sdf(rec).opened);
     EXPECT_FALSE(rec.descriptor);
 }
@@ -151,8 +151,8 @@ TEST_F(SdfTest, KindsThatCannotBeReadFailToOpenAndLeaveTheFetch)
 {
     rec.read_sample = memory_fetch;
     for (int kind : {int{kind_mrp}, int{kind_sdf}, int{kind_tsd}, 42}) {
-        run.interp.file_kind = kind;
-        run.interp.sdf_path = fixture("wav-s16.wav");
+        rec.kind = kind;
+        rec.path = fixture("wav-s16.wav");
         EXPECT_FALSE(open_sdf(rec).opened) << kind;
         EXPECT_EQ(rec.read_sample, memory_fetch) << kind;
     }

@@ -54,7 +54,7 @@ TEST_F(SdfTest, AFailedOpenReturnsItsMessageAndWritesNothing)
         SCOPED_TRACE(c.what);
         detect(c.path);
         if (c.kind >= 0)
-            run.interp.file_kind = c.kind;
+            rec.kind = c.kind;
         const std::string before = messages();
         const open_result r = open_sdf(rec);
         EXPECT_FALSE(rec.descriptor);

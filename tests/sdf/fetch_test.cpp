@@ -127,8 +127,8 @@ TEST_F(Fetch, PositionsPastTheEndOfTheFileReadAsSilence)
 {
     open_ramp(600);
     // The file loses its last 10 samples after the open.
-    ASSERT_EQ(::truncate(run.interp.sdf_path.c_str(), 2 * 590), 0);
-    rec.descriptor.reset(std::fopen(run.interp.sdf_path.c_str(), "rb"));
+    ASSERT_EQ(::truncate(rec.path.c_str(), 2 * 590), 0);
+    rec.descriptor.reset(std::fopen(rec.path.c_str(), "rb"));
     rec.dc_nominal = -3;
     ASSERT_EQ(rec.sample_count, 600);
     EXPECT_EQ(read_sample(rec, 589), 1589);
@@ -223,7 +223,7 @@ TEST_F(SdfTest, CloseReleasesTheFileAndTheMemorySamples)
     EXPECT_EQ(rec.memory_samples.size(), 3u);
     close_sdf(rec);
     EXPECT_TRUE(rec.memory_samples.empty());
-    EXPECT_EQ(run.interp.file_kind, kind_lst);
+    EXPECT_EQ(rec.kind, kind_lst);
     ASSERT_TRUE(open(fixture("wav-s16.wav")).opened);
     EXPECT_TRUE(rec.descriptor);
     close_sdf(rec);
@@ -248,8 +248,8 @@ TEST_F(Fetch, StretchReadGivesWhatReadSampleGives)
         close_sdf(rec);
         open_ramp(100010, -20000, big);
         // The file loses its last ten samples after the open.
-        ASSERT_EQ(::truncate(run.interp.sdf_path.c_str(), 2 * 100000), 0);
-        rec.descriptor.reset(std::fopen(run.interp.sdf_path.c_str(), "rb"));
+        ASSERT_EQ(::truncate(rec.path.c_str(), 2 * 100000), 0);
+        rec.descriptor.reset(std::fopen(rec.path.c_str(), "rb"));
         ASSERT_EQ(rec.sample_count, 100010);
         rec.dc_nominal = 77;
         for (const window& w : windows) {
@@ -281,7 +281,7 @@ TEST_F(Fetch, StretchReadOfEveryFixtureOfOurReadersMatchesReadSample)
                            "wav-ulaw.wav", "wav-s16-rf64.wav", "wav-s16-rifx.wav",   "wav-s24-rifx.wav"};
     for (const char* name : names) {
         ASSERT_TRUE(open(fixture(name)).opened) << name;
-        ASSERT_NE(run.interp.file_kind, kind_sndfile) << name;  // decoded files have no stretch read
+        ASSERT_NE(rec.kind, kind_sndfile) << name;  // decoded files have no stretch read
         const int n = rec.sample_count;
         ASSERT_GT(n, 3) << name;
         std::vector<std::int16_t> out(static_cast<std::size_t>(n));

@@ -40,7 +40,7 @@ bytes ils_file(const ils_layout& l)
 TEST_F(SdfTest, IlsRateFromTheHeaderUnlessTheParameterIsSet)
 {
     ASSERT_TRUE(open(write("a.ils", ils_file({}))).opened);
-    EXPECT_EQ(run.interp.file_kind, kind_ils);
+    EXPECT_EQ(rec.kind, kind_ils);
     EXPECT_EQ(rec.sample_rate, 10000);
     EXPECT_EQ(rec.sample_count, 300);
     EXPECT_EQ(rec.data_offset, 512);
@@ -57,7 +57,7 @@ TEST_F(SdfTest, IlsBigEndianSwapsHeaderAndSamples)
     l.exponent = 3;
     l.mantissa = 16;
     ASSERT_TRUE(open(write("b.ils", ils_file(l))).opened);
-    EXPECT_EQ(run.interp.file_kind, kind_ils);
+    EXPECT_EQ(rec.kind, kind_ils);
     EXPECT_EQ(rec.byte_swap, 1);
     EXPECT_EQ(rec.sample_rate, 16000);
     for (int i : {0, 1, 255, 256, 299})
@@ -111,7 +111,7 @@ TEST_F(SdfTest, TokenFiles)
         l.samples = c.samples;
         run.params.fpar[fp::token] = static_cast<float>(c.token);
         const int ok = open(write("t.ils", ils_file(l))).opened ? 1 : 0;
-        EXPECT_EQ(run.interp.file_kind, kind_tok);
+        EXPECT_EQ(rec.kind, kind_tok);
         ASSERT_EQ(ok, c.opens);
         if (!ok)
             continue;
@@ -146,8 +146,8 @@ TEST_F(SdfTest, IlsHeaderShorterThan64WordsIsNotIls)
     bytes b(126, 0);
     set16(b, 124, 0x8300);
     detect(write("short", b));
-    EXPECT_NE(run.interp.file_kind, kind_ils);
-    run.interp.file_kind = kind_ils;
+    EXPECT_NE(rec.kind, kind_ils);
+    rec.kind = kind_ils;
     EXPECT_FALSE(open_sdf(rec).opened);
 }
 
@@ -167,7 +167,7 @@ TEST_F(SdfTest, CsreKeepsItsHeaderRateAndClipsItsCount)
 {
     run.params.fpar[fp::rate] = 8000;
     ASSERT_TRUE(open(write("a.csre", csre_file(100, 10.0f, 100))).opened);
-    EXPECT_EQ(run.interp.file_kind, kind_csre);
+    EXPECT_EQ(rec.kind, kind_csre);
     EXPECT_EQ(rec.sample_rate, 10000);
     EXPECT_EQ(rec.sample_count, 100);
     EXPECT_EQ(rec.data_offset, 516);
@@ -183,13 +183,13 @@ TEST_F(SdfTest, CsreKeepsItsHeaderRateAndClipsItsCount)
 TEST_F(SdfTest, CsreNeedsTheExactMagicAndAWholeHeader)
 {
     detect(write("a", csre_file(10, 10.0f, 0, "CSRE41")));
-    EXPECT_NE(run.interp.file_kind, kind_csre);
+    EXPECT_NE(rec.kind, kind_csre);
     detect(write("b", csre_file(10, 10.0f, 0, "CSRE400")));
-    EXPECT_NE(run.interp.file_kind, kind_csre);
+    EXPECT_NE(rec.kind, kind_csre);
     bytes b = csre_file(10, 10.0f, 0);
     b.resize(515);
     detect(write("c", b));
-    EXPECT_NE(run.interp.file_kind, kind_csre);
+    EXPECT_NE(rec.kind, kind_csre);
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST_F(SdfTest, AFailedOpenLeavesNoRecordingOfTheFileBefore)
         ASSERT_TRUE(open(fixture("wav-s16.wav")).opened);
         ASSERT_EQ(rec.sample_count, fixture_samples);
         const std::string p = c.file.empty() ? path("missing.wav") : write("bad", c.file);
-        run.interp.sdf_path = p;
+        rec.path = p;
         EXPECT_FALSE(open(p).opened);
         expect_no_recording(rec);
     }
@@ -132,18 +132,18 @@ TEST_F(SdfTest, TheIlsReaderTakesTheLayoutFromItsOwnFile)
     run.params.fpar[fp::rate] = 8000;
     run.params.fpar[fp::token] = 3;
     EXPECT_EQ(detect(token), 1);
-    EXPECT_EQ(run.interp.file_kind, kind_tok);
+    EXPECT_EQ(rec.kind, kind_tok);
     EXPECT_EQ(detect(plain_big), 1);
-    run.interp.sdf_path = token;
-    run.interp.file_kind = kind_tok;
+    rec.path = token;
+    rec.kind = kind_tok;
     ASSERT_TRUE(open_sdf(rec).opened);
     EXPECT_EQ(rec.sample_count, 50);
     EXPECT_EQ(rec.data_offset, 512 + 2 * 50 * 2);
     EXPECT_EQ(read_sample(rec, 0), 100);
 
     detect(token);
-    run.interp.sdf_path = plain_big;
-    run.interp.file_kind = kind_ils;
+    rec.path = plain_big;
+    rec.kind = kind_ils;
     ASSERT_TRUE(open_sdf(rec).opened);
     EXPECT_EQ(rec.byte_swap, 1);
     EXPECT_EQ(rec.sample_count, 1000);
@@ -158,8 +158,8 @@ TEST_F(SdfTest, SndDataOffsetMustLieBetweenTheHeaderAndTheEnd)
     } cases[] = {{0, 0}, {4, 0}, {23, 0}, {24, 1}, {44, 1}, {45, 0}};
     for (const auto& c : cases) {
         bytes b = snd_header(c.offset, 20, ramp16(10, 0, true));  // 44 bytes in all
-        run.interp.file_kind = kind_snd;
-        run.interp.sdf_path = write("o.snd", b);
+        rec.kind = kind_snd;
+        rec.path = write("o.snd", b);
         EXPECT_EQ(open_sdf(rec).opened, c.opens != 0) << c.offset;
         if (c.opens) {
             EXPECT_EQ(rec.sample_count, (44 - static_cast<int>(c.offset)) / 2) << c.offset;
@@ -243,8 +243,8 @@ TEST_F(SdfTest, ReadingWhereTheFileHoldsNothingCostsNoRead)
     run.params.fpar[fp::rate] = 8000;
     run.settings.no_header = 1;
     ASSERT_TRUE(open(write("r.raw", ramp16(600))).opened);
-    ASSERT_EQ(::truncate(run.interp.sdf_path.c_str(), 2 * 300), 0);  // blocks 0 and a part of 1 are left
-    counted c{std::fopen(run.interp.sdf_path.c_str(), "rb")};
+    ASSERT_EQ(::truncate(rec.path.c_str(), 2 * 300), 0);  // blocks 0 and a part of 1 are left
+    counted c{std::fopen(rec.path.c_str(), "rb")};
     cookie_io_functions_t io = {
         .read = counted_read, .write = nullptr, .seek = counted_seek, .close = nullptr};
     rec.descriptor.reset(fopencookie(&c, "rb", io));
@@ -277,9 +277,9 @@ struct own_recording {
     // Types and opens the path as a data file, the detection line swallowed.
     open_result open(const std::string& p)
     {
-        run.interp.sdf_path = p;
+        rec.path = p;
         ::testing::internal::CaptureStderr();
-        guess_file_type(run, p.c_str(), 1);
+        guess_file_type(run, p.c_str(), 1, rec.kind);
         (void)::testing::internal::GetCapturedStderr();
         return open_sdf(rec);
     }

@@ -32,7 +32,7 @@ TEST_F(SdfTest, AsciiLists)
         SCOPED_TRACE(c.what);
         answer("4000\n");
         ASSERT_TRUE(open(write_text("l.txt", c.text)).opened);
-        EXPECT_EQ(run.interp.file_kind, kind_lst);
+        EXPECT_EQ(rec.kind, kind_lst);
         EXPECT_FALSE(rec.descriptor);
         EXPECT_EQ(rec.sample_rate, c.rate);
         ASSERT_EQ(rec.sample_count, static_cast<int>(c.samples.size()));
@@ -86,7 +86,7 @@ TEST_F(SdfTest, HeaderlessGeometry)
         run.params.fpar[fp::head] = c.head;
         run.params.fpar[fp::tail] = c.tail;
         ASSERT_TRUE(open(write("h.raw", bytes(static_cast<std::size_t>(c.file_bytes), 1))).opened);
-        EXPECT_EQ(run.interp.file_kind, kind_noh);
+        EXPECT_EQ(rec.kind, kind_noh);
         EXPECT_EQ(rec.sample_count, c.sample_count);
         EXPECT_EQ(rec.data_offset, c.data_offset);
         EXPECT_EQ(rec.sample_type, sample_int16);
@@ -104,8 +104,8 @@ TEST_F(SdfTest, HeaderlessByteOrderRateAndTinyFiles)
     EXPECT_EQ(read_sample(rec, 0), 0x0103);
     EXPECT_EQ(messages(), "samples/second: ");
     // Not even one 16-bit word: the reader fails.
-    run.interp.sdf_path = write("one", bytes(1, 7));
-    run.interp.file_kind = kind_noh;
+    rec.path = write("one", bytes(1, 7));
+    rec.kind = kind_noh;
     EXPECT_FALSE(open_sdf(rec).opened);
     EXPECT_FALSE(rec.descriptor);
 }

@@ -41,7 +41,7 @@ TEST_P(MatProducer, ReadsTheSignalAtTheRateBeforeIt)
 {
     const scipy_case& c = GetParam();
     ASSERT_TRUE(open(fixture(c.file)).opened);
-    EXPECT_EQ(run.interp.file_kind, kind_mat);
+    EXPECT_EQ(rec.kind, kind_mat);
     EXPECT_EQ(rec.sample_type, c.sample_type);
     EXPECT_EQ(rec.sample_count, fixture_samples);
     EXPECT_EQ(rec.sample_rate, 8000.0f);
@@ -110,7 +110,7 @@ TEST_P(MatChannels, ReadsTheFirstChannel)
     const channels_case& c = GetParam();
     SCOPED_TRACE(c.producer);
     ASSERT_TRUE(open(fixture(c.file)).opened);
-    EXPECT_EQ(run.interp.file_kind, kind_mat);
+    EXPECT_EQ(rec.kind, kind_mat);
     EXPECT_EQ(messages(), c.listing);
     EXPECT_EQ(rec.channels, c.channels);
     EXPECT_EQ(rec.sample_count, fixture_samples);
@@ -172,7 +172,7 @@ TEST_F(SdfTest, MatFileWithoutARecordingSaysSoInOneLine)
     // SciPy's text, complex, sparse, uint8 and 20 by 20 matrices.
     const std::string p = fixture("mat-none.mat");
     EXPECT_EQ(detect(p), 1);
-    EXPECT_EQ(run.interp.file_kind, kind_mat);
+    EXPECT_EQ(rec.kind, kind_mat);
     run.params.fpar[fp::rate] = 8000;
     expect_unreadable(open_sdf(rec),
                       "can't read " + p +
@@ -193,7 +193,7 @@ TEST_F(SdfTest, MatBigEndianFile)
     const bytes f = cat(matrix(1000, 1, 1, 0, "rate", doubles({11025}, true), true),
                         matrix(1000, 4, 1, 0, "x", doubles({0.5, -1.0, 0.25, 0}, true), true));
     ASSERT_TRUE(open(write("be.mat", f)).opened);
-    EXPECT_EQ(run.interp.file_kind, kind_mat);
+    EXPECT_EQ(rec.kind, kind_mat);
     EXPECT_EQ(rec.byte_swap, 1);
     EXPECT_EQ(rec.sample_rate, 11025);
     EXPECT_EQ(read_sample(rec, 0), 16383);
@@ -260,7 +260,7 @@ TEST_F(SdfTest, MatHeaderTest)
     };
     for (const auto& c : cases) {
         detect(write("h.mat", c.file));
-        EXPECT_EQ(run.interp.file_kind == kind_mat, c.mat) << c.what;
+        EXPECT_EQ(rec.kind == kind_mat, c.mat) << c.what;
     }
 }
 
@@ -276,8 +276,8 @@ TEST_F(SdfTest, MatReaderFailsOnFieldsOutsideTheFile)
     const bytes failing[] = {long_name, huge, negative, precision, no_recording};
     int n = 0;
     for (const bytes& f : failing) {
-        run.interp.sdf_path = write("bad" + std::to_string(n++) + ".mat", f);
-        run.interp.file_kind = kind_mat;
+        rec.path = write("bad" + std::to_string(n++) + ".mat", f);
+        rec.kind = kind_mat;
         EXPECT_FALSE(open_sdf(rec).opened) << n;
         EXPECT_FALSE(rec.descriptor) << n;
     }

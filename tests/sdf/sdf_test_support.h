@@ -229,8 +229,8 @@ class SdfTest : public ::testing::Test {
     int detect(const std::string& p)
     {
         ::testing::internal::CaptureStderr();
-        run.interp.sdf_path = p;
-        const int type = guess_file_type(run, p.c_str(), 1);
+        rec.path = p;
+        const int type = guess_file_type(run, p.c_str(), 1, rec.kind);
         last_stderr_ = ::testing::internal::GetCapturedStderr();
         return type;
     }

@@ -30,7 +30,7 @@ TEST_P(AuProducer, ReadsTheSignalInItsByteOrder)
 {
     const au_case& c = GetParam();
     ASSERT_TRUE(open(fixture(c.file)).opened);
-    EXPECT_EQ(run.interp.file_kind, kind_snd);
+    EXPECT_EQ(rec.kind, kind_snd);
     EXPECT_EQ(rec.byte_swap, c.byte_swap);
     EXPECT_EQ(rec.sample_type, c.sample_type);
     EXPECT_EQ(rec.sample_count, fixture_samples);
@@ -123,7 +123,7 @@ TEST_F(SdfTest, SndEncodingsWithoutASampleTypeGoOnToTheNextProbes)
     } cases[] = {{0, kind_noh}, {8, kind_noh}, {23, kind_sndfile}, {0xFFFFFFFF, kind_noh}};
     for (const auto& c : cases) {
         detect(write("e.snd", snd_file(true, 24, 20, c.encoding, 8000, 1, ramp16(10))));
-        EXPECT_EQ(run.interp.file_kind, c.kind) << c.encoding;
+        EXPECT_EQ(rec.kind, c.kind) << c.encoding;
     }
 }
 

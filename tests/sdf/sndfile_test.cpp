@@ -42,8 +42,8 @@ void read_in_any_order(recording& rec, const std::string& path)
 {
     run_state& run = *rec.run;
     ASSERT_TRUE(open_sdf(rec).opened) << path;
-    EXPECT_EQ(run.interp.file_kind, kind_sndfile);
-    EXPECT_STREQ(file_kind_name(run.interp.file_kind), "SNDFILE");
+    EXPECT_EQ(rec.kind, kind_sndfile);
+    EXPECT_STREQ(file_kind_name(rec.kind), "SNDFILE");
     EXPECT_EQ(rec.sample_count, fixture_samples);
     EXPECT_EQ(rec.sample_rate, 8000.0f);
     EXPECT_EQ(rec.sample_type, sample_int16);
@@ -101,7 +101,7 @@ TEST_P(FloatData, IsScaledToSixteenBits)
     for (std::int64_t bound : {rec.memory_bound, std::int64_t{100}}) {
         memory_bound_of limit(rec, bound);
         ASSERT_TRUE(open(fixture(c.file)).opened);
-        EXPECT_EQ(run.interp.file_kind, kind_sndfile);
+        EXPECT_EQ(rec.kind, kind_sndfile);
         ASSERT_EQ(rec.sample_count, fixture_samples);
         for (int i = 0; i < fixture_samples; ++i)
             ASSERT_EQ(read_sample(rec, i), std::lrint(fixture_signal(i) * 32767.0 / 32768.0)) << i;
@@ -161,7 +161,7 @@ TEST_P(Lossy, ReadsTheTonesWithinTheCodecsLoss)
 {
     const lossy_case& c = GetParam();
     ASSERT_TRUE(open(fixture(c.file)).opened);
-    EXPECT_EQ(run.interp.file_kind, c.kind);
+    EXPECT_EQ(rec.kind, c.kind);
     EXPECT_EQ(rec.sample_rate, 8000.0f);
     const int n = rec.sample_count;
     ASSERT_GE(n, 8000);
@@ -208,12 +208,12 @@ TEST_F(SdfTest, OurOwnProbesKeepTheirFilesAndHeaderlessStaysLast)
                 {"mat-f64.mat", kind_mat}};
     for (const auto& c : ours) {
         detect(fixture(c.file));
-        EXPECT_EQ(run.interp.file_kind, c.kind) << c.file;
+        EXPECT_EQ(rec.kind, c.kind) << c.file;
     }
     // -nh takes a FLAC file as headerless data.
     run.settings.no_header = 1;
     EXPECT_EQ(detect(fixture("flac-s16.flac")), 7);
-    EXPECT_EQ(run.interp.file_kind, kind_noh);
+    EXPECT_EQ(rec.kind, kind_noh);
     run.settings.no_header = 0;
     // Data that only looks like the start of an MP3 frame, or of nothing the
     // library knows, stays headerless, and the decoder's notes stay off
@@ -222,7 +222,7 @@ TEST_F(SdfTest, OurOwnProbesKeepTheirFilesAndHeaderlessStaysLast)
     sync.resize(4000, 0);
     for (const bytes& b : {sync, ramp16(2000, -1000), bytes(3000, 0xFF)}) {
         detect(write("raw", b));
-        EXPECT_EQ(run.interp.file_kind, kind_noh);
+        EXPECT_EQ(rec.kind, kind_noh);
         EXPECT_EQ(last_stderr_.find("Note"), std::string::npos) << last_stderr_;
     }
 }
@@ -265,7 +265,7 @@ TEST_F(SdfTest, ALongRecordingIsDecodedInPartsThatJoinExactly)
     }
     sf_close(out);
     ASSERT_TRUE(open(p).opened);
-    EXPECT_EQ(run.interp.file_kind, kind_sndfile);
+    EXPECT_EQ(rec.kind, kind_sndfile);
     ASSERT_EQ(rec.sample_count, frames);
     EXPECT_EQ(rec.sample_rate, 16000.0f);
     for (int i = 0; i < frames; ++i)
@@ -284,7 +284,7 @@ TEST_F(SdfTest, ACodecThatCannotSeekIsRefusedBeyondTheMemoryBound)
             "can't read " + p +
                 ": more than 5000 samples to decode into memory; convert it to FLAC or WAV to plot it\n",
             true);
-        EXPECT_EQ(run.interp.file_kind, kind_sndfile);
+        EXPECT_EQ(rec.kind, kind_sndfile);
         EXPECT_EQ(messages(), before);
         EXPECT_FALSE(rec.decoder);
         EXPECT_EQ(rec.sample_count, 0);
@@ -303,7 +303,7 @@ TEST_F(SdfTest, ACodecHeaderClaimingMoreThanTheFileHoldsCountsWhatItHolds)
     for (int k = 0; k < 4; ++k)
         b[22 + k] = static_cast<std::uint8_t>(claimed >> (24 - 8 * k));
     ASSERT_TRUE(open(write("long.flac", b)).opened);
-    EXPECT_EQ(run.interp.file_kind, kind_sndfile);
+    EXPECT_EQ(rec.kind, kind_sndfile);
     EXPECT_EQ(rec.sample_count, fixture_samples);
     for (int i = 0; i < fixture_samples; ++i)
         ASSERT_EQ(read_sample(rec, i), fixture_signal(i)) << i;
@@ -317,7 +317,7 @@ TEST_F(SdfTest, ACodecFileCutShortReadsWhatItHolds)
     ASSERT_FALSE(whole.empty());
     whole.resize(whole.size() - 400);  // 200 samples fewer
     ASSERT_TRUE(open(write("cut.w64", whole)).opened);
-    EXPECT_EQ(run.interp.file_kind, kind_sndfile);
+    EXPECT_EQ(rec.kind, kind_sndfile);
     ASSERT_GE(rec.sample_count, 400);
     for (int i = 0; i < 400; ++i)
         ASSERT_EQ(read_sample(rec, i), fixture_signal(i)) << i;

@@ -50,7 +50,7 @@ class Tsd : public SdfTest {
   protected:
     open_result open_file(const tsd_layout& l)
     {
-        run.interp.sdf_path = write("t.tsd", tsd_file(l));
+        rec.path = write("t.tsd", tsd_file(l));
         return open_tsd(rec);
     }
 };
@@ -62,7 +62,7 @@ TEST_F(Tsd, BothByteOrdersReadTheSameRecords)
         tsd_layout l;
         l.big = big;
         EXPECT_EQ(detect(write("d.tsd", tsd_file(l))), 2);
-        EXPECT_EQ(run.interp.file_kind, kind_tsd);
+        EXPECT_EQ(rec.kind, kind_tsd);
         ASSERT_TRUE(open_file(l).opened);
         EXPECT_EQ(rec.tsd.tsd_big_endian, big ? 1 : 0);
         EXPECT_EQ(rec.tsd.values_per_step, 4);
@@ -136,7 +136,7 @@ TEST_F(Tsd, HeaderRejections)
         // The detection writes the complaint and goes on to the other types.
         const std::string before = messages();
         detect(write("r.tsd", tsd_file(c.layout)));
-        EXPECT_NE(run.interp.file_kind, kind_tsd);
+        EXPECT_NE(rec.kind, kind_tsd);
         EXPECT_EQ(messages().substr(before.size()), c.message);
         // An open returns it, followed by the line of the failed open.
         const std::string detected = messages();
@@ -164,7 +164,7 @@ TEST_F(Tsd, FieldsOutsideTheFileFailTheOpen)
     }
     bytes b = tsd_file(far_offset);
     set16(b, 4, 30000);
-    run.interp.sdf_path = write("far.tsd", b);
+    rec.path = write("far.tsd", b);
     expect_unreadable(open_tsd(rec), "ERROR :  can't open " + path("far.tsd") + "\n", true);
     EXPECT_EQ(messages(), "");
     // A stimulus path that fills its 80 bytes is taken whole, and no further.
@@ -181,7 +181,7 @@ TEST_F(Tsd, MissingOrEmptyFileIsNoTimeStepFile)
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(is_tsd_file(run, write("empty", {}).c_str()));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    run.interp.sdf_path = path("missing");
+    rec.path = path("missing");
     expect_unreadable(open_tsd(rec), "ERROR :  can't open " + path("missing") + "\n", true);
     EXPECT_EQ(messages(), "");
 }

@@ -55,7 +55,7 @@ TEST_P(WavProducer, ReadsTheSignalAtTheHeaderRate)
 {
     const producer_case& c = GetParam();
     ASSERT_TRUE(open(fixture(c.file)).opened);
-    EXPECT_EQ(run.interp.file_kind, kind_wav);
+    EXPECT_EQ(rec.kind, kind_wav);
     EXPECT_EQ(rec.sample_type, c.sample_type);
     EXPECT_EQ(rec.sample_count, fixture_samples);
     EXPECT_EQ(rec.sample_rate, 8000.0f);
@@ -201,7 +201,7 @@ TEST_F(SdfTest, WavFilesThatCannotBeReadSaySo)
         SCOPED_TRACE(c.what);
         const std::string p = write("bad.wav", c.file);
         EXPECT_EQ(detect(p), 1);
-        EXPECT_EQ(run.interp.file_kind, kind_wav);
+        EXPECT_EQ(rec.kind, kind_wav);
         const std::string before = messages();
         expect_unreadable(open_sdf(rec), "can't read WAV file " + p + ": " + c.reason + "\n", false);
         EXPECT_FALSE(rec.descriptor);
@@ -408,7 +408,7 @@ TEST_F(SdfTest, WavSixtyFourBitForms)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(open(write("w.wav", c.file)).opened);
-        EXPECT_EQ(run.interp.file_kind, kind_wav);
+        EXPECT_EQ(rec.kind, kind_wav);
         ASSERT_EQ(rec.sample_count, c.count);
         for (int i = 0; i < c.count; ++i)
             ASSERT_EQ(read_sample(rec, i), fixture_signal(i)) << i;
@@ -434,7 +434,7 @@ TEST_F(SdfTest, RifxBuiltFromItsLayoutIsBigEndianThroughout)
     put32(b, static_cast<std::uint32_t>(data.size()), true);
     b = cat(b, data);
     ASSERT_TRUE(open(write("x.wav", b)).opened);
-    EXPECT_EQ(run.interp.file_kind, kind_wav);
+    EXPECT_EQ(rec.kind, kind_wav);
     EXPECT_EQ(rec.sample_rate, 11025.0f);
     ASSERT_EQ(rec.sample_count, 300);
     for (int i = 0; i < 300; ++i)

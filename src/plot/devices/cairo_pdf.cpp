@@ -50,7 +50,7 @@ cairo_status_t pdf_write(void* closure, const unsigned char* data, unsigned int 
     return CAIRO_STATUS_SUCCESS;
 }
 
-// The interpreter's date ("Tue Dec 15 06:29:18 2026") as ISO 8601, so that
+// The page's date ("Tue Dec 15 06:29:18 2026") as ISO 8601, so that
 // the file carries the run's date rather than the moment it was written.
 // Empty when the text does not parse.
 std::string iso_date(const std::string& date_text)
@@ -121,7 +121,6 @@ std::string metadata_text(const std::string& text)
 bool begin_document(page_state& pg, const page_frame& frame)
 {
     pdf_data& pdf = pdf_of(pg);
-    const interpreter_state_t& interp = pg.run->interp;
     pdf.document = cairo_pdf_surface_create_for_stream(pdf_write, &pdf, frame.width, frame.height);
     if (outcome checked = cairo_page_check(pdf.document, "PDF")) {
         set_fault(pg, std::move(*checked));
@@ -129,10 +128,9 @@ bool begin_document(page_state& pg, const page_frame& frame)
         pdf.document = nullptr;
         return false;
     }
-    cairo_pdf_surface_set_metadata(pdf.document, CAIRO_PDF_METADATA_TITLE,
-                                   metadata_text(interp.title).c_str());
+    cairo_pdf_surface_set_metadata(pdf.document, CAIRO_PDF_METADATA_TITLE, metadata_text(pg.title).c_str());
     cairo_pdf_surface_set_metadata(pdf.document, CAIRO_PDF_METADATA_CREATOR, creator);
-    const std::string date = iso_date(interp.date_text);
+    const std::string date = iso_date(pg.date_text);
     if (!date.empty())
         cairo_pdf_surface_set_metadata(pdf.document, CAIRO_PDF_METADATA_CREATE_DATE, date.c_str());
     return true;

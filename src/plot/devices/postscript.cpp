@@ -172,11 +172,10 @@ void begin_drawing(page_state& pg)
 {
     postscript_data& ps = ps_of(pg);
     if (!ps.header_written) {
-        const interpreter_state_t& interp = pg.run->interp;
-        std::string date = "%%CreationDate: " + interp.date_text;
+        std::string date = "%%CreationDate: " + pg.date_text;
         if (date.empty() || date.back() != '\n')
             date += '\n';
-        ps.header_start = "%!PS-Adobe-2.0 EPSF-2.0\n%%Title: " + header_text(interp.title) +
+        ps.header_start = "%!PS-Adobe-2.0 EPSF-2.0\n%%Title: " + header_text(pg.title) +
                           "\n%%Creator: " + std::string(version_text, version_length) + "\n" + date;
         ps.header_head = ps.header_start + (ps.crop ? cropped_box_line(pg, ps) : page_box) + "\n";
         put(pg, prologue, sizeof prologue - 1);
