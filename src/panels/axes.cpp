@@ -299,8 +299,7 @@ void draw_axes(panel_state& ps, int mode)
         }
     }
     if (bpar[bp::elabel])
-        panel_title(ps, fpar[fp::ellc] + 0.5 * fpar[fp::elen],
-                    ps.sp->time_step_file ? "wnr" : "energy");
+        panel_title(ps, fpar[fp::ellc] + 0.5 * fpar[fp::elen], ps.sp->time_step_file ? "wnr" : "energy");
     if (bpar[bp::wlabel])
         panel_title(ps, fpar[fp::wllc] + 0.5 * fpar[fp::wlen], "waveform");
     axis.number_right = -HUGE_VAL;  // the panel's first number always stands
