@@ -1,7 +1,7 @@
 // What every layer of an engine reads: the run settings and the argument
-// words, the status of a run, the file types (the kinds are the sampled-data
-// subsystem's, sdf.h) and the interpreter's current paths, gathered in one
-// run_state with the parameter store.
+// words, the status of a run and the parameter store, gathered in one
+// run_state, and the file types (the kinds are the sampled-data subsystem's,
+// sdf.h). The interpreter's paths are the engine's (engine.h).
 #pragma once
 
 #include <cstdio>
@@ -46,7 +46,7 @@ struct run_status {
     long first_error_end = -1;
 };
 
-// ------------------------------------------------------------ files and paths
+// ------------------------------------------------------------ file types
 
 enum file_types : int {
     type_parameter_file = 0,
