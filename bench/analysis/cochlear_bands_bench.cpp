@@ -102,7 +102,7 @@ void bm_cochlear_column(benchmark::State& state)
     sp.stimulus.channel_high = 1;
     int step = 0;  // the middle of each 1 ms time step in turn, or always step 0
     for (auto _ : state) {
-        cochlear_column(ps, (step + 0.5) * 0.001);
+        cochlear_column(s.ps, (step + 0.5) * 0.001);
         if (new_step)
             step = (step + 1) % 1000;
         benchmark::DoNotOptimize(sp.spectrograph.grey_column);
