@@ -66,7 +66,7 @@ void map_record(spectral_state& sp, const float* record, int n)
 
 void cochlear_levels(spectral_state& sp, double x)
 {
-    const tsd_state_t& tsd = sp.rec->tsd;
+    const time_step_file& tsd = sp.rec->tsd;
     const int n = shown_bin_count(sp);
     unsigned char* grey = sp.spectrograph.grey_column;
     // A time step that is not a number or lies outside the file is white.
@@ -87,7 +87,7 @@ void cochlear_levels(spectral_state& sp, double x)
 trace_segment stimulus_trace_step(spectral_state& sp, int c)
 {
     cochlear_state_t& cochlear = sp.cochlear;
-    tsd_state_t& tsd = sp.rec->tsd;
+    time_step_file& tsd = sp.rec->tsd;
     const setup_results_t& setup = sp.setup;
     if (c == 0) {
         cochlear.trace_row = 0;

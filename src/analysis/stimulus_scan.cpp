@@ -22,7 +22,7 @@ float usable(float v)
 
 void scan_stimulus(spectral_state& sp)
 {
-    tsd_state_t& tsd = sp.rec->tsd;
+    time_step_file& tsd = sp.rec->tsd;
     stimulus_scan_t& stimulus = sp.stimulus;
     const setup_results_t& setup = sp.setup;
     float step = tsd.step_seconds;

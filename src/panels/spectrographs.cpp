@@ -37,7 +37,7 @@ void cochlear_summary(panel_state& ps, int w, float fs)
 {
     const spectral_state& sp = *ps.sp;
     std::FILE* out = sp.run->settings.message_stream;
-    const tsd_state_t& tsd = sp.rec->tsd;
+    const time_step_file& tsd = sp.rec->tsd;
     const float* abc = tsd.header.map_constants;
     std::fprintf(out, "Cochlear spectrograph           ");
     std::fprintf(out, "stimulus file: %s \n", sp.rec->path.c_str());

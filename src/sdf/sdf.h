@@ -199,7 +199,6 @@ struct time_step_file {
     float first_value = 0.0f;        // value 0 of the record read last
     tsd_header_t header;
 };
-using tsd_state_t = time_step_file;
 
 // The token directory of an ILS token file, met by the last header read.
 struct token_directory {
