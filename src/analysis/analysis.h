@@ -207,10 +207,8 @@ outcome allocate_analysis_buffers(spectral_state& sp);
 // In-place forward real FFT of n values, n a power of two from 2 to 32768.
 // Result: x[0] = X_0, x[1] = X_{n/2}, x[2k], x[2k+1] = Re, Im X_k for
 // k = 1 .. n/2 - 1, with X_k = sum x_t exp(-2 pi i k t / n), unnormalised.
-// Returns 0, or 1 leaving x untouched for any other n (or when its work area
-// cannot be allocated). This form makes a work area for the call.
-int fft_real(float* x, int n);
-// The same in the given work areas, which grow to n when shorter.
+// Works in the given work areas, which grow to n when shorter. Returns 0, or
+// 1 leaving x untouched for any other n (or when the work areas cannot grow).
 int fft_real(fft_work& work, float* x, int n);
 // Grows work to hold transforms of n values; false when it cannot be allocated.
 bool reserve_fft_work(fft_work& work, int n);

@@ -602,9 +602,3 @@ int fft_real(fft_work& work, float* x, int n)
 {
     return fft_real_in(work, cpu_supported(), x, n);
 }
-
-int fft_real(float* x, int n)
-{
-    fft_work work;
-    return fft_real_in(work, cpu_supported(), x, n);
-}

@@ -60,8 +60,9 @@ std::vector<float> transform(const std::vector<float>& in)
 {
     std::vector<float> buf(in);
     buf.push_back(sentinel);
+    fft_work work;
     int n = static_cast<int>(in.size());
-    EXPECT_EQ(fft_real(buf.data(), n), 0);
+    EXPECT_EQ(fft_real(work, buf.data(), n), 0);
     EXPECT_EQ(buf.back(), sentinel) << "write past the end, n=" << n;
     buf.pop_back();
     return buf;
@@ -117,15 +118,16 @@ TEST(FftReal, ToneLandsInItsBinWithTheForwardSign)
 
 TEST(FftReal, UnsupportedLengthsLeaveTheDataUntouched)
 {
+    fft_work work;
     for (int n : {-4, 0, 1, 3, 6, 12, 100, 32769, 65536}) {
         std::vector<float> x(70000);
         for (size_t i = 0; i < x.size(); ++i)
             x[i] = static_cast<float>(i % 17);
         std::vector<float> before = x;
-        EXPECT_EQ(fft_real(x.data(), n), 1) << n;
+        EXPECT_EQ(fft_real(work, x.data(), n), 1) << n;
         EXPECT_EQ(x, before) << n;
     }
-    EXPECT_EQ(fft_real(nullptr, 8), 1);
+    EXPECT_EQ(fft_real(work, nullptr, 8), 1);
 }
 
 // Random data at every length from 2 to 32768. The L2 error of a radix-2/4
@@ -175,8 +177,9 @@ TEST(FftReal, EveryVectorPathGivesTheSameBits)
                            : kind == 1 ? (i % 7 < 3 ? 0.0f : any(random))
                                        : (i == 1 ? 1.0f : 0.0f);
             std::vector<float> four = input, eight = input, chosen = input;
+            fft_work work;
             ASSERT_EQ(fft_real(cpu_features{}, four.data(), n), 0);
-            ASSERT_EQ(fft_real(chosen.data(), n), 0);
+            ASSERT_EQ(fft_real(work, chosen.data(), n), 0);
             EXPECT_EQ(std::memcmp(four.data(), chosen.data(), four.size() * sizeof(float)), 0)
                 << n << " " << kind;
             if (!have_eight)
