@@ -157,6 +157,14 @@ void report_failed_open(engine& eng, const open_result& opening, const failure& 
     report(eng, own);
 }
 
+// The recording, given the interpreter's current file and kind to open.
+recording& aimed_recording(engine& eng)
+{
+    eng.rec.path = eng.interp.sdf_path;
+    eng.rec.kind = eng.interp.file_kind;
+    return eng.rec;
+}
+
 // Opens the inputs; false, after the failure is reported, when the job cannot
 // go on. A file the run writes is refused as an input: the run would replace
 // it.
@@ -167,9 +175,7 @@ bool open_inputs(engine& eng, int type)
     if (type == type_time_step) {
         if (report(eng, note_input_file(eng.pg, interp.sdf_path)))
             return false;
-        eng.rec.path = interp.sdf_path;
-        eng.rec.kind = interp.file_kind;
-        const open_result steps = open_tsd(eng.rec);
+        const open_result steps = open_tsd(aimed_recording(eng));
         if (!steps) {
             report_failed_open(eng, steps,
                                engine_fail_with(engine_failure::no_time_step_file, interp.sdf_path.c_str()));
@@ -183,9 +189,7 @@ bool open_inputs(engine& eng, int type)
             close_tsd(eng.rec);
             return false;
         }
-        eng.rec.path = interp.sdf_path;
-        eng.rec.kind = interp.file_kind;
-        const open_result stimulus = open_sdf(eng.rec);
+        const open_result stimulus = open_sdf(aimed_recording(eng));
         if (!stimulus) {
             report_failed_open(eng, stimulus,
                                engine_fail_with(engine_failure::no_stimulus_file, interp.sdf_path.c_str()));
@@ -202,9 +206,7 @@ bool open_inputs(engine& eng, int type)
         close_sdf(eng.rec);
         return false;
     }
-    eng.rec.path = interp.sdf_path;
-    eng.rec.kind = interp.file_kind;
-    const open_result opening = open_sdf(eng.rec);
+    const open_result opening = open_sdf(aimed_recording(eng));
     if (!opening) {
         report_failed_open(eng, opening, engine_fail_with(engine_failure::no_file, interp.sdf_path.c_str()));
         if (opening.says_all)
