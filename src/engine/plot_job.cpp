@@ -141,19 +141,17 @@ void sampled_data_axis(spectral_state& sp)
 }
 
 // A failed open of a recording or a time-step file: the reader's failure,
-// then the caller's own line, unless the reader's message says all. The
-// status is recorded with the last line written, so that the run's first
-// error ends where it always has.
-void report_failed_open(engine& eng, const open_result& opening, const failure& own)
+// then the caller's own line, unless the reader's message says all. The two
+// are reported as one, so that the run's first error ends after both, where
+// it always has.
+void report_failed_open(engine& eng, const open_result& opening, failure own)
 {
-    if (opening.says_all && opening.failure) {
+    if (opening.failure && opening.says_all) {
         report(eng, opening.failure);
         return;
     }
-    if (opening.failure) {
-        const std::string& text = opening.failure->message;
-        std::fwrite(text.data(), 1, text.size(), eng.run.settings.message_stream);
-    }
+    if (opening.failure)
+        own.message.insert(0, opening.failure->message);
     report(eng, own);
 }
 
