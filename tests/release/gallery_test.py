@@ -60,7 +60,7 @@ class Gallery(unittest.TestCase):
     def test_each_example_plots_cleanly_with_the_pages_shown(self):
         env = {k: v for k, v in os.environ.items() if k != "MIRANO"}
         with tempfile.TemporaryDirectory() as work:
-            for pattern in ("*.mrp", "*.wav", "*.tsd"):
+            for pattern in ("*.mrp", "*.wav", "*.tsd", "*.TextGrid"):
                 for f in glob.glob(str(EXAMPLES / pattern)):
                     shutil.copy(f, work)
             for name, words in gallery():
