@@ -17,6 +17,7 @@ namespace {
 constexpr double row_in_sizes = 3.0;  // a row's height in annotation sizes
 constexpr double gap = 0.03;          // inches between the time ticks and the first row
 constexpr double least_shrink = 0.6;  // a label shrinks to this part of its size, then is clipped
+constexpr double fit_slack = 1e-6;    // inches: a label shrunk to its room's width fits it
 
 // Where the panel's columns stand and the time of each.
 struct panel_columns {
@@ -68,10 +69,10 @@ void fitted_label(page_state& pg, double x, double y, std::string text, double r
             c = ' ';  // a label over several lines is set on one
     text_size(pg, size);
     const double w = width_of(pg, text);
-    if (w > room) {
+    if (w > room + fit_slack) {
         const double shrunk = std::max(least_shrink, room / w) * size;
         text_size(pg, shrunk);
-        while (!text.empty() && width_of(pg, text) > room) {
+        while (!text.empty() && width_of(pg, text) > room + fit_slack) {
             std::size_t cut = text.size() - 1;
             while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
                 --cut;
@@ -145,12 +146,13 @@ void point_row(panel_state& ps, const tier_frame& f, const tier& t, int bottom, 
     }
 }
 
-// The columns of the boundaries and points of every tier inside the panel,
-// in order, each once.
-std::vector<int> line_columns(const panel_state& ps, const tier_frame& f)
+// The columns of the boundaries and points of the first rows tiers inside
+// the panel, in order, each once.
+std::vector<int> line_columns(const panel_state& ps, const tier_frame& f, std::size_t rows)
 {
     std::vector<int> xs;
-    for (const tier& t : ps.tiers) {
+    for (std::size_t k = 0; k < rows && k < ps.tiers.size(); ++k) {
+        const tier& t = ps.tiers[k];
         for (const tier_interval& iv : t.intervals)
             for (double edge : {iv.start, iv.end})
                 xs.push_back(f.dot(edge));
@@ -163,13 +165,35 @@ std::vector<int> line_columns(const panel_state& ps, const tier_frame& f)
     return xs;
 }
 
+// The rows drawn: as many tiers as leave room below them for the time
+// numbers and the time title; a row that would push them, or itself, off
+// the page is left out.
+std::size_t rows_shown(const panel_state& ps)
+{
+    if (!ps.tiers_shown || ps.tiers.empty())
+        return 0;
+    const auto& bpar = ps.sp->run->params.bpar;
+    const auto& fpar = ps.sp->run->params.fpar;
+    const double annsiz = fpar[fp::annsiz];
+    // The numbers hang half a size below the rows, one size high; the
+    // title stands two sizes below their top.
+    const double numbers = bpar[bp::tannot] != 0 ? annsiz : 0.0;
+    const double title =
+        bpar[bp::tlabel] != 0 ? (bpar[bp::tannot] != 0 ? 2.0 * annsiz : 0.0) + fpar[fp::labsiz] : 0.0;
+    const double below = numbers > 0 || title > 0 ? 0.5 * annsiz + std::max(numbers, title) : 0.0;
+    const double room = fpar[fp::yllc] - (bpar[bp::taxis] != 0 ? fpar[fp::ticsiz] : 0.0) - gap - below;
+    const double rows = std::floor(room / row_height(ps) + fit_slack);
+    if (!(rows >= 1))
+        return 0;
+    return rows < static_cast<double>(ps.tiers.size()) ? static_cast<std::size_t>(rows) : ps.tiers.size();
+}
+
 }  // namespace
 
 double tier_block_height(const panel_state& ps)
 {
-    if (!ps.tiers_shown || ps.tiers.empty())
-        return 0.0;
-    return gap + row_height(ps) * static_cast<double>(ps.tiers.size());
+    const std::size_t rows = rows_shown(ps);
+    return rows == 0 ? 0.0 : gap + row_height(ps) * static_cast<double>(rows);
 }
 
 void draw_tiers(panel_state& ps, int strip_columns)
@@ -200,14 +224,19 @@ void draw_tiers(panel_state& ps, int strip_columns)
     text_direction(pg, 0, 1);
     text_weight(pg, fpar[fp::annlwt]);
     text_box(pg, 0);
-    for (const tier& t : ps.tiers) {
+    const std::size_t rows = rows_shown(ps);
+    std::size_t drawn = 0;
+    for (std::size_t k = 0; k < rows; ++k, ++drawn) {
+        const tier& t = ps.tiers[k];
         const int bottom = top - height;
         if (bottom < 0)
             break;  // the page ends here
         frame_row(ps, f, bottom, height);
+        // The name ends left of the row and is fitted between there and
+        // the page's left edge.
         text_align(pg, 3, 3);
-        text_size(pg, fpar[fp::annsiz]);
-        plot_text(pg, f.left / f.dx - 0.5 * fpar[fp::annsiz], (bottom + 0.5 * height) / f.dy, t.name.c_str());
+        const double name_end = f.left / f.dx - 0.5 * fpar[fp::annsiz];
+        fitted_label(pg, name_end, (bottom + 0.5 * height) / f.dy, t.name, name_end, fpar[fp::annsiz]);
         if (t.points)
             point_row(ps, f, t, bottom, height);
         else
@@ -215,7 +244,7 @@ void draw_tiers(panel_state& ps, int strip_columns)
         top = bottom;
     }
     if (bpar[bp::tierln] != 0)
-        ps.tier_lines = line_columns(ps, f);
+        ps.tier_lines = line_columns(ps, f, drawn);
 }
 
 void tier_line_column(panel_state& ps)

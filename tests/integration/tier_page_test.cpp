@@ -1,13 +1,16 @@
 // Tiers on every device: a TextGrid's boundaries at the times of three tone
 // bursts lie on the bursts' columns within half a dot, as the spectrogram
-// draws them; tmin cuts the tiers with the panel, tierln draws the
-// boundaries through the panels above, and a bad file draws nothing.
+// draws them, on a time-step page too; tmin and pages cut the tiers with the
+// panel, tierln draws the boundaries through the panels above, the rows
+// leave the time numbers, title and labels their room, and a bad file draws
+// nothing.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -121,6 +124,50 @@ double line_middle(const landscape& page, int x, int y, int reach)
     return count > 0 ? sum / count : -1000.0;
 }
 
+// A word of a PDF page as pdftotext lays it out: its text and its box in
+// points, y down from the page's top.
+struct pdf_word {
+    std::string text;
+    double x0, y0, x1, y1;
+};
+
+// The words of page n of the PDF, and the page's height in points.
+std::vector<pdf_word> pdf_words(const std::string& pdf, int n, double& page_height)
+{
+    std::string xml;
+    const std::string pages = " -f " + std::to_string(n) + " -l " + std::to_string(n) + " ";
+    EXPECT_EQ(run_command("pdftotext -bbox" + pages + pdf + " -", &xml), 0);
+    std::smatch m;
+    page_height = std::regex_search(xml, m, std::regex("<page width=\"[0-9.]+\" height=\"([0-9.]+)\""))
+                      ? std::stod(m[1])
+                      : 0;
+    const std::regex word("<word xMin=\"(-?[0-9.]+)\" yMin=\"(-?[0-9.]+)\" xMax=\"(-?[0-9.]+)\" "
+                          "yMax=\"(-?[0-9.]+)\">([^<]*)</word>");
+    std::vector<pdf_word> words;
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), word); it != std::sregex_iterator(); ++it)
+        words.push_back(
+            {(*it)[5], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+    return words;
+}
+
+// A TextGrid of 2.5 s whose interval tiers are given as their names and
+// their intervals' (start, end, label).
+struct grid_interval {
+    double start, end;
+    std::string label;
+};
+std::string interval_grid(const std::vector<std::pair<std::string, std::vector<grid_interval>>>& tiers)
+{
+    std::string text = "File type = \"ooTextFile\"\nObject class = \"TextGrid\"\n\n0\n2.5\n<exists>\n" +
+                       std::to_string(tiers.size()) + "\n";
+    for (const auto& [name, intervals] : tiers) {
+        text += "\"IntervalTier\"\n\"" + name + "\"\n0\n2.5\n" + std::to_string(intervals.size()) + "\n";
+        for (const grid_interval& iv : intervals)
+            text += std::to_string(iv.start) + "\n" + std::to_string(iv.end) + "\n\"" + iv.label + "\"\n";
+    }
+    return text;
+}
+
 const char* const panel = "xlen=8\ngrid=0\ntextgrid \"grid.TextGrid\"\n";
 
 TEST_F(TierPage, BoundariesLieOnTheBurstsColumnsOnEveryDevice)
@@ -188,6 +235,27 @@ TEST_F(TierPage, PagesSplitTheTiersWithTheTimeRange)
     const double burst = burst_column(page, second.dpi, (left + seconds * 0.5) * second.dpi);
     EXPECT_NEAR(burst, (left + seconds * 0.5) * second.dpi, 3.0);
     EXPECT_NEAR(line_middle(page, static_cast<int>(burst), row, second.dpi / 20), burst, 0.5);
+    // Each page labels the intervals and points of its own time range: the
+    // first 0 to 1.25 s, the second 1.25 to 2.5 s.
+    ASSERT_EQ(mirano("-Ppdf -o pages.pdf tiers.mrp"), 0) << messages;
+    const struct {
+        const char* label;
+        bool first, second;
+    } labels[] = {{"\u0283\u026a\u014b", true, false},
+                  {"far", false, true},
+                  {"end", false, true},
+                  {"ding", false, true},
+                  {"x", true, false}};
+    for (int n : {1, 2}) {
+        double page_height = 0;
+        const std::vector<pdf_word> words = pdf_words(dir + "/pages.pdf", n, page_height);
+        for (const auto& l : labels) {
+            const bool found = std::any_of(words.begin(), words.end(), [&](const pdf_word& w) {
+                return w.text == l.label && w.y0 > page_height - 72 * row_top;
+            });
+            EXPECT_EQ(found, n == 1 ? l.first : l.second) << l.label << " on page " << n;
+        }
+    }
 }
 
 // The figure devices set the labels in the font: the PDF gives them back as
@@ -257,6 +325,121 @@ TEST_F(TierPage, ABadFileOrTierDrawsNoTiers)
     // The long option, likewise.
     EXPECT_EQ(mirano("-Pps -o page.eps xlen=8 --textgrid=bad.TextGrid bursts.wav"), 2);
     EXPECT_EQ(messages, "TextGrid file bad.TextGrid, line 5: expected a number (the grid's end)\n");
+}
+
+// On a time-step page (a resonator bank's output on the bursts) the
+// boundaries stand on the columns where the bursts ring, as on a spectrogram.
+TEST_F(TierPage, BoundariesLieOnTheBurstsColumnsOfATimeStepPage)
+{
+    const std::string model = std::string("cd ") + dir + " && " + MIRANO_TIME_STEPS +
+                              " --channels=40 --step=16 bursts.wav bursts.tsd";
+    ASSERT_EQ(std::system(model.c_str()), 0) << model;
+    const device_case& eps = devices[4];
+    landscape page;
+    ASSERT_TRUE(page_of(eps, std::string(panel) + "file bursts.tsd\n", page));
+    const double seconds = length / 2.5;
+    for (double t : burst_times) {
+        SCOPED_TRACE(t);
+        const double expected = (left + seconds * t) * eps.dpi;
+        const int line = static_cast<int>(expected);
+        const double boundary = line_middle(page, line, static_cast<int>(row_sample * eps.dpi), eps.dpi / 20);
+        EXPECT_NEAR(boundary, expected, 1.0);
+        // The ringing starts at the boundary: the panel is white a little
+        // before it and dark just after it, across the channels.
+        const auto ink = [&](int x) {
+            long sum = 0;
+            for (int y = static_cast<int>(bottom * eps.dpi) + 5;
+                 y < static_cast<int>((bottom + height) * eps.dpi) - 5; ++y)
+                sum += 255 - page.at(x, y);
+            return sum;
+        };
+        const int step = eps.dpi / 100;  // dots of 0.01 in
+        EXPECT_LT(ink(static_cast<int>(boundary) - 2 * step), ink(static_cast<int>(boundary) + 2 * step) / 4);
+    }
+}
+
+// The time numbers and the time title stand below the tier rows and on the
+// page: as many rows are drawn as leave them room, the others left out.
+TEST_F(TierPage, TimeNumbersAndTitleStandBelowTheRows)
+{
+    const struct {
+        int tiers;
+        double yllc;
+        int rows;
+    } cases[] = {{1, 1.0, 1}, {2, 1.0, 2}, {4, 1.0, 2}, {4, 2.0, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.tiers) + " tiers, yllc=" + std::to_string(c.yllc));
+        std::vector<std::pair<std::string, std::vector<grid_interval>>> tiers;
+        for (int k = 1; k <= c.tiers; ++k)
+            tiers.push_back({"tier" + std::to_string(k), {{0, 2.5, "x"}}});
+        write_file(dir + "/many.TextGrid", interval_grid(tiers));
+        ASSERT_EQ(mirano("-Ppdf -o page.pdf xlen=8 yllc=" + std::to_string(c.yllc) +
+                         " --textgrid=many.TextGrid bursts.wav"),
+                  0)
+            << messages;
+        double page_height = 0;
+        const std::vector<pdf_word> words = pdf_words(dir + "/page.pdf", 1, page_height);
+        int names = 0;
+        for (const pdf_word& w : words)
+            names += w.text.rfind("tier", 0) == 0;
+        EXPECT_EQ(names, c.rows);
+        // The lowest row's foot, in points from the page's top.
+        const double row_foot = page_height - 72 * (c.yllc - 0.08 - 0.03 - c.rows * row_height);
+        std::vector<std::string> below;
+        for (const pdf_word& w : words)
+            if (std::regex_match(w.text, std::regex("[0-9]\\.[0-9]|time,|sec"))) {
+                EXPECT_GT(w.y0, row_foot) << w.text << " overlaps the rows";
+                EXPECT_LE(w.y1, page_height) << w.text << " runs off the page";
+                below.push_back(w.text);
+            }
+        for (const char* text : {"0.0", "1.0", "2.0", "time,", "sec"})
+            EXPECT_NE(std::find(below.begin(), below.end(), text), below.end()) << text << " is not drawn";
+    }
+}
+
+// A tier's name stands left of its row; one longer than the margin is
+// shrunk and cut so that it stays between the page's edge and the row.
+TEST_F(TierPage, ALongTierNameStaysBetweenThePageEdgeAndItsRow)
+{
+    write_file(dir + "/long.TextGrid",
+               interval_grid({{"a name far longer than the margin left of the panel", {{0, 2.5, "x"}}}}));
+    ASSERT_EQ(mirano("-Ppdf -o page.pdf xlen=8 --textgrid=long.TextGrid bursts.wav"), 0) << messages;
+    double page_height = 0;
+    const std::vector<pdf_word> words = pdf_words(dir + "/page.pdf", 1, page_height);
+    const double row_middle = page_height - 72 * (row_top - 0.5 * row_height);
+    std::string name;
+    for (const pdf_word& w : words)
+        if (w.y0 < row_middle && w.y1 > row_middle && w.x1 < 72 * left) {
+            EXPECT_GE(w.x0, 0.0) << w.text << " runs past the page's left edge";
+            name += w.text + " ";
+        }
+    EXPECT_EQ(name.rfind("a name", 0), 0u) << name;
+    EXPECT_EQ(name.find("panel"), std::string::npos) << name;
+}
+
+// Labels that fit their intervals once shrunk are all drawn: forty intervals
+// of 28 to 32 ms, each labelled with a letter a little wider than its room
+// (a label shrunk to its room's width once came out a hair wider and was cut
+// to nothing).
+TEST_F(TierPage, EveryLabelThatFitsShrunkIsDrawn)
+{
+    std::vector<grid_interval> intervals{{0, 0.5, ""}};
+    double t = 0.5;
+    for (int k = 0; k < 40; ++k) {
+        const double length = 0.028 + 0.0001 * k;
+        intervals.push_back({t, t + length, "k"});
+        t += length;
+    }
+    intervals.push_back({t, 2.5, ""});
+    write_file(dir + "/narrow.TextGrid", interval_grid({{"narrow", intervals}}));
+    ASSERT_EQ(mirano("-Ppdf -o page.pdf xlen=8 --textgrid=narrow.TextGrid bursts.wav"), 0) << messages;
+    double page_height = 0;
+    int labels = 0;
+    for (const pdf_word& w : pdf_words(dir + "/page.pdf", 1, page_height))
+        if (w.y0 > page_height - 72 * row_top)
+            for (char ch : w.text)
+                labels += ch == 'k';
+    EXPECT_EQ(labels, 40);
 }
 
 }  // namespace
