@@ -7,6 +7,7 @@ what the gallery gives.
 
 Usage: gallery_test.py MIRANO SOURCE_DIR
 """
+import ctypes.util
 import glob
 import os
 import pathlib
@@ -40,6 +41,16 @@ class Gallery(unittest.TestCase):
     def test_the_gallery_page_is_current(self):
         run = subprocess.run([sys.executable, str(ROOT / "tools" / "make_gallery.py"), "--check", str(ROOT)],
                              capture_output=True, text=True)
+        self.assertEqual(run.returncode, 0, run.stderr)
+
+    def test_the_speech_textgrid_is_what_the_synthesis_gives(self):
+        """speech.TextGrid holds the synthesiser's own word and phone times
+        for speech.wav, each word after a pause starting where its sound
+        does (the script checks it against the recording)."""
+        if ctypes.util.find_library("espeak-ng") is None or shutil.which("sox") is None:
+            self.skipTest("needs libespeak-ng and sox")
+        run = subprocess.run([sys.executable, str(EXAMPLES / "make-speech-textgrid.py"), "--check"],
+                             capture_output=True, text=True, timeout=60)
         self.assertEqual(run.returncode, 0, run.stderr)
 
     def eps_pages(self, eps):
