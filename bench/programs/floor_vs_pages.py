@@ -7,8 +7,8 @@ Usage: floor_vs_pages.py [--against=MIRANO_BINARY] MIRANO_BINARY READ_FLOOR_BINA
 
 Needs sox and GNU time (Debian packages sox, time). For a 30-second and a
 10-minute 16 kHz 16-bit recording, each round runs, one after the other:
-the floor (read_floor, built with the benchmarks: the file once in 512-byte
-blocks with a running sum), mirano's EPS page, sox's spectrogram PNG
+the floor (read_floor, built with the benchmarks: the file once in large
+read calls with a vectorised running sum), mirano's EPS page, sox's spectrogram PNG
 (2550 by 513, the size of mirano's panel), and mirano's screen page as PNG
 (3150 by 912, whose panel is 2550 by 513). Reports the medians, mirano against
 the floor (goal: the 10-minute EPS page within 1.5 times) and sox against
