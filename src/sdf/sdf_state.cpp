@@ -142,11 +142,11 @@ void note_block(recording& s, int n, int whole)
     }
 }
 
-// Bytes a read for the block cache takes from the file: one page after a
+// Bytes a read for the block cache takes from the file: two blocks after a
 // jump, twice as many as the last read (up to the most) when blocks follow
-// on, so that reading in order takes many blocks a call and reading far
-// apart reads little more than it needs.
-constexpr std::size_t window_least = std::size_t{1} << 12;
+// on, so that reading in order takes many blocks a call and reading frames
+// far apart (a long recording on one page) copies little more than a frame.
+constexpr std::size_t window_least = std::size_t{1} << 10;
 constexpr std::size_t window_most = std::size_t{1} << 16;
 
 // Reads up to size bytes at offset off of the descriptor's file, without
