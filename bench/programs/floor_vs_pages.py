@@ -7,15 +7,17 @@ Usage: floor_vs_pages.py [--against=MIRANO_BINARY] MIRANO_BINARY READ_FLOOR_BINA
 
 Needs sox and GNU time (Debian packages sox, time). For a 30-second and a
 10-minute 16 kHz 16-bit recording, each round runs, one after the other:
-the floor (read_floor, built with the benchmarks: the file once in 512-byte
-blocks with a running sum), mirano's EPS page, sox's spectrogram PNG
+cat (the file to /dev/null), the floor (read_floor, built with the benchmarks: the file once in large
+read calls with a vectorised running sum), mirano's EPS page, sox's spectrogram PNG
 (2550 by 513, the size of mirano's panel), and mirano's screen page as PNG
-(3150 by 912, whose panel is 2550 by 513). Reports the medians, mirano against
+(3150 by 912, whose panel is 2550 by 513), and sox's spectrogram at its
+default size. Reports the medians, mirano against
 the floor (goal: the 10-minute EPS page within 1.5 times) and sox against
 mirano (goal: at least 8 times), and the fastest round of each beside the
 median. Then a one-hour recording (57.6 M samples)
-as one EPS page and as 120 pages of 30 s (tpage=30): time and peak memory,
-against the 30-second page's memory. --against adds another build's EPS
+as one page and as 120 pages of 30 s (tpage=30), EPS and PNG: time and peak
+memory, against the 30-second page's memory, and the 120 pages against the one
+page (goal: within 4 times). --against adds another build's EPS
 and PNG pages and one-hour page to every round (rows "other ..."), so that two
 builds are compared under the same load.
 """
@@ -32,10 +34,12 @@ PANEL = ("2550", "513")
 
 def programs(mirano, floor, wav, other):
     progs = {
+        "cat": ["cat", wav],  # its output goes to /dev/null
         "floor": [floor, wav],
         "mirano EPS": [mirano, "-q", "-Pps", "-o", "page.eps", wav],
         "sox PNG": ["sox", wav, "-n", "spectrogram", "-x", PANEL[0], "-y", PANEL[1], "-o", "sox.png"],
         "mirano PNG": [mirano, "-q", f"--size={PAGE_SIZE}", "-o", "page.png", wav],
+        "sox default": ["sox", wav, "-n", "spectrogram", "-o", "sox-default.png"],
     }
     if other:
         progs["other EPS"] = [other, "-q", "-Pps", "-o", "other.eps", wav]
@@ -87,19 +91,29 @@ def main():
                 against_sox_min = f"{fastest['sox PNG'] / fastest[name]:10.1f}x" if mirano_row else ""
                 print(f"{label:<9} {name:<11} {t:8.4f} {m:8d} {t / floor_t:8.2f} {against_sox:>7}"
                       f" {fastest[name]:8.4f} {against_sox_min:>11}")
+            print(f"{label:<9} the floor against cat FILE > /dev/null: {floor_t / res['cat'][0]:.2f}"
+                  " (goal: within 1.2)")
+            default_t = res["sox default"][0]
+            print(f"{label:<9} sox at its default size against mirano: EPS {default_t / res['mirano EPS'][0]:.1f}x,"
+                  f" PNG {default_t / res['mirano PNG'][0]:.1f}x")
             if label == "30 s":
                 base_memory = res["mirano EPS"][1]
         make_recording("h1.wav", 3600, work)
-        hour_progs = {"floor": [floor, "h1.wav"],
+        hour_progs = {"cat": ["cat", "h1.wav"],
+                      "floor": [floor, "h1.wav"],
                       "one page": [mirano, "-q", "-Pps", "-o", "hour.eps", "h1.wav"],
-                      "120 pages": [mirano, "-q", "-Pps", "-o", "pages.eps", "tpage=30", "h1.wav"]}
+                      "120 pages": [mirano, "-q", "-Pps", "-o", "pages.eps", "tpage=30", "h1.wav"],
+                      "one PNG": [mirano, "-q", f"--size={PAGE_SIZE}", "-o", "hour.png", "h1.wav"],
+                      "120 PNG": [mirano, "-q", f"--size={PAGE_SIZE}", "-o", "pages.png", "tpage=30", "h1.wav"]}
         if other:
             hour_progs["other page"] = [other, "-q", "-Pps", "-o", "other-hour.eps", "h1.wav"]
         hour = paired(hour_progs, hour_rounds, work)
         for name, (t, m) in hour.items():
-            memory = "" if name == "floor" else \
+            memory = "" if name in ("cat", "floor") else \
                 f"   memory {100.0 * (m - base_memory) / base_memory:+.1f}% against the 30 s EPS page"
             print(f"{'1 hour':<9} {name:<11} {t:8.4f} {m:8d} {t / hour['floor'][0]:8.2f}{memory}")
+        print(f"120 pages against one page: EPS {hour['120 pages'][0] / hour['one page'][0]:.1f}x,"
+              f" PNG {hour['120 PNG'][0] / hour['one PNG'][0]:.1f}x (goal: within 4x)")
     print("goals: 10 min EPS within 1.50 of the floor; every mirano page at least 8.0x faster than sox")
 
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "analysis.h"
@@ -16,6 +19,84 @@ namespace {
 
 // Samples the scan reads in one stretch.
 constexpr int run_length = 1 << 15;
+
+// A range of at least this many samples is scanned in parts on threads of
+// their own (at most parallel_most), each through the stretch read, which
+// reads at an offset and changes nothing in the recording.
+constexpr int parallel_least = 1 << 21;
+constexpr int parallel_most = 4;
+
+// The largest total of squares that the floating-point sum, taken in order,
+// holds exactly: up to it the sum of the parts gives the same total.
+constexpr std::uint64_t exact_most = std::uint64_t{1} << 53;
+
+struct scan_part {
+    int first = 0, last = 0;
+    sample_sums sums;
+    bool any = false;   // sums holds at least one value
+    bool whole = true;  // every stretch was read whole
+};
+
+void scan_part_in_stretches(recording& rec, scan_part& part)
+{
+    std::vector<std::int16_t> run(run_length);
+    for (int i = part.first, k = 0; i < part.last && part.whole; i += k) {
+        k = std::min(run_length, part.last - i);
+        const int got = read_sample_run(rec, i, k, run.data());
+        if (got < k) {
+            part.whole = false;
+            break;
+        }
+        if (!part.any) {
+            part.sums.low = part.sums.high = run[0];
+            part.any = true;
+        }
+        add_sample_sums(run.data(), got, part.sums);
+    }
+}
+
+// The sums of first .. last - 1 by parts at once, into sums (whose extremes
+// the caller has set), or false, with sums left alone, when the range is
+// short, the file has no stretch read or some stretch came back short (a
+// file shorter than its header says): the caller then scans in order.
+bool parallel_sums(recording& rec, int first, int last, sample_sums& sums)
+{
+    const int parts = std::min(static_cast<int>(std::thread::hardware_concurrency()), parallel_most);
+    if (parts < 2 || last - first < parallel_least || rec.read_run == nullptr)
+        return false;
+    std::vector<scan_part> part(static_cast<std::size_t>(parts));
+    const std::int64_t n = last - first;
+    for (int p = 0; p < parts; ++p) {
+        part[p].first = first + static_cast<int>(n * p / parts);
+        part[p].last = first + static_cast<int>(n * (p + 1) / parts);
+    }
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(parts - 1));
+    for (int p = 1; p < parts; ++p) {
+        try {
+            threads.emplace_back(scan_part_in_stretches, std::ref(rec), std::ref(part[p]));
+        } catch (const std::system_error&) {
+            // No thread to be had: this thread scans the part itself.
+            scan_part_in_stretches(rec, part[p]);
+        }
+    }
+    scan_part_in_stretches(rec, part[0]);
+    for (std::thread& t : threads)
+        t.join();
+    sample_sums total = sums;
+    for (const scan_part& q : part) {
+        if (!q.whole)
+            return false;
+        if (!q.any)
+            continue;
+        total.low = std::min(total.low, q.sums.low);
+        total.high = std::max(total.high, q.sums.high);
+        total.sum += q.sums.sum;
+        total.squares += q.sums.squares;
+    }
+    sums = total;
+    return true;
+}
 
 struct sample_stats {
     int first = 0, last = 0;  // index range first .. last - 1
@@ -38,7 +119,16 @@ sample_stats measure_range(spectral_state& sp)
         st.last = rec.sample_count;
 
     double sum = 0.0, sumsq = 0.0;
-    if (rec.read_sample != nullptr) {
+    sample_sums in_parts;
+    if (rec.read_sample != nullptr)
+        in_parts.low = in_parts.high = read_sample(rec, st.first);
+    if (rec.read_sample != nullptr && parallel_sums(rec, st.first, st.last, in_parts) &&
+        in_parts.squares <= exact_most) {
+        sum = static_cast<double>(in_parts.sum);
+        sumsq = static_cast<double>(in_parts.squares);
+        st.low = static_cast<float>(in_parts.low);
+        st.high = static_cast<float>(in_parts.high);
+    } else if (rec.read_sample != nullptr) {
         sample_sums sums;
         sums.low = sums.high = read_sample(rec, st.first);
         std::int64_t total = 0;

@@ -157,6 +157,14 @@ struct open_recording {
     int cache_first = 0;
     int cache_end = 0;
     std::vector<std::int16_t> memory_samples;  // LST files only: every sample
+    // The file's bytes [window_offset, window_offset + window_valid) as read
+    // from descriptor window_file in one call, from which read_block takes
+    // its blocks; window_short when the read stopped at the end of the file.
+    std::vector<std::uint8_t> window;
+    const std::FILE* window_file = nullptr;
+    std::int64_t window_offset = 0;
+    std::size_t window_valid = 0;
+    bool window_short = false;
     // The fetch of the current file: block_fetch or memory_fetch, chosen by
     // open_sdf. Returns the working value of sample index; positions outside
     // the recording give dc_nominal, or wrap when the parameter periodic is set

@@ -1,6 +1,9 @@
 // The open recording: open and close by kind, the block cache and the two
 // fetch operations.
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <climits>
@@ -139,6 +142,61 @@ void note_block(recording& s, int n, int whole)
     }
 }
 
+// Bytes a read for the block cache takes from the file: two blocks after a
+// jump, twice as many as the last read (up to the most) when blocks follow
+// on, so that reading in order takes many blocks a call and reading frames
+// far apart (a long recording on one page) copies little more than a frame.
+constexpr std::size_t window_least = std::size_t{1} << 10;
+constexpr std::size_t window_most = std::size_t{1} << 16;
+
+// Reads up to size bytes at offset off of the descriptor's file, without
+// moving its position (stdio's reads and seeks stay as they were); returns
+// the bytes read, fewer than size only at the end of the file or on an error.
+std::size_t read_file_at(std::FILE* f, std::int64_t off, std::uint8_t* out, std::size_t size)
+{
+    if (off < 0)
+        return 0;
+    const int fd = fileno(f);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd, out + done, size - done, static_cast<off_t>(off + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+// Points raw at the span bytes of the file at off and returns how many of
+// them the file holds (what a read of them would give), through the window:
+// a request the window does not answer fills it anew from off.
+std::size_t bytes_from_window(recording& s, std::int64_t off, std::size_t span, const std::uint8_t*& raw)
+{
+    std::FILE* f = s.descriptor.get();
+    auto answers = [&s, f, off, span] {
+        const std::int64_t end = s.window_offset + static_cast<std::int64_t>(s.window_valid);
+        return s.window_file == f && off >= s.window_offset &&
+               (off + static_cast<std::int64_t>(span) <= end || (s.window_short && off <= end));
+    };
+    if (!answers()) {
+        const bool follows_on = s.window_file == f && !s.window_short &&
+                                off == s.window_offset + static_cast<std::int64_t>(s.window_valid);
+        const std::size_t size = follows_on ? std::min(2 * s.window_valid, window_most) : window_least;
+        s.window.resize(std::max(size, span));
+        s.window_valid = read_file_at(f, off, s.window.data(), s.window.size());
+        s.window_file = f;
+        s.window_offset = off;
+        s.window_short = s.window_valid < s.window.size();
+        if (!answers())  // an offset that cannot be read
+            return 0;
+    }
+    const std::size_t at = static_cast<std::size_t>(off - s.window_offset);
+    raw = s.window.data() + at;
+    return std::min(span, s.window_valid - at);
+}
+
 }  // namespace
 
 void set_block_geometry(recording& s)
@@ -170,12 +228,8 @@ int read_block(recording& s, int n)
     const std::int64_t span =
         static_cast<std::int64_t>(s.block_length - 1) * s.frame_bytes + s.bytes_per_sample;
     const std::int64_t off = s.data_offset + static_cast<std::int64_t>(n) * s.block_length * s.frame_bytes;
-    std::uint8_t raw[block_bytes];
-    // Sequential reading needs no seek, and a seek would drop stdio's buffer.
-    std::FILE* f = s.descriptor.get();
-    std::size_t k = 0;
-    if (ftello(f) == off || seek_to(f, off))
-        k = std::fread(raw, 1, static_cast<std::size_t>(span), f);
+    const std::uint8_t* raw = nullptr;
+    const std::size_t k = bytes_from_window(s, off, static_cast<std::size_t>(span), raw);
     if (k == 0)
         return 0;
     int whole = 0;
@@ -236,9 +290,7 @@ int block_fetch_run(recording& s, int first, int n, std::int16_t* out)
         const std::int64_t off = s.data_offset + static_cast<std::int64_t>(first + done) * s.frame_bytes;
         const std::size_t span = static_cast<std::size_t>(k - 1) * s.frame_bytes + s.bytes_per_sample;
         std::uint8_t* raw = direct ? reinterpret_cast<std::uint8_t*>(out + done) : buffer.data();
-        std::size_t got = 0;
-        if (ftello(f) == off || seek_to(f, off))
-            got = std::fread(raw, 1, span, f);
+        const std::size_t got = read_file_at(f, off, raw, span);
         const int whole = got >= static_cast<std::size_t>(s.bytes_per_sample)
                               ? 1 + static_cast<int>((got - s.bytes_per_sample) / s.frame_bytes)
                               : 0;

@@ -1,6 +1,8 @@
 // The waveform scan (format rules, scale, offsets, AGC reference) and the
 // stimulus scan of time-step records.
+#include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -87,6 +89,52 @@ TEST_F(ScanTest, MeanVarianceAndAgcReference)
     EXPECT_TRUE(sp.wave.sample_signed);
     EXPECT_EQ(sp.wave.wave_low, 2.0f);  // aswv is on by default: the data's range
     EXPECT_EQ(sp.wave.wave_high, 10.0f);
+}
+
+// A long recording is scanned in parts, a short read falls back to the scan
+// in order: either way the mean and variance are those of the values taken
+// one by one in order, to the last bit, with silence where the file ends
+// early.
+TEST_F(ScanTest, LongRecordingsGiveTheSumsOfTheValuesInOrder)
+{
+    struct long_case {
+        const char* what;
+        int count;  // samples the recording claims
+        int held;   // samples its stretch read gives
+    };
+    const long_case cases[] = {
+        {"read whole", (1 << 21) * 3 + 12345, (1 << 21) * 3 + 12345},
+        {"the file ends early", (1 << 21) + 999, (1 << 21) + 100},
+    };
+    sp.kernel.window_width = 64;
+    for (const long_case& c : cases) {
+        rec.memory_samples.assign(static_cast<std::size_t>(c.held), 0);
+        std::uint32_t x = 12345;
+        for (std::int16_t& v : rec.memory_samples) {
+            x = x * 1103515245u + 12345u;
+            v = static_cast<std::int16_t>(static_cast<int>(x >> 16 & 0x7fff) - 12000);
+        }
+        rec.sample_rate = 1000.0f;
+        rec.sample_count = c.count;
+        rec.read_sample = memory_fetch;
+        rec.read_run = memory_fetch_run;
+        rec.dc_nominal = 0;
+        sp.setup.t_start = 0.0f;
+        sp.setup.t_end = static_cast<float>(c.count) / 1000.0f;
+        double sum = 0.0, squares = 0.0;
+        const int last = std::min(c.count, static_cast<int>(sp.setup.t_end * 1000.0f));
+        for (int i = 0; i < last; ++i) {
+            const double v = i < c.held ? rec.memory_samples[static_cast<std::size_t>(i)] : 0;
+            sum += v;
+            squares += v * v;
+        }
+        const float mean = static_cast<float>(sum / last);
+        scan_waveform(sp);
+        EXPECT_EQ(sp.wave.dc_measured, mean) << c.what;
+        EXPECT_EQ(sp.wave.agc_reference, 2.0 * 64 * (squares / last - mean * mean)) << c.what;
+        EXPECT_EQ(sp.wave.wave_low, -12000.0f) << c.what;
+        EXPECT_EQ(sp.wave.wave_high, 32767.0f - 12000.0f) << c.what;
+    }
 }
 
 TEST_F(ScanTest, EmptyRangeAndNoFetch)

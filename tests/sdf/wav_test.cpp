@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numeric>
+#include <random>
+#include <vector>
 
 #include "sdf_test_support.h"
 
@@ -325,6 +328,33 @@ INSTANTIATE_TEST_SUITE_P(
                       depth_case{"alignment too small for the bits", 24, 2, 1, 3},
                       depth_case{"alignment not shared by the channels", 16, 5, 2, 2}),
     [](const auto& info) { return case_name(info.param.what); });
+
+// Recordings many times longer than one read of the file, whose frames do
+// not divide its length, so that blocks straddle the ends of what was read:
+// any order of reading gives the values of the file.
+TEST_F(SdfTest, WavBlocksInAnyOrderGiveTheFileAcrossItsReads)
+{
+    const depth_case cases[] = {{"48 bits in three channels", 48, 18, 3, 6},
+                                {"alignment not shared by the channels", 16, 5, 2, 2}};
+    const int n = 12000;
+    for (const depth_case& c : cases) {
+        const bytes data = wide_samples(n, c.container, c.bits, c.channels);
+        bytes file =
+            wav_file(c.bits, 8000, {}, data, static_cast<std::uint32_t>(data.size()), 16, 1, c.channels);
+        set16(file, 32, static_cast<unsigned>(c.block_align));
+        ASSERT_TRUE(open(write("long.wav", file)).opened) << c.what;
+        ASSERT_EQ(rec.sample_count, n) << c.what;
+        std::vector<int> order(n);
+        std::iota(order.begin(), order.end(), 0);
+        std::vector<int> backwards(order.rbegin(), order.rend());
+        std::vector<int> shuffled = order;
+        std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(11));
+        for (const std::vector<int>* indexes : {&order, &backwards, &shuffled})
+            for (int i : *indexes)
+                ASSERT_EQ(read_sample(rec, i), wide_top(i)) << c.what << " " << i;
+        close_sdf(rec);
+    }
+}
 
 TEST_F(SdfTest, WavEightBitsStayUnsignedBytes)
 {

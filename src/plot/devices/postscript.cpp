@@ -343,11 +343,11 @@ void ps_image(page_state& pg, int x, int y, int w, int h, int n, const unsigned 
     text += line.tail;
     put(pg, text);
     const int per_line = ps.colour ? 12 : 32;
-    const std::vector<image_tap>& taps = strip_taps(ps.taps, m, n, positions);
+    strip_taps(ps.taps, m, n, positions);
     // The mean of the value at the middle and at both ends of each sample.
     std::vector<int>& sample_levels = ps.sample_levels;
     sample_levels.resize(static_cast<std::size_t>(m));
-    strip_sample_levels(taps, m, levels, sample_levels.data());
+    strip_sample_levels(ps.taps, levels, sample_levels.data());
     std::vector<char>& samples = ps.samples;
     samples.resize(static_cast<std::size_t>(m) * 7 + 64);
     char* p = samples.data();

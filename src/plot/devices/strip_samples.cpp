@@ -18,7 +18,7 @@ image_tap image_tap_at(double t, int n, const float* positions)
         const float* end = positions + n + 1;
         const float* above = std::upper_bound(positions + 1, end, t);
         if (above == end)
-            return {n, n, 0.0};
+            return {n, n, 0.0, 1.0};
         const int k = static_cast<int>(above - positions);
         const double span = positions[k] - positions[k - 1];
         double within = span > 0 ? (t - positions[k - 1]) / span : 0.0;
@@ -28,7 +28,7 @@ image_tap image_tap_at(double t, int n, const float* positions)
     double u = (n - 0.5) * tt;
     u = u > 0 ? (u < n ? u : n) : 0;
     const int j = static_cast<int>(u);
-    return {j, j + 1 > n ? n : j + 1, u - j};
+    return {j, j + 1 > n ? n : j + 1, u - j, 1 - (u - j)};
 }
 
 // Position i of a strip of span + 1 samples as a fraction of its height; 0
@@ -82,19 +82,38 @@ int strip_sample_level(const std::vector<image_tap>& taps, int i, const unsigned
     return static_cast<int>(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
-void strip_sample_levels(const std::vector<image_tap>& taps, int m, const unsigned char* levels, int* out)
+namespace {
+
+// A tap's value from the levels as doubles: the same products and sum as
+// tap_value.
+double tap_value(const image_tap& tap, const double* values)
 {
-    if (m <= 0)
+    return values[tap.j] * tap.one_less + values[tap.j1] * tap.f;
+}
+
+}  // namespace
+
+void strip_sample_levels(strip_tap_cache& cache, const unsigned char* levels, int* out)
+{
+    const int m = cache.m;
+    if (m <= 0 || cache.n < 0)
         return;
+    // Each level is read by several taps: converted once.
+    std::vector<double>& values = cache.level_values;
+    values.resize(static_cast<std::size_t>(cache.n) + 1);
+    for (std::size_t k = 0; k < values.size(); ++k)
+        values[k] = levels[k];
+    const double* v = values.data();
+    const image_tap* taps = cache.taps.data();
     // Sample i + 1's lower end is the tap at fraction(i + 1), as sample i's
     // upper end: the same tap, so the same value.
-    double lower = tap_value(taps[1], levels);
+    double lower = tap_value(taps[1], v);
     for (int i = 0; i < m; ++i) {
-        const image_tap* t = &taps[3 * static_cast<std::size_t>(i)];
-        const double upper = tap_value(t[2], levels);
-        const double mean = (tap_value(t[0], levels) + lower + upper) / 3;
-        const double v = mean + 0.5;
-        out[i] = static_cast<int>(v < 0 ? 0 : v > 255 ? 255 : v);
+        const image_tap* t = taps + 3 * static_cast<std::size_t>(i);
+        const double upper = tap_value(t[2], v);
+        const double mean = (tap_value(t[0], v) + lower + upper) / 3;
+        const double level = mean + 0.5;
+        out[i] = static_cast<int>(level < 0 ? 0 : level > 255 ? 255 : level);
         lower = upper;
     }
 }

@@ -13,6 +13,7 @@ struct page_state;
 struct image_tap {
     int j = 0, j1 = 0;
     double f = 0;
+    double one_less = 1;  // 1 - f
 };
 
 // Samples over a strip of h dots with n + 1 levels: 100 per whole inch of
@@ -26,6 +27,7 @@ struct strip_tap_cache {
     int m = -1, n = -1;
     kept_positions positions;
     std::vector<image_tap> taps;
+    std::vector<double> level_values;  // the levels of the strip as doubles
 };
 
 // The taps of every sample of a strip of m samples: for sample i, entries
@@ -41,6 +43,7 @@ double tap_value(const image_tap& tap, const unsigned char* levels);
 // The level 0..255 of sample i: the mean of its three taps, rounded.
 int strip_sample_level(const std::vector<image_tap>& taps, int i, const unsigned char* levels);
 
-// strip_sample_level of every sample 0 .. m - 1 into out, in one pass: the
-// upper end of a sample is the lower end of the next, read once for both.
-void strip_sample_levels(const std::vector<image_tap>& taps, int m, const unsigned char* levels, int* out);
+// strip_sample_level of every sample of the cache's last strip (its m
+// samples of levels 0 .. n) into out, in one pass: the upper end of a sample
+// is the lower end of the next, read once for both.
+void strip_sample_levels(strip_tap_cache& cache, const unsigned char* levels, int* out);
