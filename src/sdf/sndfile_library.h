@@ -7,6 +7,8 @@
 
 #include <string>
 
+// Every function the reader calls is listed here, once: a call of one that is
+// not does not link, as the engine does not link the library itself.
 #define MIRANO_SNDFILE_CALLS(X) \
     X(sf_open_virtual) X(sf_close) X(sf_command) X(sf_seek) X(sf_readf_float) X(sf_readf_short)
 

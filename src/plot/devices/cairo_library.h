@@ -13,6 +13,8 @@
 
 #include <string>
 
+// Every function the devices call is listed here, once: a call of one that is
+// not does not link, as the engine does not link the libraries themselves.
 #define MIRANO_CAIRO_CALLS(X)                \
     X(cairo_create)                          \
     X(cairo_destroy)                         \
