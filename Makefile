@@ -119,6 +119,11 @@ bench: deps
 	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRANO_BENCH=ON -DMIRANO_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
 
+# The fixed cost of a run (a one-sample page) against /bin/true.
+.PHONY: bench-start-up
+bench-start-up: bench
+	cmake --build build-bench --target start_up_bench
+
 # make install [PREFIX=/usr/local] [DESTDIR=...]: the Release build's programs,
 # manual pages and examples (and the window application's desktop entry, icon
 # and file types when it is built). make install and make package build only

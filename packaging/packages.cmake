@@ -87,7 +87,11 @@ mirano_package(mirano science "speech spectrogram plotter for phonetics and hear
     "This package holds the console program, which plots pages without a"
     "display (a whole corpus at a time, on many machines), its manual page"
     "and the examples.")
-# The console program's Depends come from what it links (dpkg-shlibdeps).
+# The console program's Depends come from what it links (dpkg-shlibdeps),
+# and the drawing, font and codec libraries, which it opens by their sonames
+# when a run first needs them, are named here (the versions of the newest
+# functions it calls, and the codec library's first with MP3).
+set(CPACK_DEBIAN_MIRANO_PACKAGE_DEPENDS "libcairo2 (>= 1.15.8), libfontconfig1 (>= 2.12.6), libsndfile1 (>= 1.1.0)")
 # The figure pages find their fonts through fontconfig: DejaVu Sans by
 # default (fontconfig's own dependencies already bring it or another font),
 # and the phoneticians' fonts for IPA when they are installed.

@@ -9,7 +9,6 @@
 // few parts at once, one thread each, the others (Ogg, MP3) from start to
 // end. A longer recording is decoded window by window around the block
 // asked for when its codec seeks cheaply, and refused otherwise.
-#include <sndfile.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +27,7 @@
 #include "base.h"
 #include "formats.h"
 #include "sdf.h"
+#include "sndfile_library.h"
 
 using namespace sdf_bytes;
 
@@ -243,24 +243,24 @@ struct sdf_decoder {
     ~sdf_decoder()
     {
         if (sf)
-            sf_close(sf);
+            sndfile_library().sf_close(sf);
     }
 
     // Opens the library on the source from its start; false when it fails.
     bool open()
     {
         if (sf)
-            sf_close(sf);
+            sndfile_library().sf_close(sf);
         source.pos = 0;
         source.file_pos = -1;
         info = {};
-        sf = sf_open_virtual(&io, SFM_READ, &info, &source);
+        sf = sndfile_library().sf_open_virtual(&io, SFM_READ, &info, &source);
         position = 0;
         if (!usable(sf, info))
             return false;
         // Conversions to 16 bits left to the library clip beyond full
         // scale instead of wrapping round.
-        sf_command(sf, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+        sndfile_library().sf_command(sf, SFC_SET_CLIPPING, nullptr, SF_TRUE);
         return true;
     }
 
@@ -271,7 +271,7 @@ struct sdf_decoder {
     {
         std::int16_t one[1];
         position = -1;
-        if (sf_seek(sf, i, SEEK_SET) == i) {
+        if (sndfile_library().sf_seek(sf, i, SEEK_SET) == i) {
             position = i;
             if (read_frames(one, 1) == 1)
                 return true;
@@ -302,7 +302,7 @@ struct sdf_decoder {
         frames = good + 1;
         // Some codecs (PAF, SDS) cannot seek into their last, partly filled
         // block, although reading on into it works: read on from there.
-        if (sf_seek(sf, good, SEEK_SET) != good) {
+        if (sndfile_library().sf_seek(sf, good, SEEK_SET) != good) {
             open();
             return true;
         }
@@ -360,7 +360,7 @@ struct sdf_decoder {
     // them could be read.
     bool decode_part(std::int64_t first, std::int64_t count, std::int16_t* out)
     {
-        if (sf_seek(sf, first, SEEK_SET) != first)
+        if (sndfile_library().sf_seek(sf, first, SEEK_SET) != first)
             return false;
         position = first;
         return read_frames(out, count) == count;
@@ -420,12 +420,12 @@ struct sdf_decoder {
             sf_count_t got;
             if (floats) {
                 interleaved_float.resize(static_cast<std::size_t>(want * ch));
-                got = sf_readf_float(sf, interleaved_float.data(), want);
+                got = sndfile_library().sf_readf_float(sf, interleaved_float.data(), want);
                 for (sf_count_t i = 0; i < got; ++i)
                     out[done + i] = float_to_working(interleaved_float[static_cast<std::size_t>(i * ch)]);
             } else {
                 interleaved.resize(static_cast<std::size_t>(want * ch));
-                got = sf_readf_short(sf, interleaved.data(), want);
+                got = sndfile_library().sf_readf_short(sf, interleaved.data(), want);
                 for (sf_count_t i = 0; i < got; ++i)
                     out[done + i] = interleaved[static_cast<std::size_t>(i * ch)];
             }
@@ -470,7 +470,7 @@ int decode_block(sdf_decoder& d, int n, std::int16_t* out, int length)
             const quiet_library_output quiet;
             const std::int64_t start = first;
             if (d.position != start) {
-                if (sf_seek(d.sf, start, SEEK_SET) != start) {
+                if (sndfile_library().sf_seek(d.sf, start, SEEK_SET) != start) {
                     // Start afresh for the next block: a failed seek may
                     // leave the decoder refusing every later one.
                     d.open();
@@ -500,6 +500,8 @@ int decode_block(sdf_decoder& d, int n, std::int16_t* out, int length)
 
 int sndfile_probe(const probe_input& in)
 {
+    if (!sndfile_library().why_not.empty())
+        return -1;
     byte_source src;
     src.head = in.head;
     src.head_size = in.size;
@@ -510,16 +512,18 @@ int sndfile_probe(const probe_input& in)
     SNDFILE* sf;
     {
         quiet_library_output quiet;
-        sf = sf_open_virtual(&io, SFM_READ, &info, &src);
+        sf = sndfile_library().sf_open_virtual(&io, SFM_READ, &info, &src);
     }
     const bool ok = usable(sf, info);
     if (sf)
-        sf_close(sf);
+        sndfile_library().sf_close(sf);
     return ok ? kind_sndfile : -1;
 }
 
 open_result read_sndfile(recording& rec)
 {
+    if (const std::string& why = sndfile_library().why_not; !why.empty())
+        return refuse_recording(rec, why.c_str());
     auto d = std::unique_ptr<sdf_decoder>(new (std::nothrow) sdf_decoder);
     if (!d)
         return open_silent_failure();

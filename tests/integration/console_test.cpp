@@ -256,6 +256,33 @@ TEST(Console, OutputNameChoosesTheFormat)
     }
 }
 
+// A run loads the drawing library only for a figure device and the codec
+// library only for a recording of its formats, so that the other runs do not
+// pay for them and the dozens of libraries they bring. The loader's own
+// account (LD_DEBUG=files) names every library the run opened.
+TEST(Console, LoadsTheDrawingAndCodecLibrariesOnlyWhenARunNeedsThem)
+{
+    ScratchDir dir;
+    write_inputs(dir);
+    const std::string flac = MIRANO_SOURCE_DIR "/tests/fixtures/sdf/flac-s16.flac";
+    const struct {
+        std::string arguments;
+        bool cairo, sndfile;
+    } cases[] = {
+        {"-Pps -o page.eps tone.wav", false, false}, {"-o page.png tone.wav", false, false},
+        {"-Plj3 -o page.lj tone.wav", false, false}, {"-Ppdf -o page.pdf tone.wav", true, false},
+        {"-Psvg -o page.svg tone.wav", true, false}, {"-Pps -o flac.eps " + flac, false, true},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = run_mirano("--quiet " + c.arguments, "LD_DEBUG=files");
+        EXPECT_EQ(outcome.status, 0) << c.arguments << "\n" << outcome.messages;
+        const bool cairo = outcome.messages.find("file=libcairo.so.2 ") != std::string::npos;
+        const bool sndfile = outcome.messages.find("file=libsndfile.so.1 ") != std::string::npos;
+        EXPECT_EQ(cairo, c.cairo) << c.arguments;
+        EXPECT_EQ(sndfile, c.sndfile) << c.arguments;
+    }
+}
+
 TEST(Console, EnvironmentIsEchoed)
 {
     ScratchDir dir;

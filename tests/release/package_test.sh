@@ -39,15 +39,18 @@ for deb in $debs; do
 done
 sort "$work"/*.files >"$work/deb-files"
 
-# Each package's Depends, but for its siblings of this version, is what
-# dpkg-shlibdeps finds its programs need, and names the package of every
-# library its programs link themselves (NEEDED).
+# Each package's Depends, but for its siblings of this version and the
+# libraries the console program opens when a run needs them (checked below),
+# is what dpkg-shlibdeps finds its programs need, and names the package of
+# every library its programs link themselves (NEEDED).
+opened='^(libcairo2|libfontconfig1|libsndfile1) '
 mkdir -p "$work/shlibs/debian"
 printf 'Source: check\n\nPackage: check\nArchitecture: any\n' >"$work/shlibs/debian/control"
 for deb in $debs; do
     package=$(dpkg-deb -f "$deb" Package)
     depends=$(dpkg-deb -f "$deb" Depends)
-    own=$(echo "$depends" | tr ',' '\n' | sed 's/^ *//' | grep -v " (= $version)$" | paste -sd, | sed 's/,/, /g')
+    own=$(echo "$depends" | tr ',' '\n' | sed 's/^ *//' | grep -v " (= $version)$" | grep -Ev "$opened" |
+        paste -sd, | sed 's/,/, /g')
     programs=$(sed -n 's|^usr/bin/||p' "$work/$package.files")
     [ -n "$programs" ] || continue
     found=$(cd "$work/shlibs" && for p in $programs; do printf '%s ' "$work/root/usr/bin/$p"; done |
@@ -71,11 +74,17 @@ for deb in $debs; do
     echo "$depends" | names | comm -13 - "$work/owners" >"$work/undeclared"
     [ ! -s "$work/undeclared" ] || fail "$package's Depends lacks $(cat "$work/undeclared"): $depends"
 done
-# The console program links the drawing, codec and compression libraries as
-# shared objects, so their packages' updates reach it.
+# The console program links the compression library as a shared object and
+# opens the drawing, font and codec libraries by their sonames when a run
+# needs them (it holds none of them itself), so their packages' updates
+# reach it; its Depends name the packages of those it opens.
 needed=$(objdump -p "$work/root/usr/bin/mirano" | awk '$1 == "NEEDED" { print $2 }')
-for soname in libcairo.so.2 libsndfile.so.1 libz.so.1; do
-    echo "$needed" | grep -qx "$soname" || fail "mirano does not link $soname as a shared library"
+echo "$needed" | grep -qx libz.so.1 || fail "mirano does not link libz.so.1 as a shared library"
+for soname in libcairo.so.2 libfontconfig.so.1 libsndfile.so.1; do
+    strings "$work/root/usr/bin/mirano" | grep -qF "$soname" || fail "mirano does not open $soname"
+done
+for package in libcairo2 libfontconfig1 libsndfile1; do
+    dpkg-deb -f "$mirano_deb" Depends | names | grep -qx "$package" || fail "mirano's Depends lacks $package"
 done
 # The console package installs alone without Qt or ALSA: its Depends and
 # Pre-Depends, followed through the installed packages to their end (every

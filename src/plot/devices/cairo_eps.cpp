@@ -3,8 +3,6 @@
 // box the page or, with --crop, the drawn area and its margin. Cairo writes
 // the whole file at the finish; its header lines that name the moment and
 // the box are written over: the date is the page's, the box the frame's.
-#include <cairo-ps.h>
-
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -82,8 +80,9 @@ void write_eps_page(page_state& pg, const page_frame& frame)
 {
     eps_data& eps = eps_of(pg);
     eps.file.clear();
-    cairo_surface_t* surface = cairo_ps_surface_create_for_stream(eps_write, &eps, frame.width, frame.height);
-    cairo_ps_surface_set_eps(surface, true);
+    cairo_surface_t* surface =
+        cairo_api().cairo_ps_surface_create_for_stream(eps_write, &eps, frame.width, frame.height);
+    cairo_api().cairo_ps_surface_set_eps(surface, true);
     if (outcome failed = cairo_page_finish(pg, surface, frame, false, "EPS")) {
         set_fault(pg, std::move(*failed));
         return;

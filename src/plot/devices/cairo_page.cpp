@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base.h"
+#include "devices.h"
 #include "utf8.h"
 
 namespace {
@@ -23,7 +24,7 @@ constexpr double points_per_inch = 72.0;
 constexpr double bold_weight = 1.5;
 
 struct pattern_deleter {
-    void operator()(cairo_pattern_t* p) const { cairo_pattern_destroy(p); }
+    void operator()(cairo_pattern_t* p) const { cairo_api().cairo_pattern_destroy(p); }
 };
 using surface_ptr = cairo_surface_ptr;
 using pattern_ptr = std::unique_ptr<cairo_pattern_t, pattern_deleter>;
@@ -58,12 +59,12 @@ page_op& new_op(cairo_page& page, op_kind kind)
 surface_ptr strip_column(const page_state& pg, cairo_page& page, int m, int n, const unsigned char* levels,
                          const float* positions)
 {
-    surface_ptr column(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, m));
-    if (cairo_surface_status(column.get()) != CAIRO_STATUS_SUCCESS)
+    surface_ptr column(cairo_api().cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, m));
+    if (cairo_api().cairo_surface_status(column.get()) != CAIRO_STATUS_SUCCESS)
         return nullptr;
-    cairo_surface_flush(column.get());
-    unsigned char* data = cairo_image_surface_get_data(column.get());
-    const int stride = cairo_image_surface_get_stride(column.get());
+    cairo_api().cairo_surface_flush(column.get());
+    unsigned char* data = cairo_api().cairo_image_surface_get_data(column.get());
+    const int stride = cairo_api().cairo_image_surface_get_stride(column.get());
     const std::vector<image_tap>& taps = strip_taps(page.taps, m, n, positions);
     for (int i = 0; i < m; ++i) {
         const int v = strip_sample_level(taps, i, levels);
@@ -75,7 +76,7 @@ surface_ptr strip_column(const page_state& pg, cairo_page& page, int m, int n, c
         auto* pixel = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(m - 1 - i) * stride);
         *pixel = static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 | c.b;
     }
-    cairo_surface_mark_dirty(column.get());
+    cairo_api().cairo_surface_mark_dirty(column.get());
     return column;
 }
 
@@ -83,7 +84,8 @@ surface_ptr strip_column(const page_state& pg, cairo_page& page, int m, int n, c
 bool same_strip_shape(const page_op& a, const page_op& b)
 {
     return b.kind == op_kind::image && b.y == a.y && b.h == a.h && b.w == a.w &&
-           cairo_image_surface_get_height(b.column.get()) == cairo_image_surface_get_height(a.column.get());
+           cairo_api().cairo_image_surface_get_height(b.column.get()) ==
+               cairo_api().cairo_image_surface_get_height(a.column.get());
 }
 
 bool inside(const ink_box& a, const ink_box& b)
@@ -135,43 +137,43 @@ void draw_strips(cairo_t* cr, const std::vector<page_op>& ops, const std::vector
 {
     const page_op& first = ops[run.front()];  // the leftmost
     const int columns = static_cast<int>(run.size());
-    const int m = cairo_image_surface_get_height(first.column.get());
-    surface_ptr image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, columns, m));
-    if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS)
+    const int m = cairo_api().cairo_image_surface_get_height(first.column.get());
+    surface_ptr image(cairo_api().cairo_image_surface_create(CAIRO_FORMAT_RGB24, columns, m));
+    if (cairo_api().cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS)
         return;
-    cairo_surface_flush(image.get());
-    unsigned char* data = cairo_image_surface_get_data(image.get());
-    const int stride = cairo_image_surface_get_stride(image.get());
+    cairo_api().cairo_surface_flush(image.get());
+    unsigned char* data = cairo_api().cairo_image_surface_get_data(image.get());
+    const int stride = cairo_api().cairo_image_surface_get_stride(image.get());
     for (int c = 0; c < columns; ++c) {
         cairo_surface_t* column = ops[run[static_cast<std::size_t>(c)]].column.get();
-        cairo_surface_flush(column);
-        const unsigned char* source = cairo_image_surface_get_data(column);
-        const int source_stride = cairo_image_surface_get_stride(column);
+        cairo_api().cairo_surface_flush(column);
+        const unsigned char* source = cairo_api().cairo_image_surface_get_data(column);
+        const int source_stride = cairo_api().cairo_image_surface_get_stride(column);
         for (int row = 0; row < m; ++row)
             std::memcpy(data + static_cast<std::size_t>(row) * stride + 4 * static_cast<std::size_t>(c),
                         source + static_cast<std::size_t>(row) * source_stride, 4);
     }
-    cairo_surface_mark_dirty(image.get());
-    pattern_ptr pattern(cairo_pattern_create_for_surface(image.get()));
+    cairo_api().cairo_surface_mark_dirty(image.get());
+    pattern_ptr pattern(cairo_api().cairo_pattern_create_for_surface(image.get()));
     cairo_matrix_t matrix;
-    cairo_matrix_init(&matrix, 1.0 / first.width, 0, 0, m / first.height, -first.left / first.width,
-                      -first.top * m / first.height);
-    cairo_pattern_set_matrix(pattern.get(), &matrix);
-    cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_NEAREST);
-    cairo_set_source(cr, pattern.get());
-    cairo_paint(cr);
+    cairo_api().cairo_matrix_init(&matrix, 1.0 / first.width, 0, 0, m / first.height,
+                                  -first.left / first.width, -first.top * m / first.height);
+    cairo_api().cairo_pattern_set_matrix(pattern.get(), &matrix);
+    cairo_api().cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_NEAREST);
+    cairo_api().cairo_set_source(cr, pattern.get());
+    cairo_api().cairo_paint(cr);
 }
 
 // Adds the op's shape to the current path.
 void add_to_path(cairo_t* cr, const page_op& op)
 {
     if (op.kind == op_kind::rect) {
-        cairo_rectangle(cr, op.left, op.top, op.width, op.height);
+        cairo_api().cairo_rectangle(cr, op.left, op.top, op.width, op.height);
         return;
     }
-    cairo_move_to(cr, op.points[0], op.points[1]);
+    cairo_api().cairo_move_to(cr, op.points[0], op.points[1]);
     for (std::size_t i = 2; i + 1 < op.points.size(); i += 2)
-        cairo_line_to(cr, op.points[i], op.points[i + 1]);
+        cairo_api().cairo_line_to(cr, op.points[i], op.points[i + 1]);
 }
 
 // Whether b can join the path of a: black shapes of one kind (and one line
@@ -201,12 +203,12 @@ std::size_t draw_run(cairo_t* cr, const std::vector<page_op>& ops, std::size_t i
     std::size_t end = i + 1;
     while (join && end < ops.size() && !used[end] && same_path(first, ops[end]))
         add_to_path(cr, ops[end++]);
-    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_api().cairo_set_source_rgb(cr, 0, 0, 0);
     if (first.kind == op_kind::rect) {
-        cairo_fill(cr);
+        cairo_api().cairo_fill(cr);
     } else {
-        cairo_set_line_width(cr, first.line_width);
-        cairo_stroke(cr);
+        cairo_api().cairo_set_line_width(cr, first.line_width);
+        cairo_api().cairo_stroke(cr);
     }
     return end;
 }
@@ -216,6 +218,38 @@ std::size_t draw_run(cairo_t* cr, const std::vector<page_op>& ops, std::size_t i
 cairo_page& cairo_page_of(page_state& pg)
 {
     return static_cast<cairo_device_data&>(*pg.device_data).page;
+}
+
+namespace {
+
+// The device of a page whose libraries are missing: every operation does
+// nothing, so that the job the failure ends closes it safely.
+void unloaded_image(page_state&, int, int, int, int, int, const unsigned char*, const float*) {}
+void unloaded_polyline(page_state&, int, const int*, const int*, double) {}
+void unloaded_fill_rect(page_state&, int, int, int, int) {}
+void unloaded_close(page_state&, int) {}
+void unloaded_new_page(page_state&) {}
+void unloaded_text(page_state&, const text_run&) {}
+
+constexpr device_ops unloaded_ops = {
+    .dev_image = unloaded_image,
+    .dev_polyline = unloaded_polyline,
+    .dev_fill_rect = unloaded_fill_rect,
+    .dev_close = unloaded_close,
+    .dev_new_page = unloaded_new_page,
+    .dev_text = unloaded_text,
+};
+
+}  // namespace
+
+bool cairo_page_loaded(page_state& pg, const char* format)
+{
+    const std::string& why = cairo_api().why_not;
+    if (why.empty())
+        return true;
+    set_fault(pg, plot_fail(plot_failure::cairo_output, format, why.c_str()));
+    pg.device = page_at_300_dpi(unloaded_ops);
+    return false;
 }
 
 void cairo_page_reset(page_state& pg)
@@ -424,10 +458,10 @@ bool cairo_page_measure(page_state& pg)
 void cairo_page_replay(page_state& pg, cairo_t* target, const page_frame& frame, bool join)
 {
     const cairo_page& page = cairo_page_of(pg);
-    cairo_save(target);
-    cairo_translate(target, frame.x, frame.y);
-    cairo_set_line_cap(target, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(target, CAIRO_LINE_JOIN_ROUND);
+    cairo_api().cairo_save(target);
+    cairo_api().cairo_translate(target, frame.x, frame.y);
+    cairo_api().cairo_set_line_cap(target, CAIRO_LINE_CAP_ROUND);
+    cairo_api().cairo_set_line_join(target, CAIRO_LINE_JOIN_ROUND);
     std::vector<bool> used(page.ops.size(), false);
     for (std::size_t i = 0; i < page.ops.size();) {
         if (used[i])
@@ -435,7 +469,7 @@ void cairo_page_replay(page_state& pg, cairo_t* target, const page_frame& frame,
         else
             i = draw_run(target, page.ops, i, join, used);
     }
-    cairo_restore(target);
+    cairo_api().cairo_restore(target);
 }
 
 void cairo_page_clear(page_state& pg)
@@ -449,19 +483,19 @@ void cairo_page_clear(page_state& pg)
 outcome cairo_page_finish(page_state& pg, cairo_surface_t* surface, const page_frame& frame, bool join,
                           const char* format)
 {
-    cairo_t* cr = cairo_create(surface);
+    cairo_t* cr = cairo_api().cairo_create(surface);
     cairo_page_replay(pg, cr, frame, join);
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
+    cairo_api().cairo_destroy(cr);
+    cairo_api().cairo_surface_finish(surface);
     outcome checked = cairo_page_check(surface, format);
-    cairo_surface_destroy(surface);
+    cairo_api().cairo_surface_destroy(surface);
     return checked;
 }
 
 outcome cairo_page_check(cairo_surface_t* surface, const char* format)
 {
-    const cairo_status_t status = cairo_surface_status(surface);
+    const cairo_status_t status = cairo_api().cairo_surface_status(surface);
     if (status == CAIRO_STATUS_SUCCESS)
         return {};
-    return plot_fail(plot_failure::cairo_output, format, cairo_status_to_string(status));
+    return plot_fail(plot_failure::cairo_output, format, cairo_api().cairo_status_to_string(status));
 }

@@ -4,12 +4,11 @@
 // drawn area (--crop).
 #pragma once
 
-#include <cairo.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "cairo_library.h"
 #include "cairo_text.h"
 #include "ink_box.h"
 #include "plot.h"
@@ -19,7 +18,7 @@
 constexpr char cairo_creator[] = "MIRANO version 2.54";
 
 struct cairo_surface_deleter {
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+    void operator()(cairo_surface_t* s) const { cairo_api().cairo_surface_destroy(s); }
 };
 using cairo_surface_ptr = std::unique_ptr<cairo_surface_t, cairo_surface_deleter>;
 
@@ -61,6 +60,11 @@ cairo_page& cairo_page_of(page_state& pg);
 // Takes the colour flag from use_color into the open device's fresh page.
 // Run by the devices' initialisations once their instance is in place.
 void cairo_page_reset(page_state& pg);
+
+// True when the drawing and font libraries could be opened. Otherwise keeps
+// the failure on the page, for the output of format, and gives the page a
+// device that draws nothing: the device's initialisation then returns.
+bool cairo_page_loaded(page_state& pg, const char* format);
 
 // The drawing operations of the plot device, recorded for the current page.
 void cairo_page_image(page_state& pg, int x, int y, int width, int height, int n, const unsigned char* levels,

@@ -79,6 +79,8 @@ constexpr device_ops file_ops = {
 void cairo_files_init(page_state& pg, std::unique_ptr<cairo_file_device> device,
                       void (*write_page)(page_state&, const page_frame&), const char* format)
 {
+    if (!cairo_page_loaded(pg, format))
+        return;
     pg.device = page_at_300_dpi(file_ops);
     device->write_page = write_page;
     device->format = format;

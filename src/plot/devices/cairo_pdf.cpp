@@ -1,7 +1,5 @@
 // The PDF device: the landscape page drawn through Cairo, one PDF page per
 // page end, written to the output file as Cairo produces it.
-#include <cairo-pdf.h>
-
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -26,7 +24,7 @@ struct pdf_data : cairo_device_data {
     {
         output = nullptr;
         if (document != nullptr)
-            cairo_surface_destroy(document);
+            cairo_api().cairo_surface_destroy(document);
     }
     page_state* output = nullptr;         // where the document's bytes go
     cairo_surface_t* document = nullptr;  // begun with the first page
@@ -119,18 +117,21 @@ std::string metadata_text(const std::string& text)
 bool begin_document(page_state& pg, const page_frame& frame)
 {
     pdf_data& pdf = pdf_of(pg);
-    pdf.document = cairo_pdf_surface_create_for_stream(pdf_write, &pdf, frame.width, frame.height);
+    pdf.document =
+        cairo_api().cairo_pdf_surface_create_for_stream(pdf_write, &pdf, frame.width, frame.height);
     if (outcome checked = cairo_page_check(pdf.document, "PDF")) {
         set_fault(pg, std::move(*checked));
-        cairo_surface_destroy(pdf.document);
+        cairo_api().cairo_surface_destroy(pdf.document);
         pdf.document = nullptr;
         return false;
     }
-    cairo_pdf_surface_set_metadata(pdf.document, CAIRO_PDF_METADATA_TITLE, metadata_text(pg.title).c_str());
-    cairo_pdf_surface_set_metadata(pdf.document, CAIRO_PDF_METADATA_CREATOR, cairo_creator);
+    cairo_api().cairo_pdf_surface_set_metadata(pdf.document, CAIRO_PDF_METADATA_TITLE,
+                                               metadata_text(pg.title).c_str());
+    cairo_api().cairo_pdf_surface_set_metadata(pdf.document, CAIRO_PDF_METADATA_CREATOR, cairo_creator);
     const std::string date = iso_date(pg.date_text);
     if (!date.empty())
-        cairo_pdf_surface_set_metadata(pdf.document, CAIRO_PDF_METADATA_CREATE_DATE, date.c_str());
+        cairo_api().cairo_pdf_surface_set_metadata(pdf.document, CAIRO_PDF_METADATA_CREATE_DATE,
+                                                   date.c_str());
     return true;
 }
 
@@ -152,12 +153,12 @@ void emit_page(page_state& pg)
             return;
         }
     } else {
-        cairo_pdf_surface_set_size(pdf.document, frame.width, frame.height);
+        cairo_api().cairo_pdf_surface_set_size(pdf.document, frame.width, frame.height);
     }
-    cairo_t* cr = cairo_create(pdf.document);
+    cairo_t* cr = cairo_api().cairo_create(pdf.document);
     cairo_page_replay(pg, cr, frame, false);
-    cairo_show_page(cr);
-    cairo_destroy(cr);
+    cairo_api().cairo_show_page(cr);
+    cairo_api().cairo_destroy(cr);
     cairo_page_clear(pg);
     ++pdf.pages;
 }
@@ -175,10 +176,10 @@ void pdf_close(page_state& pg, int)
     if (cairo_page_drawn(pg) || pdf.pages == 0)
         emit_page(pg);
     if (pdf.document != nullptr) {
-        cairo_surface_finish(pdf.document);
+        cairo_api().cairo_surface_finish(pdf.document);
         if (outcome checked = cairo_page_check(pdf.document, "PDF"))
             set_fault(pg, std::move(*checked));
-        cairo_surface_destroy(pdf.document);
+        cairo_api().cairo_surface_destroy(pdf.document);
         pdf.document = nullptr;
     }
     flush_output(pg);
@@ -197,6 +198,8 @@ constexpr device_ops pdf_ops = {
 
 void pdf_init(page_state& pg)
 {
+    if (!cairo_page_loaded(pg, "PDF"))
+        return;
     pg.device = page_at_300_dpi(pdf_ops);
     auto pdf = std::make_unique<pdf_data>();
     pdf->output = &pg;

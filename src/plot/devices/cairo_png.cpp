@@ -65,17 +65,17 @@ pixel_size pixels_of(const page_frame& frame, int dpi)
 // The page drawn on a white image of size pixels.
 cairo_surface_ptr draw_page(page_state& pg, const page_frame& frame, const pixel_size& size, int dpi)
 {
-    cairo_surface_ptr image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(size.width),
-                                                       static_cast<int>(size.height)));
-    if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS)
+    cairo_surface_ptr image(cairo_api().cairo_image_surface_create(
+        CAIRO_FORMAT_RGB24, static_cast<int>(size.width), static_cast<int>(size.height)));
+    if (cairo_api().cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS)
         return image;
-    cairo_t* cr = cairo_create(image.get());
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_scale(cr, dpi / points_per_inch, dpi / points_per_inch);
+    cairo_t* cr = cairo_api().cairo_create(image.get());
+    cairo_api().cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_api().cairo_paint(cr);
+    cairo_api().cairo_scale(cr, dpi / points_per_inch, dpi / points_per_inch);
     cairo_page_replay(pg, cr, frame, false);
-    cairo_destroy(cr);
-    cairo_surface_flush(image.get());
+    cairo_api().cairo_destroy(cr);
+    cairo_api().cairo_surface_flush(image.get());
     return image;
 }
 
@@ -90,8 +90,8 @@ void write_png_page(page_state& pg, const page_frame& frame)
     }
     const cairo_surface_ptr image = draw_page(pg, frame, size, dpi);
     std::string file;
-    if (cairo_surface_status(image.get()) == CAIRO_STATUS_SUCCESS)
-        cairo_surface_write_to_png_stream(image.get(), png_write, &file);
+    if (cairo_api().cairo_surface_status(image.get()) == CAIRO_STATUS_SUCCESS)
+        cairo_api().cairo_surface_write_to_png_stream(image.get(), png_write, &file);
     if (outcome checked = cairo_page_check(image.get(), "PNG")) {
         set_fault(pg, std::move(*checked));
         return;

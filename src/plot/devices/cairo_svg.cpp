@@ -1,7 +1,5 @@
 // The SVG device: the landscape page drawn through Cairo, one SVG file per
 // page (cairo_page_files.cpp).
-#include <cairo-svg.h>
-
 #include <memory>
 #include <string>
 
@@ -59,8 +57,9 @@ void write_svg_page(page_state& pg, const page_frame& frame)
     svg_data& svg = svg_of(pg);
     svg.root_seen = false;
     svg.head.clear();
-    cairo_surface_t* surface = cairo_svg_surface_create_for_stream(svg_write, &pg, frame.width, frame.height);
-    cairo_svg_surface_restrict_to_version(surface, CAIRO_SVG_VERSION_1_1);
+    cairo_surface_t* surface =
+        cairo_api().cairo_svg_surface_create_for_stream(svg_write, &pg, frame.width, frame.height);
+    cairo_api().cairo_svg_surface_restrict_to_version(surface, CAIRO_SVG_VERSION_1_1);
     if (outcome failed = cairo_page_finish(pg, surface, frame, true, "SVG"))
         set_fault(pg, std::move(*failed));
     if (!svg.root_seen)

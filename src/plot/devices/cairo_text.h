@@ -4,14 +4,14 @@
 // the text searchable.
 #pragma once
 
-#include <cairo.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "cairo_library.h"
+
 struct cairo_font_face_deleter {
-    void operator()(cairo_font_face_t* f) const { cairo_font_face_destroy(f); }
+    void operator()(cairo_font_face_t* f) const { cairo_api().cairo_font_face_destroy(f); }
 };
 using cairo_font_face_ptr = std::unique_ptr<cairo_font_face_t, cairo_font_face_deleter>;
 
