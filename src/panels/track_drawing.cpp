@@ -3,7 +3,14 @@
 // frequency axis, and the intensity contour in the energy panel. A frame
 // stands at its time's column as the spectrogram's spectra do, and each mark
 // is drawn when the sweep reaches its left edge.
+//
+// On a device that draws colour marks each track has its colour, and each
+// mark a white casing of its own that keeps it legible over every colour
+// map. On the others the marks are black over a white halo cleared in the
+// spectrogram, pitch as filled squares (or a solid line) and formants as
+// open squares, so that the two tell apart without colour.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -21,6 +28,17 @@ constexpr double dot_size = 0.03;                    // inches across a pitch do
 constexpr double formant_size = 0.022;               // inches across a formant dot
 constexpr double ring_size = 0.012;                  // inches of the halo ring around a mark
 constexpr double full_scale_db = 93.97940008672037;  // a 1 Pa square wave, dB re 2e-5 Pa
+
+// The tracks' colours, from a palette that colour-blind readers tell apart
+// (blue against vermillion keeps apart for every common kind of colour
+// blindness); with the white casing they read over every colour map.
+constexpr rgb_colour casing_colour{255, 255, 255};
+constexpr rgb_colour pitch_colour{0, 114, 178};      // blue
+constexpr rgb_colour formant_colour{213, 94, 0};     // vermillion
+constexpr rgb_colour intensity_colour{0, 158, 115};  // bluish green
+// The smallest open square that still shows its hole: a dot of outline on
+// each side of three white dots.
+constexpr int open_square_least = 5;
 
 // The column (dots from the page's left) where a frame at t stands: the
 // middle of the strip of a spectrum at t.
@@ -50,12 +68,95 @@ int panel_row(const setup_results_t& setup, double fraction)
     return setup.spec_bottom + dots_round(fraction * setup.spec_height);
 }
 
+// The rectangle of columns left .. left + width - 1, from column `from` on.
+void rect_from(page_state& pg, int left, int y, int width, int height, int from)
+{
+    const int start = std::max(left, from);
+    plot_rect(pg, start, y, left + width - start, height);
+}
+
 // A square dot of size dots centred on (x, y), from column `from` on.
 void draw_dot(page_state& pg, int x, int y, int size, int from)
 {
-    const int left = x - size / 2;
-    const int start = std::max(left, from);
-    plot_rect(pg, start, y - size / 2, left + size - start, size);
+    rect_from(pg, x - size / 2, y - size / 2, size, size, from);
+}
+
+// How the marks of a track look on the open device: their size in dots, the
+// width of the white casing (colour devices; 0 none), their colour, and
+// whether they are open squares (devices without colour marks).
+struct mark_style {
+    int size = 2;
+    int ring = 0;
+    rgb_colour colour;
+    bool open = false;
+    // Dots across the whole mark, its casing included.
+    int extent() const { return size + 2 * ring; }
+};
+
+int casing_dots(const setup_results_t& setup)
+{
+    return std::max(1, dots_round(ring_size * setup.dx));
+}
+
+mark_style pitch_style(const panel_state& ps)
+{
+    const setup_results_t& setup = ps.sp->setup;
+    mark_style m;
+    m.size = std::max(2, dots_round(dot_size * setup.dx));
+    if (plot_draws_colour(*ps.pg)) {
+        m.ring = casing_dots(setup);
+        m.colour = pitch_colour;
+    }
+    return m;
+}
+
+mark_style formant_style(const panel_state& ps)
+{
+    const setup_results_t& setup = ps.sp->setup;
+    mark_style m;
+    m.size = std::max(2, dots_round(formant_size * setup.dx));
+    if (plot_draws_colour(*ps.pg)) {
+        m.ring = casing_dots(setup);
+        m.colour = formant_colour;
+    } else {
+        m.size = std::max(open_square_least, m.size);
+        m.open = true;
+    }
+    return m;
+}
+
+// The frame of width w around the square of size dots at (left, bottom),
+// from column `from` on: four rectangles that leave the square itself alone.
+void draw_frame(page_state& pg, int left, int bottom, int size, int w, int from)
+{
+    rect_from(pg, left - w, bottom - w, size + 2 * w, w, from);
+    rect_from(pg, left - w, bottom + size, size + 2 * w, w, from);
+    rect_from(pg, left - w, bottom, w, size, from);
+    rect_from(pg, left + size, bottom, w, size, from);
+}
+
+// A mark centred on (x, y), from column `from` on: in its colour inside its
+// white casing, or black, filled or open. The casing is a frame around the
+// mark, not a square beneath it: the sweep hands each object over once it
+// has passed its right edge, so a wider square would come after the mark
+// and cover it.
+void draw_mark(page_state& pg, const mark_style& m, int x, int y, int from)
+{
+    const int left = x - m.size / 2, bottom = y - m.size / 2;
+    if (m.ring > 0) {
+        plot_colour(pg, casing_colour);
+        draw_frame(pg, left, bottom, m.size, m.ring, from);
+        plot_colour(pg, m.colour);
+        draw_dot(pg, x, y, m.size, from);
+        plot_colour(pg, {});
+        return;
+    }
+    if (!m.open) {
+        draw_dot(pg, x, y, m.size, from);
+        return;
+    }
+    const int t = std::max(1, (m.size + 2) / 4);
+    draw_frame(pg, left + t, bottom + t, m.size - 2 * t, t, from);
 }
 
 // Whether the frame at column x is due now: its dot starts at or before the
@@ -70,6 +171,19 @@ due frame_due(const swept_panel_t& p, double x, int size, int column)
     return dots_round(x) - size / 2 <= column ? due::now : due::later;
 }
 
+// The pitch line's segment from frame i at (xs[0], rows[0]) to the next,
+// in its colour on a colour device, over the halo cleared in the image.
+void pitch_segment(panel_state& ps, const mark_style& style, std::array<double, 2> xs,
+                   std::array<int, 2> rows)
+{
+    const double dx = ps.sp->setup.dx, dy = ps.sp->setup.dy;
+    const double line_x[2] = {xs[0] / dx, xs[1] / dx};
+    const double line_y[2] = {rows[0] / dy, rows[1] / dy};
+    plot_colour(*ps.pg, style.colour);
+    plot_polyline(*ps.pg, 2, line_x, line_y, 0.5 * style.size / dx);
+    plot_colour(*ps.pg, {});
+}
+
 void pitch_marks(panel_state& ps, int column)
 {
     voice_tracks_t& t = ps.tracks;
@@ -77,33 +191,33 @@ void pitch_marks(panel_state& ps, int column)
     const setup_results_t& setup = ps.sp->setup;
     const int mode = ps.sp->run->params.bpar[bp::pitch];
     const pitch_scale scale = pitch_scale_of(ps);
-    const int size = std::max(2, dots_round(dot_size * setup.dx));
+    const mark_style style = pitch_style(ps);
+    const auto row_of = [&](const pitch_frame& f) {
+        return f.f0 > 0 ? panel_row(setup, scale.fraction(f.f0)) : -1;
+    };
     while (t.next_pitch < t.pitch.frames.size()) {
         const pitch_frame& f = t.pitch.frames[t.next_pitch];
         const double x = column_of(p, f.time);
-        const due d = frame_due(p, x, size, column);
+        const due d = frame_due(p, x, style.extent(), column);
         if (d == due::later)
             return;
         ++t.next_pitch;
-        const int row = f.f0 > 0 ? panel_row(setup, scale.fraction(f.f0)) : -1;
+        const int row = row_of(f);
         if (d == due::skip || row < 0)
             continue;
         if (mode != 2) {
-            draw_dot(*ps.pg, dots_round(x), row, size, column);
+            draw_mark(*ps.pg, style, dots_round(x), row, column);
             continue;
         }
         // The line: a segment on to the next frame when it is voiced too.
         if (t.next_pitch >= t.pitch.frames.size())
             continue;
         const pitch_frame& g = t.pitch.frames[t.next_pitch];
-        const int next_row = g.f0 > 0 ? panel_row(setup, scale.fraction(g.f0)) : -1;
+        const int next_row = row_of(g);
         const double next_x = column_of(p, g.time);
         if (next_row < 0 || next_x >= p.first_column + p.columns)
             continue;
-        const double dx = setup.dx, dy = setup.dy;
-        const double xs[2] = {x / dx, next_x / dx};
-        const double ys[2] = {row / dy, next_row / dy};
-        plot_polyline(*ps.pg, 2, xs, ys, 0.5 * size / dx);
+        pitch_segment(ps, style, {x, next_x}, {row, next_row});
     }
 }
 
@@ -113,11 +227,11 @@ void formant_marks(panel_state& ps, int column)
     const swept_panel_t& p = ps.last_panel;
     const setup_results_t& setup = ps.sp->setup;
     const int wanted = ps.sp->run->params.bpar[bp::formants];
-    const int size = std::max(2, dots_round(formant_size * setup.dx));
+    const mark_style style = formant_style(ps);
     while (t.next_formant < t.formants.frames.size()) {
         const formant_frame& f = t.formants.frames[t.next_formant];
         const double x = column_of(p, f.time);
-        const due d = frame_due(p, x, size, column);
+        const due d = frame_due(p, x, style.extent(), column);
         if (d == due::later)
             return;
         ++t.next_formant;
@@ -126,7 +240,7 @@ void formant_marks(panel_state& ps, int column)
         for (int k = 0; k < std::min(f.count, wanted); ++k) {
             const int row = panel_row(setup, frequency_fraction(*ps.sp, f.formants[k].frequency));
             if (row >= 0)
-                draw_dot(*ps.pg, dots_round(x), row, size, column);
+                draw_mark(*ps.pg, style, dots_round(x), row, column);
         }
     }
 }
@@ -197,8 +311,10 @@ template <typename Visit> void marks_near(const panel_state& ps, int from, int t
         return x >= p.first_column && x < p.first_column + p.columns &&
                dots_round(x) + size / 2 + ring >= from && dots_round(x) - size / 2 - ring <= to;
     };
-    if (bpar[bp::formants] > 0) {
-        const int size = std::max(2, dots_round(formant_size * setup.dx));
+    // Colour dots carry their own casing; the line has its halo in the image.
+    const bool colour = plot_draws_colour(*ps.pg);
+    if (bpar[bp::formants] > 0 && !colour) {
+        const int size = formant_style(ps).size;
         const auto [a, b] = frames_near(t.formants.frames, p, from - size - ring, to + size + ring);
         for (std::size_t i = a; i < b; ++i) {
             const formant_frame& f = t.formants.frames[i];
@@ -209,8 +325,8 @@ template <typename Visit> void marks_near(const panel_state& ps, int from, int t
         }
     }
     const pitch_scale scale = pitch_scale_of(ps);
-    if (bpar[bp::pitch] != 0 && scale.usable()) {
-        const int size = std::max(2, dots_round(dot_size * setup.dx));
+    if (bpar[bp::pitch] != 0 && scale.usable() && (!colour || bpar[bp::pitch] == 2)) {
+        const int size = pitch_style(ps).size;
         const auto [a, b] = frames_near(t.pitch.frames, p, from - size - ring, to + size + ring);
         for (std::size_t i = a; i < b; ++i) {
             const pitch_frame& f = t.pitch.frames[i];
@@ -300,8 +416,11 @@ void intensity_column(panel_state& ps, int c)
     const double fraction = std::clamp((level - emin) / (emax - emin), 0.0, 1.0);
     const int row = dots_trunc(fraction * setup.energy_height);
     const int from = t.intensity_row < 0 ? row : t.intensity_row;
+    if (plot_draws_colour(*ps.pg))
+        plot_colour(*ps.pg, intensity_colour);
     plot_rect(*ps.pg, setup.panel_left + c, setup.energy_bottom + std::min(from, row), 1,
               std::abs(row - from) + 1);
+    plot_colour(*ps.pg, {});
     t.intensity_row = row;
 }
 

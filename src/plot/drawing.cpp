@@ -25,6 +25,7 @@ void plot_rect(page_state& pg, int x, int y, int width, int height)
     if (o == nullptr)
         return;
     o->kind = overlay_rect;
+    o->colour = pg.core->sweep.pen;
     o->x = x;
     o->y = y;
     o->width = width;
@@ -75,6 +76,7 @@ void add_polyline_overlay(page_state& pg, int n, const int* xs, const int* ys, d
     std::copy(ys, ys + n, o->points.get() + n);
     const auto [low, high] = std::minmax_element(xs, xs + n);
     o->kind = overlay_polyline;
+    o->colour = pg.core->sweep.pen;
     o->x = *low;
     o->width = *high - *low + 1;
     o->y = n;

@@ -73,6 +73,7 @@ struct plot_device_t {
     int bits_per_dot = 0;                    // bits per dot in the band buffer: 1, 2, 4 or 8
     double dot_size = 0;                     // one dot in inches; the minimum pen width
     const device_ops* ops = &no_device_ops;  // never null
+    bool colour_marks = false;               // dev_fill_rect and dev_polyline draw in mark_colour
 };
 
 // What a device keeps from its initialisation to its close; each device
@@ -272,6 +273,14 @@ rgb_colour colour_on_map(int map, int level);
 // The map colour_of follows: cmap when it names a map (0 .. 4), else 0;
 // while a device draws an image strip, the map of the plot that drew it.
 int colour_map(const page_state& pg);
+// The colour of the rectangles and lines drawn from now on (plot_rect,
+// plot_polyline); black at each open. A device that draws no colour marks
+// draws every one black, white ones too: ask plot_draws_colour first.
+void plot_colour(page_state& pg, rgb_colour c);
+// True when the open device draws rectangles and lines in their colour.
+bool plot_draws_colour(const page_state& pg);
+// While a device draws a rectangle or a line: its colour; else black.
+rgb_colour mark_colour(const page_state& pg);
 
 // ---------------------------------------------------------------- output
 
