@@ -48,7 +48,8 @@ bool vector_kind(const device_ops& ops, const overlay_t& o)
 void emit_overlay(page_state& pg, const overlay_t& o)
 {
     const device_ops& ops = *pg.device.ops;
-    pg.core->sweep.mark = o.colour;
+    // A device without colour marks draws each one black.
+    pg.core->sweep.mark = pg.device.colour_marks ? o.colour : rgb_colour{};
     if (o.kind == overlay_rect && ops.dev_fill_rect != nullptr)
         ops.dev_fill_rect(pg, o.x, o.y, o.width, o.height);
     else if (o.kind == overlay_polyline && ops.dev_polyline != nullptr)
