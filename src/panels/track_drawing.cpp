@@ -10,9 +10,9 @@
 // spectrogram, pitch as filled squares (or a solid line) and formants as
 // open squares, so that the two tell apart without colour.
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -36,6 +36,8 @@ constexpr rgb_colour casing_colour{255, 255, 255};
 constexpr rgb_colour pitch_colour{0, 114, 178};      // blue
 constexpr rgb_colour formant_colour{213, 94, 0};     // vermillion
 constexpr rgb_colour intensity_colour{0, 158, 115};  // bluish green
+// The columns that the sweep hands over at a time.
+constexpr int sweep_band = 8;
 // The smallest open square that still shows its hole: a dot of outline on
 // each side of three white dots.
 constexpr int open_square_least = 5;
@@ -159,79 +161,176 @@ void draw_mark(page_state& pg, const mark_style& m, int x, int y, int from)
     draw_frame(pg, left + t, bottom + t, m.size - 2 * t, t, from);
 }
 
-// Whether the frame at column x is due now: its dot starts at or before the
-// sweep's column; false once it stands beyond the panel.
+// When the marks are drawn. On a device without colour marks a mark is
+// drawn as the sweep reaches its left edge, cut to the sweep's column
+// (from). Colour marks go to vector devices, which take objects behind the
+// sweep; the sweep hands each object over once it has passed its right
+// edge, so a mark drawn as early would come before the image strip that
+// reaches beyond it, and lie under it. They wait until the sweep stands a
+// strip and a band (8 columns) past their right edge (lag beyond their left
+// edge), and are not cut; at the panel's last column every one left is drawn.
+struct mark_moment {
+    int column = 0;  // the sweep's column, or past every mark at the panel's end
+    int from = 0;    // the first column kept of each rectangle
+    int lag = 0;     // columns from a mark's left edge to where it is due
+};
+
+mark_moment moment_of(const panel_state& ps, int c, const mark_style& style)
+{
+    const swept_panel_t& p = ps.last_panel;
+    const int column = p.first_column + c;
+    if (style.ring == 0)
+        return {column, column, 0};
+    constexpr int far = 1 << 29;
+    return {c + 1 >= p.columns ? far : column, -far, style.extent() + p.strip_columns + sweep_band + 1};
+}
+
+// Whether the frame at column x is due now: its mark starts (lag columns
+// before) the sweep's column; false once it stands beyond the panel.
 enum class due { skip, now, later };
-due frame_due(const swept_panel_t& p, double x, int size, int column)
+due frame_due(const swept_panel_t& p, double x, int size, const mark_moment& at)
 {
     if (!std::isfinite(x) || x < p.first_column)
         return due::skip;
     if (x >= p.first_column + p.columns)
         return due::later;
-    return dots_round(x) - size / 2 <= column ? due::now : due::later;
+    return dots_round(x) - size / 2 + at.lag <= at.column ? due::now : due::later;
 }
 
-// The pitch line's segment from frame i at (xs[0], rows[0]) to the next,
-// in its colour on a colour device, over the halo cleared in the image.
-void pitch_segment(panel_state& ps, const mark_style& style, std::array<double, 2> xs,
-                   std::array<int, 2> rows)
+// The pitch line's segment from frame i to the next, in page dots, when
+// both are voiced and stand in the panel.
+struct line_piece {
+    double x0 = 0, x1 = 0;
+    int row0 = -1, row1 = -1;
+};
+std::optional<line_piece> pitch_piece(const panel_state& ps, std::size_t i)
+{
+    const std::vector<pitch_frame>& frames = ps.tracks.pitch.frames;
+    const swept_panel_t& p = ps.last_panel;
+    if (i + 1 >= frames.size())
+        return {};
+    const pitch_scale scale = pitch_scale_of(ps);
+    const auto row_of = [&](const pitch_frame& f) {
+        return f.f0 > 0 ? panel_row(ps.sp->setup, scale.fraction(f.f0)) : -1;
+    };
+    const line_piece piece{column_of(p, frames[i].time), column_of(p, frames[i + 1].time), row_of(frames[i]),
+                           row_of(frames[i + 1])};
+    if (!(piece.x0 >= p.first_column) || !(piece.x1 < p.first_column + p.columns) || piece.row0 < 0 ||
+        piece.row1 < 0)
+        return {};
+    return piece;
+}
+
+// A polyline through n points in page dots, in a colour, its width in inches.
+void page_line(panel_state& ps, int n, const double* xs, const int* rows, double width, rgb_colour colour)
 {
     const double dx = ps.sp->setup.dx, dy = ps.sp->setup.dy;
-    const double line_x[2] = {xs[0] / dx, xs[1] / dx};
-    const double line_y[2] = {rows[0] / dy, rows[1] / dy};
-    plot_colour(*ps.pg, style.colour);
-    plot_polyline(*ps.pg, 2, line_x, line_y, 0.5 * style.size / dx);
+    double line_x[3], line_y[3];
+    for (int i = 0; i < n; ++i)
+        line_x[i] = xs[i] / dx, line_y[i] = rows[i] / dy;
+    plot_colour(*ps.pg, colour);
+    plot_polyline(*ps.pg, n, line_x, line_y, width);
     plot_colour(*ps.pg, {});
 }
 
-void pitch_marks(panel_state& ps, int column)
+// Where the segment from frame i ends, for its moment: the next frame's column.
+double piece_end(const panel_state& ps, std::size_t i)
+{
+    const std::vector<pitch_frame>& frames = ps.tracks.pitch.frames;
+    return column_of(ps.last_panel, frames[std::min(i + 1, frames.size() - 1)].time);
+}
+
+// The pitch line on a device of colour marks: each segment's white casing
+// once the sweep is due past its end, and its colour two bands later, when
+// the casing has been handed over and so lies beneath it. The colour runs
+// from the frame before, over the end of the casing that notched the segment
+// before.
+void coloured_pitch_line(panel_state& ps, int c)
 {
     voice_tracks_t& t = ps.tracks;
     const swept_panel_t& p = ps.last_panel;
-    const setup_results_t& setup = ps.sp->setup;
-    const int mode = ps.sp->run->params.bpar[bp::pitch];
-    const pitch_scale scale = pitch_scale_of(ps);
     const mark_style style = pitch_style(ps);
-    const auto row_of = [&](const pitch_frame& f) {
-        return f.f0 > 0 ? panel_row(setup, scale.fraction(f.f0)) : -1;
-    };
-    while (t.next_pitch < t.pitch.frames.size()) {
-        const pitch_frame& f = t.pitch.frames[t.next_pitch];
-        const double x = column_of(p, f.time);
-        const due d = frame_due(p, x, style.extent(), column);
-        if (d == due::later)
-            return;
-        ++t.next_pitch;
-        const int row = row_of(f);
-        if (d == due::skip || row < 0)
-            continue;
-        if (mode != 2) {
-            draw_mark(*ps.pg, style, dots_round(x), row, column);
-            continue;
+    const double width = 0.5 * style.size / ps.sp->setup.dx;
+    const mark_moment at = moment_of(ps, c, style);
+    for (due d; t.next_pitch < t.pitch.frames.size() &&
+                (d = frame_due(p, piece_end(ps, t.next_pitch), style.extent(), at)) != due::later;
+         ++t.next_pitch) {
+        if (const auto piece = pitch_piece(ps, t.next_pitch); piece && d == due::now) {
+            const double xs[2] = {piece->x0, piece->x1};
+            const int rows[2] = {piece->row0, piece->row1};
+            page_line(ps, 2, xs, rows, width + 2.0 * style.ring / ps.sp->setup.dx, casing_colour);
         }
-        // The line: a segment on to the next frame when it is voiced too.
-        if (t.next_pitch >= t.pitch.frames.size())
+    }
+    mark_moment later = at;
+    later.lag += 2 * sweep_band;
+    for (due d; t.next_pitch_line < t.pitch.frames.size() &&
+                (d = frame_due(p, piece_end(ps, t.next_pitch_line), style.extent(), later)) != due::later;
+         ++t.next_pitch_line) {
+        const auto piece = pitch_piece(ps, t.next_pitch_line);
+        if (!piece || d != due::now)
             continue;
-        const pitch_frame& g = t.pitch.frames[t.next_pitch];
-        const int next_row = row_of(g);
-        const double next_x = column_of(p, g.time);
-        if (next_row < 0 || next_x >= p.first_column + p.columns)
-            continue;
-        pitch_segment(ps, style, {x, next_x}, {row, next_row});
+        double xs[3] = {piece->x0, piece->x1};
+        int rows[3] = {piece->row0, piece->row1};
+        int n = 2;
+        if (const auto before =
+                t.next_pitch_line > 0 ? pitch_piece(ps, t.next_pitch_line - 1) : std::nullopt) {
+            xs[2] = xs[1], rows[2] = rows[1];
+            xs[1] = xs[0], rows[1] = rows[0];
+            xs[0] = before->x0, rows[0] = before->row0;
+            n = 3;
+        }
+        page_line(ps, n, xs, rows, width, style.colour);
     }
 }
 
-void formant_marks(panel_state& ps, int column)
+void pitch_marks(panel_state& ps, int c)
+{
+    voice_tracks_t& t = ps.tracks;
+    const swept_panel_t& p = ps.last_panel;
+    const int mode = ps.sp->run->params.bpar[bp::pitch];
+    const pitch_scale scale = pitch_scale_of(ps);
+    const mark_style style = pitch_style(ps);
+    if (mode == 2 && style.ring > 0) {
+        coloured_pitch_line(ps, c);
+        return;
+    }
+    const mark_moment at = moment_of(ps, c, style);
+    while (t.next_pitch < t.pitch.frames.size()) {
+        const std::size_t i = t.next_pitch;
+        const pitch_frame& f = t.pitch.frames[i];
+        const double x = column_of(p, f.time);
+        const due d = frame_due(p, x, style.extent(), at);
+        if (d == due::later)
+            return;
+        ++t.next_pitch;
+        const int row = f.f0 > 0 ? panel_row(ps.sp->setup, scale.fraction(f.f0)) : -1;
+        if (d == due::skip || row < 0)
+            continue;
+        if (mode != 2) {
+            draw_mark(*ps.pg, style, dots_round(x), row, at.from);
+            continue;
+        }
+        // The line: a segment on to the next frame when it is voiced too.
+        if (const auto piece = pitch_piece(ps, i)) {
+            const double xs[2] = {piece->x0, piece->x1};
+            const int rows[2] = {piece->row0, piece->row1};
+            page_line(ps, 2, xs, rows, 0.5 * style.size / ps.sp->setup.dx, {});
+        }
+    }
+}
+
+void formant_marks(panel_state& ps, int c)
 {
     voice_tracks_t& t = ps.tracks;
     const swept_panel_t& p = ps.last_panel;
     const setup_results_t& setup = ps.sp->setup;
     const int wanted = ps.sp->run->params.bpar[bp::formants];
     const mark_style style = formant_style(ps);
+    const mark_moment at = moment_of(ps, c, style);
     while (t.next_formant < t.formants.frames.size()) {
         const formant_frame& f = t.formants.frames[t.next_formant];
         const double x = column_of(p, f.time);
-        const due d = frame_due(p, x, style.extent(), column);
+        const due d = frame_due(p, x, style.extent(), at);
         if (d == due::later)
             return;
         ++t.next_formant;
@@ -240,7 +339,7 @@ void formant_marks(panel_state& ps, int column)
         for (int k = 0; k < std::min(f.count, wanted); ++k) {
             const int row = panel_row(setup, frequency_fraction(*ps.sp, f.formants[k].frequency));
             if (row >= 0)
-                draw_mark(*ps.pg, style, dots_round(x), row, column);
+                draw_mark(*ps.pg, style, dots_round(x), row, at.from);
         }
     }
 }
@@ -311,7 +410,7 @@ template <typename Visit> void marks_near(const panel_state& ps, int from, int t
         return x >= p.first_column && x < p.first_column + p.columns &&
                dots_round(x) + size / 2 + ring >= from && dots_round(x) - size / 2 - ring <= to;
     };
-    // Colour dots carry their own casing; the line has its halo in the image.
+    // Colour marks carry their own casing.
     const bool colour = plot_draws_colour(*ps.pg);
     if (bpar[bp::formants] > 0 && !colour) {
         const int size = formant_style(ps).size;
@@ -325,7 +424,7 @@ template <typename Visit> void marks_near(const panel_state& ps, int from, int t
         }
     }
     const pitch_scale scale = pitch_scale_of(ps);
-    if (bpar[bp::pitch] != 0 && scale.usable() && (!colour || bpar[bp::pitch] == 2)) {
+    if (bpar[bp::pitch] != 0 && scale.usable() && !colour) {
         const int size = pitch_style(ps).size;
         const auto [a, b] = frames_near(t.pitch.frames, p, from - size - ring, to + size + ring);
         for (std::size_t i = a; i < b; ++i) {
@@ -380,16 +479,15 @@ void voice_track_column(panel_state& ps, int c)
 {
     if (!ps.tracks.computed || !(ps.last_panel.column_seconds > 0))
         return;
-    const int column = ps.last_panel.first_column + c;
     if (c == 0) {
-        ps.tracks.next_pitch = ps.tracks.next_formant = 0;
+        ps.tracks.next_pitch = ps.tracks.next_formant = ps.tracks.next_pitch_line = 0;
         ps.tracks.intensity_row = -1;
     }
     const auto& bpar = ps.sp->run->params.bpar;
     if (bpar[bp::formants] > 0)
-        formant_marks(ps, column);
+        formant_marks(ps, c);
     if (bpar[bp::pitch] != 0 && pitch_scale_of(ps).usable())
-        pitch_marks(ps, column);
+        pitch_marks(ps, c);
 }
 
 void intensity_column(panel_state& ps, int c)

@@ -289,10 +289,10 @@ TEST_F(TrackMarks, ColourDevicesDrawPitchBlueAndFormantsVermillionInWhiteFrames)
         {"-c -Ppng", "page.png", "cmap=2\n"},
         {"-c -Ppng", "page.png", "cmap=3\n"},
         {"-c -Ppng", "page.png", "cmap=4\n"},
-        // The metafile's strips are drawn one by one, each once the sweep has
-        // passed it, so a strip may cover a mark: the marks on the page alone.
+        // The metafile draws each image strip on its own, once the sweep has
+        // passed it, so a mark drawn too early lies under the strip after it.
         // Its rectangles are lines with round ends, which spill into the frame.
-        {"-c -Pemf3", "page.emf", "prspec=0\n", false},
+        {"-c -Pemf3", "page.emf", "cmap=1\n", false},
     };
     const int dpi = 300;
     const std::vector<mark> pitch = pitch_marks(dpi), formants = formant_marks(dpi);
