@@ -336,8 +336,8 @@ BYTE_PARAMETERS = [
      "them; a level bar (`cbar`) then stands right of these numbers. 1: a dot per voiced frame; 2: a line "
      "joining neighbouring voiced frames. Each frame stands at its time's column as the spectrogram's "
      "spectra do. On the figure devices (`-Ppdf`, `-Psvg`, `-Peps`, `-Ppng`), and on EMF and "
-     "PostScript with `-c`, the pitch marks are blue (RGB 0 114 178), each dot in a white frame and the "
-     "line in the ring described next; elsewhere "
+     "PostScript with `-c`, the pitch marks are blue (RGB 0 114 178), each dot in a white frame, the line "
+     "on a white casing; elsewhere "
      "they are black filled squares (or a black line) in a white ring cut into the spectrogram (with `-c`, "
      "a ring of the colour map's last colour), so that they show on dark cells on every device. An "
      "extension."),

@@ -353,4 +353,32 @@ TEST_F(TrackMarks, GreyDevicesDrawFilledPitchDotsAndOpenFormantSquares)
     }
 }
 
+// The coloured pitch line runs blue through each voiced frame's point, on
+// a white casing either side of it, over dark cells too.
+TEST_F(TrackMarks, ColouredPitchLineRunsOnAWhiteCasing)
+{
+    const rgb_colour blue{0, 114, 178}, white{255, 255, 255};
+    const struct {
+        const char* options;
+        const char* file;
+    } cases[] = {{"-Ppdf", "page.pdf"}, {"-c -Ppng", "page.png"}, {"-c -Pemf3", "page.emf"}};
+    const std::vector<mark> marks = pitch_marks(300);
+    ASSERT_GT(marks.size(), 30u);
+    // The line is 4.5 dots wide, its casing 4 dots more on either side.
+    const int casing = 4;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const rgb_image p = colour_page(c.options, c.file, "dbrange=30\npitch=2\n");
+        ASSERT_GT(p.width, 0);
+        int on_line = 0, cased = 0;
+        for (const mark& m : marks) {
+            on_line += near_colour(colour_at(p, m.x + 1, m.y), blue);
+            cased += near_colour(colour_at(p, m.x + 1, m.y - casing), white) &&
+                     near_colour(colour_at(p, m.x + 1, m.y + casing), white);
+        }
+        EXPECT_EQ(on_line, static_cast<int>(marks.size()));
+        EXPECT_EQ(cased, static_cast<int>(marks.size()));
+    }
+}
+
 }  // namespace
