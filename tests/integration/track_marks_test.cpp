@@ -381,4 +381,26 @@ TEST_F(TrackMarks, ColouredPitchLineRunsOnAWhiteCasing)
     }
 }
 
+// On a device of colour marks the intensity trace is bluish green, and
+// nothing in the energy panel's columns is left black.
+TEST_F(TrackMarks, IntensityTraceIsBluishGreenOnColourDevices)
+{
+    constexpr double energy_bottom = 5.75, energy_height = 0.25;
+    const rgb_colour green{0, 158, 115};
+    const rgb_image p = colour_page("-Ppdf", "page.pdf", "bits=16\nprspec=0\nprwave=0\nintens=1\n");
+    ASSERT_GT(p.width, 0);
+    for (double t : {0.45, 0.6, 0.75}) {
+        const int x = static_cast<int>(column_of(t, 300));
+        int traced = 0, black = 0;
+        for (int y = static_cast<int>(energy_bottom * 300) + 2; y < (energy_bottom + energy_height) * 300 - 2;
+             ++y) {
+            const rgb_colour c = colour_at(p, x, y);
+            traced += near_colour(c, green);
+            black += c.r < 60 && c.g < 60 && c.b < 60;
+        }
+        EXPECT_GT(traced, 0) << t;
+        EXPECT_EQ(black, 0) << t;
+    }
+}
+
 }  // namespace
