@@ -161,14 +161,14 @@ void draw_mark(page_state& pg, const mark_style& m, int x, int y, int from)
     draw_frame(pg, left + t, bottom + t, m.size - 2 * t, t, from);
 }
 
-// When the marks are drawn. On a device without colour marks a mark is
-// drawn as the sweep reaches its left edge, cut to the sweep's column
-// (from). Colour marks go to vector devices, which take objects behind the
-// sweep; the sweep hands each object over once it has passed its right
-// edge, so a mark drawn as early would come before the image strip that
-// reaches beyond it, and lie under it. They wait until the sweep stands a
-// strip and a band (8 columns) past their right edge (lag beyond their left
-// edge), and are not cut; at the panel's last column every one left is drawn.
+// When the marks are drawn. On a raster device a mark is drawn as the sweep
+// reaches its left edge, cut to the sweep's column (from). A device that
+// takes objects is handed each once the sweep has passed its right edge, so
+// a mark drawn as early would come before the image strip that starts under
+// it and reaches beyond it, and lie under that strip. There marks wait until
+// the sweep stands a strip and a band past their right edge (lag beyond
+// their left edge), and are not cut; at the panel's last column every one
+// left is drawn.
 struct mark_moment {
     int column = 0;  // the sweep's column, or past every mark at the panel's end
     int from = 0;    // the first column kept of each rectangle
@@ -179,7 +179,7 @@ mark_moment moment_of(const panel_state& ps, int c, const mark_style& style)
 {
     const swept_panel_t& p = ps.last_panel;
     const int column = p.first_column + c;
-    if (style.ring == 0)
+    if (!plot_draws_objects(*ps.pg))
         return {column, column, 0};
     constexpr int far = 1 << 29;
     return {c + 1 >= p.columns ? far : column, -far, style.extent() + p.strip_columns + sweep_band + 1};
@@ -299,7 +299,8 @@ void pitch_marks(panel_state& ps, int c)
         const std::size_t i = t.next_pitch;
         const pitch_frame& f = t.pitch.frames[i];
         const double x = column_of(p, f.time);
-        const due d = frame_due(p, x, style.extent(), at);
+        // A segment of the line is due where it ends, once drawn behind the sweep.
+        const due d = frame_due(p, mode == 2 && at.lag > 0 ? piece_end(ps, i) : x, style.extent(), at);
         if (d == due::later)
             return;
         ++t.next_pitch;

@@ -97,3 +97,8 @@ void plot_polyline(page_state& pg, int n, const double* xs, const double* ys, do
         add_polyline_overlay(pg, 2, sx, sy, width);
     }
 }
+
+bool plot_draws_objects(const page_state& pg)
+{
+    return pg.device.ops->dev_fill_rect != nullptr && pg.device.ops->dev_polyline != nullptr;
+}

@@ -230,6 +230,11 @@ void plot_set_image_positions(page_state& pg, const float* positions);
 // A polyline of n points in inches with a line width in inches; fewer than 2
 // points draw nothing.
 void plot_polyline(page_state& pg, int n, const double* xs, const double* ys, double width);
+// True when the open device takes rectangles and lines as objects of its
+// own, each handed over once the sweep has passed its right edge, so that
+// it may also be drawn behind the sweep; false on a raster device, whose
+// bands the core fills as it sweeps.
+bool plot_draws_objects(const page_state& pg);
 
 // ---------------------------------------------------------------- text
 

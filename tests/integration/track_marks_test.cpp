@@ -403,4 +403,31 @@ TEST_F(TrackMarks, IntensityTraceIsBluishGreenOnColourDevices)
     }
 }
 
+// Over the spectrogram on a device that is handed its image strips one by
+// one, every mark stands whole in its ring: the 9-dot pitch squares filled,
+// the 7-dot formant squares open (a 2-dot outline around 3 by 3 white dots).
+TEST_F(TrackMarks, MarksStandWholeOverTheSpectrogram)
+{
+    const device_case& eps = devices[4];
+    ASSERT_STREQ(eps.option, "-Pps");
+    const landscape p = page(eps, "dbrange=30\npitch=1\nformants=1\n");
+    const struct {
+        std::vector<mark> marks;
+        int ink;
+    } tracks[] = {{pitch_marks(eps.dpi), 9 * 9}, {formant_marks(eps.dpi), 7 * 7 - 3 * 3}};
+    for (const auto& t : tracks) {
+        SCOPED_TRACE(t.ink);
+        int whole = 0;
+        for (const mark& m : t.marks) {
+            int ink = 0;
+            for (int dx = -6; dx <= 6; ++dx)
+                for (int dy = -6; dy <= 6; ++dy)
+                    ink += p.at(static_cast<int>(std::lround(m.x + 1)) + dx,
+                                static_cast<int>(std::lround(m.y)) + dy) < 128;
+            whole += ink == t.ink;
+        }
+        EXPECT_EQ(whole, static_cast<int>(t.marks.size()));
+    }
+}
+
 }  // namespace
