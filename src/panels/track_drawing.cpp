@@ -1,8 +1,8 @@
 // The voice tracks drawn over the panel: pitch dots (or a line) on an axis
 // of their own in Hz right of the panel, formant dots on the spectrogram's
 // frequency axis, and the intensity contour in the energy panel. A frame
-// stands at its time's column as the spectrogram's spectra do, and each mark
-// is drawn when the sweep reaches its left edge.
+// stands at its time's column as the spectrogram's spectra do; each mark is
+// drawn when the sweep reaches it (mark_moment).
 //
 // On a device that draws colour marks each track has its colour, and each
 // mark a white casing of its own that keeps it legible over every colour
