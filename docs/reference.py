@@ -335,14 +335,21 @@ BYTE_PARAMETERS = [
      "(the panel's foot) to `pceil` (its top), ticks and numbers in Hz right of the panel and `Hz` above "
      "them; a level bar (`cbar`) then stands right of these numbers. 1: a dot per voiced frame; 2: a line "
      "joining neighbouring voiced frames. Each frame stands at its time's column as the spectrogram's "
-     "spectra do. Marks are black, in a white ring cut into the spectrogram (with `-c`, a ring of the "
-     "colour map's last colour), so that they show on dark cells on every device. An extension."),
+     "spectra do. On the figure devices (`-Ppdf`, `-Psvg`, `-Peps`, `-Ppng`), and on EMF and "
+     "PostScript with `-c`, the pitch marks are blue (RGB 0 114 178), each dot in a white frame, the line "
+     "on a white casing; elsewhere "
+     "they are black filled squares (or a black line) in a white ring cut into the spectrogram (with `-c`, "
+     "a ring of the colour map's last colour), so that they show on dark cells on every device. An "
+     "extension."),
     ("formants", "0", "*N* from 1: the first *N* formants of each frame (Burg, 5 formants up to 5500 Hz, "
      "a 25 ms window, a frame every 6.25 ms) as dots over each FFT spectrogram panel on its frequency "
-     "axis (linear, octave or place), ringed as the pitch marks are. An extension."),
+     "axis (linear, octave or place): where the pitch marks are in colour, vermillion (RGB 213 94 0) "
+     "dots in white frames; elsewhere open black squares in the pitch marks' white ring, told apart from "
+     "the filled pitch dots by their shape. An extension."),
     ("intens", "0", "Non-zero: the energy panel shows the intensity contour (minimum pitch 100 Hz, mean "
      "subtracted, a frame every 8 ms) as a trace in place of its bars, on the panel's scale (`emin` to "
-     "`emax`, dB re a full-scale square wave), so that its axis still reads the levels. An extension."),
+     "`emax`, dB re a full-scale square wave), so that its axis still reads the levels; bluish green (RGB 0 "
+     "158 115) where the pitch marks are in colour, else black. An extension."),
     ("tierln", "0", "Non-zero: the boundaries and points of the tiers (`--textgrid`, `textgrid` lines) are "
      "drawn as lines through the spectrogram, waveform and energy panels too, on the same columns as in "
      "the tier rows. An extension."),

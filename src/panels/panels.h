@@ -89,10 +89,11 @@ struct voice_tracks_t {
     pitch_track pitch;
     formant_track formants;
     intensity_track intensity;
-    std::size_t next_pitch = 0;    // the first pitch frame not yet drawn
-    std::size_t next_formant = 0;  // the first formant frame not yet drawn
-    int intensity_row = -1;        // the energy panel row of the last column's intensity; -1 none
-    double right_edge = 0;         // inches: where the pitch axis's numbers end; 0 none
+    std::size_t next_pitch = 0;       // the first pitch frame not yet drawn
+    std::size_t next_formant = 0;     // the first formant frame not yet drawn
+    std::size_t next_pitch_line = 0;  // colour marks: the first pitch segment not yet in colour
+    int intensity_row = -1;           // the energy panel row of the last column's intensity; -1 none
+    double right_edge = 0;            // inches: where the pitch axis's numbers end; 0 none
 };
 
 struct panel_state {

@@ -1,11 +1,18 @@
 // The voice tracks drawn over the panel: pitch dots (or a line) on an axis
 // of their own in Hz right of the panel, formant dots on the spectrogram's
 // frequency axis, and the intensity contour in the energy panel. A frame
-// stands at its time's column as the spectrogram's spectra do, and each mark
-// is drawn when the sweep reaches its left edge.
+// stands at its time's column as the spectrogram's spectra do; each mark is
+// drawn when the sweep reaches it (mark_moment).
+//
+// On a device that draws colour marks each track has its colour, and each
+// mark a white casing of its own that keeps it legible over every colour
+// map. On the others the marks are black over a white halo cleared in the
+// spectrogram, pitch as filled squares (or a solid line) and formants as
+// open squares, so that the two tell apart without colour.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -21,6 +28,19 @@ constexpr double dot_size = 0.03;                    // inches across a pitch do
 constexpr double formant_size = 0.022;               // inches across a formant dot
 constexpr double ring_size = 0.012;                  // inches of the halo ring around a mark
 constexpr double full_scale_db = 93.97940008672037;  // a 1 Pa square wave, dB re 2e-5 Pa
+
+// The tracks' colours, from a palette that colour-blind readers tell apart
+// (blue against vermillion keeps apart for every common kind of colour
+// blindness); with the white casing they read over every colour map.
+constexpr rgb_colour casing_colour{255, 255, 255};
+constexpr rgb_colour pitch_colour{0, 114, 178};      // blue
+constexpr rgb_colour formant_colour{213, 94, 0};     // vermillion
+constexpr rgb_colour intensity_colour{0, 158, 115};  // bluish green
+// The columns that the sweep hands over at a time.
+constexpr int sweep_band = 8;
+// The smallest open square that still shows its hole: a dot of outline on
+// each side of three white dots.
+constexpr int open_square_least = 5;
 
 // The column (dots from the page's left) where a frame at t stands: the
 // middle of the strip of a spectrum at t.
@@ -50,74 +70,268 @@ int panel_row(const setup_results_t& setup, double fraction)
     return setup.spec_bottom + dots_round(fraction * setup.spec_height);
 }
 
+// The rectangle of columns left .. left + width - 1, from column `from` on.
+void rect_from(page_state& pg, int left, int y, int width, int height, int from)
+{
+    const int start = std::max(left, from);
+    plot_rect(pg, start, y, left + width - start, height);
+}
+
 // A square dot of size dots centred on (x, y), from column `from` on.
 void draw_dot(page_state& pg, int x, int y, int size, int from)
 {
-    const int left = x - size / 2;
-    const int start = std::max(left, from);
-    plot_rect(pg, start, y - size / 2, left + size - start, size);
+    rect_from(pg, x - size / 2, y - size / 2, size, size, from);
 }
 
-// Whether the frame at column x is due now: its dot starts at or before the
-// sweep's column; false once it stands beyond the panel.
+// How the marks of a track look on the open device: their size in dots, the
+// width of the white casing (colour devices; 0 none), their colour, and
+// whether they are open squares (devices without colour marks).
+struct mark_style {
+    int size = 2;
+    int ring = 0;
+    rgb_colour colour;
+    bool open = false;
+    // Dots across the whole mark, its casing included.
+    int extent() const { return size + 2 * ring; }
+};
+
+int casing_dots(const setup_results_t& setup)
+{
+    return std::max(1, dots_round(ring_size * setup.dx));
+}
+
+mark_style pitch_style(const panel_state& ps)
+{
+    const setup_results_t& setup = ps.sp->setup;
+    mark_style m;
+    m.size = std::max(2, dots_round(dot_size * setup.dx));
+    if (plot_draws_colour(*ps.pg)) {
+        m.ring = casing_dots(setup);
+        m.colour = pitch_colour;
+    }
+    return m;
+}
+
+mark_style formant_style(const panel_state& ps)
+{
+    const setup_results_t& setup = ps.sp->setup;
+    mark_style m;
+    m.size = std::max(2, dots_round(formant_size * setup.dx));
+    if (plot_draws_colour(*ps.pg)) {
+        m.ring = casing_dots(setup);
+        m.colour = formant_colour;
+    } else {
+        m.size = std::max(open_square_least, m.size);
+        m.open = true;
+    }
+    return m;
+}
+
+// The frame of width w around the square of size dots at (left, bottom),
+// from column `from` on: four rectangles that leave the square itself alone.
+void draw_frame(page_state& pg, int left, int bottom, int size, int w, int from)
+{
+    rect_from(pg, left - w, bottom - w, size + 2 * w, w, from);
+    rect_from(pg, left - w, bottom + size, size + 2 * w, w, from);
+    rect_from(pg, left - w, bottom, w, size, from);
+    rect_from(pg, left + size, bottom, w, size, from);
+}
+
+// A mark centred on (x, y), from column `from` on: in its colour inside its
+// white casing, or black, filled or open. The casing is a frame around the
+// mark, not a square beneath it: the sweep hands each object over once it
+// has passed its right edge, so a wider square would come after the mark
+// and cover it.
+void draw_mark(page_state& pg, const mark_style& m, int x, int y, int from)
+{
+    const int left = x - m.size / 2, bottom = y - m.size / 2;
+    if (m.ring > 0) {
+        plot_colour(pg, casing_colour);
+        draw_frame(pg, left, bottom, m.size, m.ring, from);
+        plot_colour(pg, m.colour);
+        draw_dot(pg, x, y, m.size, from);
+        plot_colour(pg, {});
+        return;
+    }
+    if (!m.open) {
+        draw_dot(pg, x, y, m.size, from);
+        return;
+    }
+    const int t = std::max(1, (m.size + 2) / 4);
+    draw_frame(pg, left + t, bottom + t, m.size - 2 * t, t, from);
+}
+
+// When the marks are drawn. On a raster device a mark is drawn as the sweep
+// reaches its left edge, cut to the sweep's column (from). A device that
+// takes objects is handed each once the sweep has passed its right edge, so
+// a mark drawn as early would come before the image strip that starts under
+// it and reaches beyond it, and lie under that strip. There marks wait until
+// the sweep stands a strip and a band past their right edge (lag beyond
+// their left edge), and are not cut; at the panel's last column every one
+// left is drawn.
+struct mark_moment {
+    int column = 0;  // the sweep's column, or past every mark at the panel's end
+    int from = 0;    // the first column kept of each rectangle
+    int lag = 0;     // columns from a mark's left edge to where it is due
+};
+
+mark_moment moment_of(const panel_state& ps, int c, const mark_style& style)
+{
+    const swept_panel_t& p = ps.last_panel;
+    const int column = p.first_column + c;
+    if (!plot_draws_objects(*ps.pg))
+        return {column, column, 0};
+    constexpr int far = 1 << 29;
+    return {c + 1 >= p.columns ? far : column, -far, style.extent() + p.strip_columns + sweep_band + 1};
+}
+
+// Whether the frame at column x is due now: its mark starts (lag columns
+// before) the sweep's column; false once it stands beyond the panel.
 enum class due { skip, now, later };
-due frame_due(const swept_panel_t& p, double x, int size, int column)
+due frame_due(const swept_panel_t& p, double x, int size, const mark_moment& at)
 {
     if (!std::isfinite(x) || x < p.first_column)
         return due::skip;
     if (x >= p.first_column + p.columns)
         return due::later;
-    return dots_round(x) - size / 2 <= column ? due::now : due::later;
+    return dots_round(x) - size / 2 + at.lag <= at.column ? due::now : due::later;
 }
 
-void pitch_marks(panel_state& ps, int column)
+// The pitch line's segment from frame i to the next, in page dots, when
+// both are voiced and stand in the panel.
+struct line_piece {
+    double x0 = 0, x1 = 0;
+    int row0 = -1, row1 = -1;
+};
+std::optional<line_piece> pitch_piece(const panel_state& ps, std::size_t i)
+{
+    const std::vector<pitch_frame>& frames = ps.tracks.pitch.frames;
+    const swept_panel_t& p = ps.last_panel;
+    if (i + 1 >= frames.size())
+        return {};
+    const pitch_scale scale = pitch_scale_of(ps);
+    const auto row_of = [&](const pitch_frame& f) {
+        return f.f0 > 0 ? panel_row(ps.sp->setup, scale.fraction(f.f0)) : -1;
+    };
+    const line_piece piece{column_of(p, frames[i].time), column_of(p, frames[i + 1].time), row_of(frames[i]),
+                           row_of(frames[i + 1])};
+    if (!(piece.x0 >= p.first_column) || !(piece.x1 < p.first_column + p.columns) || piece.row0 < 0 ||
+        piece.row1 < 0)
+        return {};
+    return piece;
+}
+
+// A polyline through n points in page dots, in a colour, its width in inches.
+void page_line(panel_state& ps, int n, const double* xs, const int* rows, double width, rgb_colour colour)
+{
+    const double dx = ps.sp->setup.dx, dy = ps.sp->setup.dy;
+    double line_x[3], line_y[3];
+    for (int i = 0; i < n; ++i)
+        line_x[i] = xs[i] / dx, line_y[i] = rows[i] / dy;
+    plot_colour(*ps.pg, colour);
+    plot_polyline(*ps.pg, n, line_x, line_y, width);
+    plot_colour(*ps.pg, {});
+}
+
+// Where the segment from frame i ends, for its moment: the next frame's column.
+double piece_end(const panel_state& ps, std::size_t i)
+{
+    const std::vector<pitch_frame>& frames = ps.tracks.pitch.frames;
+    return column_of(ps.last_panel, frames[std::min(i + 1, frames.size() - 1)].time);
+}
+
+// The pitch line on a device of colour marks: each segment's white casing
+// once the sweep is due past its end, and its colour two bands later, when
+// the casing has been handed over and so lies beneath it. The colour runs
+// from the frame before, over the end of the casing that notched the segment
+// before.
+void coloured_pitch_line(panel_state& ps, int c)
 {
     voice_tracks_t& t = ps.tracks;
     const swept_panel_t& p = ps.last_panel;
-    const setup_results_t& setup = ps.sp->setup;
-    const int mode = ps.sp->run->params.bpar[bp::pitch];
-    const pitch_scale scale = pitch_scale_of(ps);
-    const int size = std::max(2, dots_round(dot_size * setup.dx));
-    while (t.next_pitch < t.pitch.frames.size()) {
-        const pitch_frame& f = t.pitch.frames[t.next_pitch];
-        const double x = column_of(p, f.time);
-        const due d = frame_due(p, x, size, column);
-        if (d == due::later)
-            return;
-        ++t.next_pitch;
-        const int row = f.f0 > 0 ? panel_row(setup, scale.fraction(f.f0)) : -1;
-        if (d == due::skip || row < 0)
-            continue;
-        if (mode != 2) {
-            draw_dot(*ps.pg, dots_round(x), row, size, column);
-            continue;
+    const mark_style style = pitch_style(ps);
+    const double width = 0.5 * style.size / ps.sp->setup.dx;
+    const mark_moment at = moment_of(ps, c, style);
+    for (due d; t.next_pitch < t.pitch.frames.size() &&
+                (d = frame_due(p, piece_end(ps, t.next_pitch), style.extent(), at)) != due::later;
+         ++t.next_pitch) {
+        if (const auto piece = pitch_piece(ps, t.next_pitch); piece && d == due::now) {
+            const double xs[2] = {piece->x0, piece->x1};
+            const int rows[2] = {piece->row0, piece->row1};
+            page_line(ps, 2, xs, rows, width + 2.0 * style.ring / ps.sp->setup.dx, casing_colour);
         }
-        // The line: a segment on to the next frame when it is voiced too.
-        if (t.next_pitch >= t.pitch.frames.size())
+    }
+    mark_moment later = at;
+    later.lag += 2 * sweep_band;
+    for (due d; t.next_pitch_line < t.pitch.frames.size() &&
+                (d = frame_due(p, piece_end(ps, t.next_pitch_line), style.extent(), later)) != due::later;
+         ++t.next_pitch_line) {
+        const auto piece = pitch_piece(ps, t.next_pitch_line);
+        if (!piece || d != due::now)
             continue;
-        const pitch_frame& g = t.pitch.frames[t.next_pitch];
-        const int next_row = g.f0 > 0 ? panel_row(setup, scale.fraction(g.f0)) : -1;
-        const double next_x = column_of(p, g.time);
-        if (next_row < 0 || next_x >= p.first_column + p.columns)
-            continue;
-        const double dx = setup.dx, dy = setup.dy;
-        const double xs[2] = {x / dx, next_x / dx};
-        const double ys[2] = {row / dy, next_row / dy};
-        plot_polyline(*ps.pg, 2, xs, ys, 0.5 * size / dx);
+        double xs[3] = {piece->x0, piece->x1};
+        int rows[3] = {piece->row0, piece->row1};
+        int n = 2;
+        if (const auto before =
+                t.next_pitch_line > 0 ? pitch_piece(ps, t.next_pitch_line - 1) : std::nullopt) {
+            xs[2] = xs[1], rows[2] = rows[1];
+            xs[1] = xs[0], rows[1] = rows[0];
+            xs[0] = before->x0, rows[0] = before->row0;
+            n = 3;
+        }
+        page_line(ps, n, xs, rows, width, style.colour);
     }
 }
 
-void formant_marks(panel_state& ps, int column)
+void pitch_marks(panel_state& ps, int c)
+{
+    voice_tracks_t& t = ps.tracks;
+    const swept_panel_t& p = ps.last_panel;
+    const int mode = ps.sp->run->params.bpar[bp::pitch];
+    const pitch_scale scale = pitch_scale_of(ps);
+    const mark_style style = pitch_style(ps);
+    if (mode == 2 && style.ring > 0) {
+        coloured_pitch_line(ps, c);
+        return;
+    }
+    const mark_moment at = moment_of(ps, c, style);
+    while (t.next_pitch < t.pitch.frames.size()) {
+        const std::size_t i = t.next_pitch;
+        const pitch_frame& f = t.pitch.frames[i];
+        const double x = column_of(p, f.time);
+        // A segment of the line is due where it ends, once drawn behind the sweep.
+        const due d = frame_due(p, mode == 2 && at.lag > 0 ? piece_end(ps, i) : x, style.extent(), at);
+        if (d == due::later)
+            return;
+        ++t.next_pitch;
+        const int row = f.f0 > 0 ? panel_row(ps.sp->setup, scale.fraction(f.f0)) : -1;
+        if (d == due::skip || row < 0)
+            continue;
+        if (mode != 2) {
+            draw_mark(*ps.pg, style, dots_round(x), row, at.from);
+            continue;
+        }
+        // The line: a segment on to the next frame when it is voiced too.
+        if (const auto piece = pitch_piece(ps, i)) {
+            const double xs[2] = {piece->x0, piece->x1};
+            const int rows[2] = {piece->row0, piece->row1};
+            page_line(ps, 2, xs, rows, 0.5 * style.size / ps.sp->setup.dx, {});
+        }
+    }
+}
+
+void formant_marks(panel_state& ps, int c)
 {
     voice_tracks_t& t = ps.tracks;
     const swept_panel_t& p = ps.last_panel;
     const setup_results_t& setup = ps.sp->setup;
     const int wanted = ps.sp->run->params.bpar[bp::formants];
-    const int size = std::max(2, dots_round(formant_size * setup.dx));
+    const mark_style style = formant_style(ps);
+    const mark_moment at = moment_of(ps, c, style);
     while (t.next_formant < t.formants.frames.size()) {
         const formant_frame& f = t.formants.frames[t.next_formant];
         const double x = column_of(p, f.time);
-        const due d = frame_due(p, x, size, column);
+        const due d = frame_due(p, x, style.extent(), at);
         if (d == due::later)
             return;
         ++t.next_formant;
@@ -126,7 +340,7 @@ void formant_marks(panel_state& ps, int column)
         for (int k = 0; k < std::min(f.count, wanted); ++k) {
             const int row = panel_row(setup, frequency_fraction(*ps.sp, f.formants[k].frequency));
             if (row >= 0)
-                draw_dot(*ps.pg, dots_round(x), row, size, column);
+                draw_mark(*ps.pg, style, dots_round(x), row, at.from);
         }
     }
 }
@@ -197,8 +411,10 @@ template <typename Visit> void marks_near(const panel_state& ps, int from, int t
         return x >= p.first_column && x < p.first_column + p.columns &&
                dots_round(x) + size / 2 + ring >= from && dots_round(x) - size / 2 - ring <= to;
     };
-    if (bpar[bp::formants] > 0) {
-        const int size = std::max(2, dots_round(formant_size * setup.dx));
+    // Colour marks carry their own casing.
+    const bool colour = plot_draws_colour(*ps.pg);
+    if (bpar[bp::formants] > 0 && !colour) {
+        const int size = formant_style(ps).size;
         const auto [a, b] = frames_near(t.formants.frames, p, from - size - ring, to + size + ring);
         for (std::size_t i = a; i < b; ++i) {
             const formant_frame& f = t.formants.frames[i];
@@ -209,8 +425,8 @@ template <typename Visit> void marks_near(const panel_state& ps, int from, int t
         }
     }
     const pitch_scale scale = pitch_scale_of(ps);
-    if (bpar[bp::pitch] != 0 && scale.usable()) {
-        const int size = std::max(2, dots_round(dot_size * setup.dx));
+    if (bpar[bp::pitch] != 0 && scale.usable() && !colour) {
+        const int size = pitch_style(ps).size;
         const auto [a, b] = frames_near(t.pitch.frames, p, from - size - ring, to + size + ring);
         for (std::size_t i = a; i < b; ++i) {
             const pitch_frame& f = t.pitch.frames[i];
@@ -264,16 +480,15 @@ void voice_track_column(panel_state& ps, int c)
 {
     if (!ps.tracks.computed || !(ps.last_panel.column_seconds > 0))
         return;
-    const int column = ps.last_panel.first_column + c;
     if (c == 0) {
-        ps.tracks.next_pitch = ps.tracks.next_formant = 0;
+        ps.tracks.next_pitch = ps.tracks.next_formant = ps.tracks.next_pitch_line = 0;
         ps.tracks.intensity_row = -1;
     }
     const auto& bpar = ps.sp->run->params.bpar;
     if (bpar[bp::formants] > 0)
-        formant_marks(ps, column);
+        formant_marks(ps, c);
     if (bpar[bp::pitch] != 0 && pitch_scale_of(ps).usable())
-        pitch_marks(ps, column);
+        pitch_marks(ps, c);
 }
 
 void intensity_column(panel_state& ps, int c)
@@ -300,8 +515,11 @@ void intensity_column(panel_state& ps, int c)
     const double fraction = std::clamp((level - emin) / (emax - emin), 0.0, 1.0);
     const int row = dots_trunc(fraction * setup.energy_height);
     const int from = t.intensity_row < 0 ? row : t.intensity_row;
+    if (plot_draws_colour(*ps.pg))
+        plot_colour(*ps.pg, intensity_colour);
     plot_rect(*ps.pg, setup.panel_left + c, setup.energy_bottom + std::min(from, row), 1,
               std::abs(row - from) + 1);
+    plot_colour(*ps.pg, {});
     t.intensity_row = row;
 }
 

@@ -62,3 +62,18 @@ rgb_colour colour_of(const page_state& pg, int level)
 {
     return colour_on_map(colour_map(pg), level);
 }
+
+void plot_colour(page_state& pg, rgb_colour c)
+{
+    pg.core->sweep.pen = c;
+}
+
+bool plot_draws_colour(const page_state& pg)
+{
+    return pg.core->sweep.ready && pg.device.colour_marks;
+}
+
+rgb_colour mark_colour(const page_state& pg)
+{
+    return pg.core->sweep.mark;
+}

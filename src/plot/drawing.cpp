@@ -25,6 +25,7 @@ void plot_rect(page_state& pg, int x, int y, int width, int height)
     if (o == nullptr)
         return;
     o->kind = overlay_rect;
+    o->colour = pg.core->sweep.pen;
     o->x = x;
     o->y = y;
     o->width = width;
@@ -75,6 +76,7 @@ void add_polyline_overlay(page_state& pg, int n, const int* xs, const int* ys, d
     std::copy(ys, ys + n, o->points.get() + n);
     const auto [low, high] = std::minmax_element(xs, xs + n);
     o->kind = overlay_polyline;
+    o->colour = pg.core->sweep.pen;
     o->x = *low;
     o->width = *high - *low + 1;
     o->y = n;
@@ -94,4 +96,9 @@ void plot_polyline(page_state& pg, int n, const double* xs, const double* ys, do
         const int sy[2] = {y_round_dots(pg, ys[i - 1]), y_round_dots(pg, ys[i])};
         add_polyline_overlay(pg, 2, sx, sy, width);
     }
+}
+
+bool plot_draws_objects(const page_state& pg)
+{
+    return pg.device.ops->dev_fill_rect != nullptr && pg.device.ops->dev_polyline != nullptr;
 }

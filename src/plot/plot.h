@@ -73,6 +73,7 @@ struct plot_device_t {
     int bits_per_dot = 0;                    // bits per dot in the band buffer: 1, 2, 4 or 8
     double dot_size = 0;                     // one dot in inches; the minimum pen width
     const device_ops* ops = &no_device_ops;  // never null
+    bool colour_marks = false;               // dev_fill_rect and dev_polyline draw in mark_colour
 };
 
 // What a device keeps from its initialisation to its close; each device
@@ -229,6 +230,11 @@ void plot_set_image_positions(page_state& pg, const float* positions);
 // A polyline of n points in inches with a line width in inches; fewer than 2
 // points draw nothing.
 void plot_polyline(page_state& pg, int n, const double* xs, const double* ys, double width);
+// True when the open device takes rectangles and lines as objects of its
+// own, each handed over once the sweep has passed its right edge, so that
+// it may also be drawn behind the sweep; false on a raster device, whose
+// bands the core fills as it sweeps.
+bool plot_draws_objects(const page_state& pg);
 
 // ---------------------------------------------------------------- text
 
@@ -272,6 +278,14 @@ rgb_colour colour_on_map(int map, int level);
 // The map colour_of follows: cmap when it names a map (0 .. 4), else 0;
 // while a device draws an image strip, the map of the plot that drew it.
 int colour_map(const page_state& pg);
+// The colour of the rectangles and lines drawn from now on (plot_rect,
+// plot_polyline); black at each open. A device that draws no colour marks
+// draws every one black, white ones too: ask plot_draws_colour first.
+void plot_colour(page_state& pg, rgb_colour c);
+// True when the open device draws rectangles and lines in their colour.
+bool plot_draws_colour(const page_state& pg);
+// While a device draws a rectangle or a line: its colour; else black.
+rgb_colour mark_colour(const page_state& pg);
 
 // ---------------------------------------------------------------- output
 

@@ -35,6 +35,7 @@ struct overlay_t {
     int width = 0;                           // columns covered
     int height = 0;                          // rows covered; polyline: line width in 1/1000 inch
     int map = 0;                             // image: the colour map in force when it was drawn
+    rgb_colour colour;                       // rect and polyline
     std::unique_ptr<unsigned char[]> bytes;  // image levels or bit block bits
     std::unique_ptr<int[]> points;           // polyline: n x values, then n y values
     std::unique_ptr<short[]> rows;           // image on a raster device: its level at each row
@@ -62,6 +63,8 @@ struct sweep_state_t {
     unsigned char masks[band_columns] = {};
     const float* image_positions = nullptr;
     int strip_map = -1;  // the map of the image strip in the device's hands; -1 between strips
+    rgb_colour pen;      // of the rectangles and lines drawn from now on
+    rgb_colour mark;     // of the rectangle or line in the device's hands; black between them
 };
 
 // ---------------------------------------------------------------- raster

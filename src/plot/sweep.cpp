@@ -48,11 +48,14 @@ bool vector_kind(const device_ops& ops, const overlay_t& o)
 void emit_overlay(page_state& pg, const overlay_t& o)
 {
     const device_ops& ops = *pg.device.ops;
+    // A device without colour marks draws each one black.
+    pg.core->sweep.mark = pg.device.colour_marks ? o.colour : rgb_colour{};
     if (o.kind == overlay_rect && ops.dev_fill_rect != nullptr)
         ops.dev_fill_rect(pg, o.x, o.y, o.width, o.height);
     else if (o.kind == overlay_polyline && ops.dev_polyline != nullptr)
         ops.dev_polyline(pg, o.y, o.points.get(), o.points.get() + o.y, o.height / 1000.0);
-    else if (o.kind == overlay_text && ops.dev_text != nullptr && o.text != nullptr)
+    pg.core->sweep.mark = {};
+    if (o.kind == overlay_text && ops.dev_text != nullptr && o.text != nullptr)
         ops.dev_text(pg, *o.text);
 }
 
@@ -181,6 +184,7 @@ outcome start_sweep(page_state& pg)
     sweep.page = 1;
     sweep.limit_warned_page = 0;
     sweep.band_inked = false;
+    sweep.pen = sweep.mark = {};
     fill_dither_row(pg, true);
     sweep.ready = true;
     return {};
@@ -266,6 +270,7 @@ void reset_plot(page_state& pg)
     sweep.page = 1;
     sweep.limit_warned_page = 0;
     sweep.image_positions = nullptr;
+    sweep.pen = sweep.mark = {};
     pg.device = {};
     pg.device_data.reset();
     pg.plot_is_open = false;

@@ -124,10 +124,57 @@ class TrackMarks : public testing::Test {
         return marks;
     }
 
+    // The page in colour, upright (row 0 at the top), of a device that draws
+    // colour marks: the Cairo PNG as it is, the PDF and the EMF rendered.
+    rgb_image colour_page(const std::string& options, const char* file, const std::string& assignments)
+    {
+        write_file(dir + "/v.mrp", "xlen=8\ngrid=0\ntmin=0.3\ntmax=0.9\npfloor=100\npceil=400\n" +
+                                       assignments + "file v.wav\n");
+        EXPECT_EQ(mirano(options + " -o " + file + " v.mrp"), 0) << messages;
+        const std::string path = dir + "/" + file;
+        const std::string name = file;
+        rgb_image image;
+        std::string log;
+        if (name.ends_with(".pdf")) {
+            EXPECT_TRUE(render_pdf(path, 1, 300, image, &log)) << log;
+        } else if (name.ends_with(".emf")) {
+            EXPECT_EQ(run_command("emf2svg-conv -i " + path + " -o " + dir +
+                                      "/emf.svg && rsvg-convert -b white " + "-f png -o " + dir +
+                                      "/emf.png " + dir + "/emf.svg",
+                                  &log),
+                      0)
+                << log;
+            EXPECT_TRUE(read_png(dir + "/emf.png", image));
+        } else {
+            EXPECT_TRUE(read_png(path, image));
+        }
+        return image;
+    }
+
     std::string dir;
     std::string messages;
     std::vector<std::int16_t> samples;
 };
+
+// The colour of landscape dot (x, y), counted from the page's left and foot.
+rgb_colour colour_at(const rgb_image& image, double x, double y)
+{
+    const int column = static_cast<int>(std::lround(x)),
+              row = image.height - 1 - static_cast<int>(std::lround(y));
+    if (column < 0 || row < 0 || column >= image.width || row >= image.height)
+        return {255, 255, 255};
+    return image.at(column, row);
+}
+
+bool near_colour(rgb_colour a, rgb_colour b)
+{
+    return std::abs(a.r - b.r) <= 16 && std::abs(a.g - b.g) <= 16 && std::abs(a.b - b.b) <= 16;
+}
+
+std::string shown(rgb_colour c)
+{
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+}
 
 // The spectrogram left out, the marks are the only ink inside the panel.
 TEST_F(TrackMarks, DotsStandOnTheirFramesColumnAndTheirValuesRow)
@@ -216,6 +263,171 @@ TEST_F(TrackMarks, RingsKeepTheDotsVisibleOnDarkCells)
     EXPECT_LT(plain_ring / n, 128) << "the cells there are dark";
     EXPECT_GT(marked_ring / n, 230) << "the ring is white";
     EXPECT_LT(marked_centre / (n / 2), 30) << "the dot is black";
+}
+
+}  // namespace
+
+namespace {
+
+// On the devices that draw colour marks, over the spectrogram on every colour
+// map and in grey: each pitch dot is blue and each first-formant dot
+// vermillion at its frame's place, in a white frame where the cells beneath
+// are dark.
+TEST_F(TrackMarks, ColourDevicesDrawPitchBlueAndFormantsVermillionInWhiteFrames)
+{
+    const rgb_colour blue{0, 114, 178}, vermillion{213, 94, 0}, white{255, 255, 255};
+    const struct {
+        const char* options;
+        const char* file;
+        const char* assignments;
+        bool frames_whole = true;
+    } cases[] = {
+        {"-Ppng", "page.png", ""},
+        {"-Ppdf", "page.pdf", ""},
+        {"-c -Ppdf", "page.pdf", "cmap=0\n"},
+        {"-c -Ppng", "page.png", "cmap=1\n"},
+        {"-c -Ppng", "page.png", "cmap=2\n"},
+        {"-c -Ppng", "page.png", "cmap=3\n"},
+        {"-c -Ppng", "page.png", "cmap=4\n"},
+        // The metafile draws each image strip on its own, once the sweep has
+        // passed it, so a mark drawn too early lies under the strip after it.
+        // Its rectangles are lines with round ends, which spill into the frame.
+        {"-c -Pemf3", "page.emf", "cmap=1\n", false},
+    };
+    const int dpi = 300;
+    const std::vector<mark> pitch = pitch_marks(dpi), formants = formant_marks(dpi);
+    ASSERT_GT(pitch.size(), 30u);
+    ASSERT_GT(formants.size(), 30u);
+    // From a mark's centre to the middle of its frame: half the mark and
+    // half the frame's width (0.012 inch).
+    const int pitch_frame = 9 / 2 + 2, formant_frame = 7 / 2 + 2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.options) + " " + c.assignments);
+        const rgb_image p =
+            colour_page(c.options, c.file, std::string("dbrange=30\npitch=1\nformants=1\n") + c.assignments);
+        ASSERT_GT(p.width, 0);
+        const struct {
+            const std::vector<mark>& marks;
+            rgb_colour colour;
+            int frame;
+        } tracks[] = {{pitch, blue, pitch_frame}, {formants, vermillion, formant_frame}};
+        for (const auto& t : tracks) {
+            int coloured = 0, framed = 0;
+            for (const mark& m : t.marks) {
+                coloured += near_colour(colour_at(p, m.x + 1, m.y), t.colour);
+                framed += near_colour(colour_at(p, m.x + 1, m.y - t.frame), white) &&
+                          near_colour(colour_at(p, m.x + 1, m.y + t.frame), white);
+            }
+            EXPECT_EQ(coloured, static_cast<int>(t.marks.size()))
+                << shown(colour_at(p, t.marks[0].x + 1, t.marks[0].y)) << " at the first mark";
+            EXPECT_EQ(framed, c.frames_whole ? static_cast<int>(t.marks.size()) : framed);
+        }
+    }
+}
+
+// On the grey devices the tracks tell apart by shape: pitch dots are filled,
+// formant dots open squares, white inside a black outline.
+TEST_F(TrackMarks, GreyDevicesDrawFilledPitchDotsAndOpenFormantSquares)
+{
+    const device_case cases[] = {devices[0], devices[2], devices[4]};
+    for (const device_case& d : cases) {
+        SCOPED_TRACE(d.option);
+        const landscape p = page(d, "prspec=0\npitch=1\nformants=1\n");
+        const int reach = d.dpi / 25;
+        const struct {
+            std::vector<mark> marks;
+            bool filled;
+        } tracks[] = {{pitch_marks(d.dpi), true}, {formant_marks(d.dpi), false}};
+        for (const auto& t : tracks) {
+            SCOPED_TRACE(t.filled ? "pitch" : "formants");
+            int as_drawn = 0;
+            for (const mark& m : t.marks) {
+                const ink_centre c = ink_near(p, m.x, m.y, reach);
+                ASSERT_FALSE(std::isnan(c.x)) << m.x;
+                const int centre =
+                    p.at(static_cast<int>(std::lround(c.x)), static_cast<int>(std::lround(c.y)));
+                as_drawn += t.filled ? centre < 128 : centre > 128;
+            }
+            EXPECT_EQ(as_drawn, static_cast<int>(t.marks.size()));
+        }
+    }
+}
+
+// The coloured pitch line runs blue through each voiced frame's point, on
+// a white casing either side of it, over dark cells too.
+TEST_F(TrackMarks, ColouredPitchLineRunsOnAWhiteCasing)
+{
+    const rgb_colour blue{0, 114, 178}, white{255, 255, 255};
+    const struct {
+        const char* options;
+        const char* file;
+    } cases[] = {{"-Ppdf", "page.pdf"}, {"-c -Ppng", "page.png"}, {"-c -Pemf3", "page.emf"}};
+    const std::vector<mark> marks = pitch_marks(300);
+    ASSERT_GT(marks.size(), 30u);
+    // The line is 4.5 dots wide, its casing 4 dots more on either side.
+    const int casing = 4;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const rgb_image p = colour_page(c.options, c.file, "dbrange=30\npitch=2\n");
+        ASSERT_GT(p.width, 0);
+        int on_line = 0, cased = 0;
+        for (const mark& m : marks) {
+            on_line += near_colour(colour_at(p, m.x + 1, m.y), blue);
+            cased += near_colour(colour_at(p, m.x + 1, m.y - casing), white) &&
+                     near_colour(colour_at(p, m.x + 1, m.y + casing), white);
+        }
+        EXPECT_EQ(on_line, static_cast<int>(marks.size()));
+        EXPECT_EQ(cased, static_cast<int>(marks.size()));
+    }
+}
+
+// On a device of colour marks the intensity trace is bluish green, and
+// nothing in the energy panel's columns is left black.
+TEST_F(TrackMarks, IntensityTraceIsBluishGreenOnColourDevices)
+{
+    constexpr double energy_bottom = 5.75, energy_height = 0.25;
+    const rgb_colour green{0, 158, 115};
+    const rgb_image p = colour_page("-Ppdf", "page.pdf", "bits=16\nprspec=0\nprwave=0\nintens=1\n");
+    ASSERT_GT(p.width, 0);
+    for (double t : {0.45, 0.6, 0.75}) {
+        const int x = static_cast<int>(column_of(t, 300));
+        int traced = 0, black = 0;
+        for (int y = static_cast<int>(energy_bottom * 300) + 2; y < (energy_bottom + energy_height) * 300 - 2;
+             ++y) {
+            const rgb_colour c = colour_at(p, x, y);
+            traced += near_colour(c, green);
+            black += c.r < 60 && c.g < 60 && c.b < 60;
+        }
+        EXPECT_GT(traced, 0) << t;
+        EXPECT_EQ(black, 0) << t;
+    }
+}
+
+// Over the spectrogram on a device that is handed its image strips one by
+// one, every mark stands whole in its ring: the 9-dot pitch squares filled,
+// the 7-dot formant squares open (a 2-dot outline around 3 by 3 white dots).
+TEST_F(TrackMarks, MarksStandWholeOverTheSpectrogram)
+{
+    const device_case& eps = devices[4];
+    ASSERT_STREQ(eps.option, "-Pps");
+    const landscape p = page(eps, "dbrange=30\npitch=1\nformants=1\n");
+    const struct {
+        std::vector<mark> marks;
+        int ink;
+    } tracks[] = {{pitch_marks(eps.dpi), 9 * 9}, {formant_marks(eps.dpi), 7 * 7 - 3 * 3}};
+    for (const auto& t : tracks) {
+        SCOPED_TRACE(t.ink);
+        int whole = 0;
+        for (const mark& m : t.marks) {
+            int ink = 0;
+            for (int dx = -6; dx <= 6; ++dx)
+                for (int dy = -6; dy <= 6; ++dy)
+                    ink += p.at(static_cast<int>(std::lround(m.x + 1)) + dx,
+                                static_cast<int>(std::lround(m.y)) + dy) < 128;
+            whole += ink == t.ink;
+        }
+        EXPECT_EQ(whole, static_cast<int>(t.marks.size()));
+    }
 }
 
 }  // namespace

@@ -217,6 +217,39 @@ TEST_F(PostScriptTest, ColourSamplesRunFromBlueThroughGreenToRed)
     }
 }
 
+// Marks drawn in a colour through the core: in colour in their own graphics
+// state with -c, black (as every mark was) without; the black ones as ever.
+TEST_F(PostScriptTest, ColouredMarksKeepTheirColourOnlyInColour)
+{
+    const struct {
+        int use_color;
+        const char* body;
+    } cases[] = {
+        {0, "30 30 M 30 0 L 3 S\n-12 0 0 5 12 0 100 200 R\n-12 0 0 5 12 0 200 200 R\n"},
+        {1, "gsave 0 0 1 setrgbcolor 30 30 M 30 0 L 3 S grestore\n"
+            "gsave 0 0.251 0 setrgbcolor -12 0 0 5 12 0 100 200 R grestore\n-12 0 0 5 12 0 200 200 R\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.use_color);
+        captured_streams local{pg};
+        open_postscript(c.use_color);
+        EXPECT_EQ(plot_draws_colour(pg), c.use_color != 0);
+        const double xs[2] = {0.1, 0.2}, ys[2] = {0.1, 0.1};
+        plot_colour(pg, {0, 0, 255});
+        plot_polyline(pg, 2, xs, ys, 0.01);
+        plot_colour(pg, {0, 64, 0});
+        plot_rect(pg, 100, 200, 12, 5);
+        plot_colour(pg, {});
+        plot_rect(pg, 200, 200, 12, 5);
+        plot_finish(pg);
+        EXPECT_EQ(page_body(local.output()), c.body);
+        grey_image image;
+        std::string log;
+        EXPECT_TRUE(render_eps(local.output(), image, &log)) << log;
+        EXPECT_EQ(image.ink(200, 100, 204, 111), 5 * 12) << "the dark green rectangle is drawn";
+    }
+}
+
 TEST_F(PostScriptTest, GreyImageInkFillsItsStrip)
 {
     const unsigned char black[2] = {255, 255};

@@ -176,11 +176,11 @@ void add_to_path(cairo_t* cr, const page_op& op)
         cairo_api().cairo_line_to(cr, op.points[i], op.points[i + 1]);
 }
 
-// Whether b can join the path of a: black shapes of one kind (and one line
+// Whether b can join the path of a: shapes of one kind, colour (and line
 // width) look the same filled or stroked together.
 bool same_path(const page_op& a, const page_op& b)
 {
-    return a.kind == b.kind && a.kind != op_kind::image && a.kind != op_kind::text &&
+    return a.kind == b.kind && a.kind != op_kind::image && a.kind != op_kind::text && a.colour == b.colour &&
            (a.kind == op_kind::rect || a.line_width == b.line_width);
 }
 
@@ -203,7 +203,7 @@ std::size_t draw_run(cairo_t* cr, const std::vector<page_op>& ops, std::size_t i
     std::size_t end = i + 1;
     while (join && end < ops.size() && !used[end] && same_path(first, ops[end]))
         add_to_path(cr, ops[end++]);
-    cairo_api().cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_api().cairo_set_source_rgb(cr, first.colour.r / 255.0, first.colour.g / 255.0, first.colour.b / 255.0);
     if (first.kind == op_kind::rect) {
         cairo_api().cairo_fill(cr);
     } else {
@@ -256,6 +256,9 @@ void cairo_page_reset(page_state& pg)
 {
     cairo_page_clear(pg);
     cairo_page_of(pg).colour = pg.run->settings.use_color != 0;
+    // Figures draw their marks in colour, whether the images are in colour
+    // or in grey.
+    pg.device.colour_marks = true;
 }
 
 void cairo_page_image(page_state& pg, int x, int y, int w, int h, int n, const unsigned char* levels,
@@ -286,6 +289,7 @@ void cairo_page_polyline(page_state& pg, int n, const int* xs, const int* ys, do
     const double inches = std::max(width, pg.device.dot_size);
     page_op& op = new_op(page, op_kind::line);
     op.line_width = inches * points_per_inch;
+    op.colour = mark_colour(pg);
     op.points.reserve(2 * static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         op.points.push_back(px(pg, xs[i]));
@@ -301,6 +305,7 @@ void cairo_page_fill_rect(page_state& pg, int x, int y, int w, int h)
     page_op& op = new_op(page, op_kind::rect);
     op.left = px(pg, x), op.top = py(pg, y + h);
     op.width = w * point_scale(pg), op.height = h * point_scale(pg);
+    op.colour = mark_colour(pg);
     op.area.add(x, y, x + w, y + h);
     page.ink.add(x, y, x + w, y + h);
 }

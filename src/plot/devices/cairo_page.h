@@ -32,6 +32,7 @@ struct page_op {
     double left = 0, top = 0, width = 0, height = 0;  // rect and image
     std::vector<double> points;                       // line: x, y pairs
     double line_width = 0;                            // line
+    rgb_colour colour;                                // rect and line
     cairo_surface_ptr column;                         // image: 1 by m samples
     int x = 0, y = 0, w = 0, h = 0;                   // image: the strip in dots
     ink_box area;                                     // what the op covers, in dots
@@ -57,8 +58,8 @@ struct cairo_device_data : device_data {
 // The recorded page of the open Cairo device.
 cairo_page& cairo_page_of(page_state& pg);
 
-// Takes the colour flag from use_color into the open device's fresh page.
-// Run by the devices' initialisations once their instance is in place.
+// Takes the colour flag from use_color into the open device's fresh page,
+// and marks the device as one that draws colour marks. Run by the devices' initialisations once their instance is in place.
 void cairo_page_reset(page_state& pg);
 
 // True when the drawing and font libraries could be opened. Otherwise keeps

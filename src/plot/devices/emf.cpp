@@ -157,9 +157,16 @@ void emf_select_pen(page_state& pg, int width, std::int32_t colour)
     emf.file.pen_colour = colour;
 }
 
+// The colour of the mark in hand as a metafile colour (black by default).
+std::int32_t mark_pen_colour(const page_state& pg)
+{
+    const rgb_colour c = mark_colour(pg);
+    return black | c.r | c.g << 8 | c.b << 16;
+}
+
 void emf_line(page_state& pg, int x1, int y1, int x2, int y2, int thickness)
 {
-    emf_select_pen(pg, thickness + 1, black);
+    emf_select_pen(pg, thickness + 1, mark_pen_colour(pg));
     record(pg, emr_movetoex, {x1, flip(pg, y1)});
     record(pg, emr_lineto, {x2, flip(pg, y2)});
 }
@@ -178,7 +185,7 @@ void emf_polyline(page_state& pg, int n, const int* xs, const int* ys, double wi
     if (n < 2)
         return;
     const int p = guarded_int(emf_of(pg).dpi * width - 0.5) + 1;
-    emf_select_pen(pg, p, black);
+    emf_select_pen(pg, p, mark_pen_colour(pg));
     record(pg, emr_beginpath, {});
     int left = xs[0], right = xs[0], top = flip(pg, ys[0]), bottom = flip(pg, ys[0]);
     for (int i = 0; i < n; ++i) {
@@ -340,6 +347,8 @@ void emf_init_with_limit(page_state& pg, std::uint64_t byte_limit)
         .bits_per_dot = 8,
         .dot_size = static_cast<float>(1.0 / dpi),
         .ops = &emf_ops,
+        // In colour, as its image strips are.
+        .colour_marks = pg.run->settings.use_color != 0,
     };
     auto emf = std::make_unique<emf_data>();
     emf->dpi = dpi;

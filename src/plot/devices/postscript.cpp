@@ -213,12 +213,25 @@ void append_int(std::string& text, int v)
         text += digits[--n];
 }
 
+// A mark in a colour other than black is drawn in its own graphics state:
+// "gsave r g b setrgbcolor" before it, "grestore" after. Black marks are
+// written as they always were.
+bool coloured_mark(page_state& pg, std::string& line)
+{
+    const rgb_colour c = mark_colour(pg);
+    if (c == rgb_colour{})
+        return false;
+    line += format("gsave %.3g %.3g %.3g setrgbcolor ", c.r / 255.0, c.g / 255.0, c.b / 255.0);
+    return true;
+}
+
 void ps_fill_rect(page_state& pg, int x, int y, int w, int h)
 {
     begin_drawing(pg);
     // "-w 0 0 h w 0 x y R": the outline relative to (x, y), then the fill.
     std::string line;
     line.reserve(48);
+    const bool coloured = coloured_mark(pg, line);
     append_int(line, -w);
     line += " 0 0 ";
     append_int(line, h);
@@ -228,7 +241,7 @@ void ps_fill_rect(page_state& pg, int x, int y, int w, int h)
     append_int(line, x);
     line += ' ';
     append_int(line, y);
-    line += " R\n";
+    line += coloured ? " R grestore\n" : " R\n";
     put(pg, line);
     ps_of(pg).ink.add(x, y, x + w, y + h);
 }
@@ -241,6 +254,7 @@ void ps_polyline(page_state& pg, int n, const int* xs, const int* ys, double wid
     postscript_data& ps = ps_of(pg);
     std::string text;
     text.reserve(static_cast<std::size_t>(n) * 12 + 16);
+    const bool coloured = coloured_mark(pg, text);
     append_int(text, xs[0]);
     text += ' ';
     append_int(text, ys[0]);
@@ -261,7 +275,7 @@ void ps_polyline(page_state& pg, int n, const int* xs, const int* ys, double wid
         }
         text += piece;
     }
-    text += format("%.0f S\n", ps.resolution * width);
+    text += format(coloured ? "%.0f S grestore\n" : "%.0f S\n", ps.resolution * width);
     put(pg, text);
     // A line of width 0 is one device pixel wide.
     ps.ink.add_line(n, xs, ys, std::max(ps.resolution * width, 1.0));
@@ -399,6 +413,8 @@ constexpr device_ops postscript_ops = {
 void postscript_init(page_state& pg)
 {
     pg.device = page_at_300_dpi(postscript_ops);
+    // In colour, as its image strips are.
+    pg.device.colour_marks = pg.run->settings.use_color != 0;
     auto ps = std::make_unique<postscript_data>();
     ps->colour = pg.run->settings.use_color != 0;
     ps->crop = pg.run->settings.crop;
