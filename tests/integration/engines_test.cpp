@@ -10,7 +10,6 @@
 #include <latch>
 #include <map>
 #include <memory>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,26 +68,6 @@ std::string undated(std::string bytes)
     return bytes;
 }
 
-// Cairo numbers the surfaces and images of an SVG file by counters of the
-// whole process, so that a process's second SVG file names them otherwise:
-// the names are numbered afresh in the order they first appear.
-std::string cairo_names_renumbered(const std::string& svg)
-{
-    static const std::regex name("(id=\"|#)(surface|image)([0-9]+)");
-    std::map<std::string, std::string> numbers;
-    std::string out;
-    auto from = svg.cbegin();
-    for (std::sregex_iterator m(svg.begin(), svg.end(), name), end; m != end; ++m) {
-        const std::string kind = (*m)[2].str(), old = kind + (*m)[3].str();
-        auto [at, fresh] = numbers.try_emplace(old, kind + "-" + std::to_string(numbers.size() + 1));
-        out.append(from, (*m)[0].first);
-        out += (*m)[1].str() + at->second;
-        from = (*m)[0].second;
-    }
-    out.append(from, svg.cend());
-    return out;
-}
-
 // What a run left: its status, its messages with its output directory
 // written as "@", and every file it wrote.
 struct outcome {
@@ -107,9 +86,7 @@ std::string with_placeholder(std::string text, const std::string& out)
 void collect_files(outcome& o, const std::string& out)
 {
     for (const std::string& name : names_in(out)) {
-        const std::string bytes = undated(slurp(out + "/" + name));
-        const bool svg = name.size() > 4 && name.compare(name.size() - 4, 4, ".svg") == 0;
-        o.files[name] = svg ? cairo_names_renumbered(bytes) : bytes;
+        o.files[name] = undated(slurp(out + "/" + name));
     }
 }
 

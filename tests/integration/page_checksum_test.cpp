@@ -92,7 +92,7 @@ const std::vector<page_case>& cases()
         {"eps", {"-Pps"}, "examples/speech.wav", 636402, 0xc51e2f91cb1486e3ull},
         {"png", {"-Pco"}, "examples/speech.wav", 132242, 0x5954ff66a912e29aull},
         {"png_large", {"-Pco", "--size=3150x912"}, "examples/speech.wav", 157499, 0x6dca221f41ca2fbdull},
-        {"svg", {"-Psvg", "--font=stroke"}, "examples/speech.wav", 882626, 0x84fcd7ea59b0d47bull},
+        {"svg", {"-Psvg", "--font=stroke"}, "examples/speech.wav", 882620, 0x7845881f0b7b1ad5ull},
         {"pcl_75", {"-Pljd"}, "examples/speech.wav", 47797, 0x9179433cfef09bbaull},
         {"pcl_150", {"-Plj"}, "examples/speech.wav", 181396, 0x69298a0c384108bdull},
         {"pcl_300", {"-Plj3"}, "examples/speech.wav", 700517, 0xdc309bb9863ad663ull},
