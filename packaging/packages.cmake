@@ -112,6 +112,20 @@ if(TARGET wmirano)
     set(CPACK_DEBIAN_WMIRANO_PACKAGE_DEPENDS "mirano (= ${PROJECT_VERSION})")
 endif()
 
+# ------------------------------------------------------------ python3-mirano
+# The Python module for Debian's Python 3 (src/python), over libmirano.
+if(TARGET mirano_python)
+    add_dependencies(dist mirano_python)
+    mirano_package(python3-mirano python "Python module for mirano's speech spectrogram pages"
+        ${mirano_about} "."
+        "This package holds the Python 3 module mirano: pages of any device as"
+        "bytes in memory (shown in Jupyter notebooks), the spectrogram's frame"
+        "times, frequencies and levels and the samples of a recording as NumPy"
+        "arrays, from files or from arrays of samples.")
+    set(CPACK_DEBIAN_PYTHON3-MIRANO_PACKAGE_DEPENDS
+        "libmirano0 (= ${PROJECT_VERSION}), ${MIRANO_PYTHON_DEPENDS}, python3-numpy")
+endif()
+
 # ------------------------------------------------------------ Debian packages
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
