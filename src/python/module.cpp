@@ -109,8 +109,8 @@ py::tuple run_memory(const std::vector<std::string>& words, const py::object& so
     py::list files;
     for (size_t i = 0; i < out.files.count; ++i) {
         const mirano_file& f = out.files.files[i];
-        files.append(py::make_tuple(
-            py::str(f.name), py::bytes(reinterpret_cast<const char*>(f.data), f.size)));
+        files.append(
+            py::make_tuple(py::str(f.name), py::bytes(reinterpret_cast<const char*>(f.data), f.size)));
     }
     return py::make_tuple(status, py::str(messages), files);
 }
@@ -174,7 +174,7 @@ py::tuple read_recording(const std::string& path, const std::vector<std::string>
     return py::make_tuple(status, py::str(messages), array, rate);
 }
 
-} // namespace
+}  // namespace
 
 PYBIND11_MODULE(_mirano, m)
 {

@@ -179,6 +179,28 @@ cp "$source/packaging/mirano-mime.xml" "$work/mime/packages/mirano.xml"
 update-mime-database "$work/mime" 2>/dev/null || fail "update-mime-database rejects mirano.xml"
 grep -q 'text/x-mirano-parameters:\*\.mrp' "$work/mime/globs2" || fail "*.mrp is not a parameter file"
 desktop-file-validate "$source/packaging/wmirano.desktop" || fail "invalid desktop entry"
+# The Python package: unpacked with the library, Debian's interpreter
+# imports the module from it and plots the example recording with the bytes
+# of the packaged program.
+if python_deb=$(ls "$work"/pkg/python3-mirano_*.deb 2>/dev/null); then
+    python_depends=$(dpkg-deb -f "$python_deb" Depends)
+    for needed in "libmirano0 (= $version)" python3-numpy "python3 (<< "; do
+        echo "$python_depends" | grep -qF "$needed" || fail "python3-mirano's Depends lacks $needed: $python_depends"
+    done
+    grep -q '^usr/lib/python3/dist-packages/mirano/_mirano\.cpython-.*\.so$' "$work/python3-mirano.files" ||
+        fail "the python3-mirano package lacks the compiled module"
+    for f in __init__.py __init__.pyi py.typed; do
+        grep -qx "usr/lib/python3/dist-packages/mirano/$f" "$work/python3-mirano.files" ||
+            fail "the python3-mirano package lacks mirano/$f"
+    done
+    library=$(grep -m1 '/libmirano\.so\.0' "$work/deb-files") || fail "no package holds libmirano.so.0"
+    env -u MIRANO "$work/root/usr/bin/mirano" -q -o cli.png speech.wav
+    env -u MIRANO PYTHONPATH="$work/root/usr/lib/python3/dist-packages" \
+        LD_LIBRARY_PATH="$work/root/$(dirname "$library")" /usr/bin/python3 -c '
+import mirano
+open("python.png", "wb").write(mirano.plot("speech.wav").data)' || fail "the packaged module does not plot"
+    cmp -s cli.png python.png || fail "the packaged module's page differs from the packaged program's"
+fi
 for deb in $debs; do
     package=$(dpkg-deb -f "$deb" Package)
     echo "package_test: $(basename "$deb"): $(wc -l <"$work/$package.files") files; Depends: $(dpkg-deb -f "$deb" Depends)"
