@@ -5,6 +5,7 @@ import ast
 import inspect
 import pathlib
 import pydoc
+import runpy
 import subprocess
 
 import mirano
@@ -14,15 +15,23 @@ from conftest import BINARY, SOURCE
 STUBS = pathlib.Path(mirano.__file__).with_name("__init__.pyi")
 
 
+def reference_forms():
+    """The names help() must list, from the one reference source."""
+    ref = runpy.run_path(str(SOURCE / "docs" / "reference.py"))
+    names = [row[0] for row in ref["BYTE_PARAMETERS"] + ref["FLOAT_PARAMETERS"]]
+    names += [row["form"].split("=")[0] for row in ref["EXTENSION_PARAMETERS"]]
+    names += [row["name"].replace("-", "_") for row in ref["LONG_OPTIONS"]
+              if row["name"] not in ("help", "version", "quiet")]
+    return names
+
+
 def test_help_lists_every_parameter_and_long_option():
-    reference = [line.strip() for line in _mirano.parameter_help().splitlines() if line.strip()]
-    names = [line.split()[0] for line in reference]
-    assert any(n.startswith("--figsize") for n in names)
-    assert any(n.startswith("fmax") for n in names) and any(n.startswith("cmap") for n in names)
+    names = reference_forms()
+    assert {"fmax", "bandwidth", "cmap", "figsize", "time_label"} <= set(names)
     for function in (mirano.plot, mirano.spectrogram):
         text = pydoc.render_doc(function, renderer=pydoc.plaintext)
-        for line in reference:
-            assert line in text, line
+        listed = {line.strip().split("=")[0] for line in text.splitlines() if "=" in line}
+        assert [n for n in names if n not in listed] == []
 
 
 def stub_signatures():

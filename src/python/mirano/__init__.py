@@ -20,6 +20,7 @@ import warnings
 import numpy as np
 
 from . import _mirano
+from ._reference import TEXT as _REFERENCE
 
 __all__ = ["Error", "MiranoWarning", "Figure", "DEVICES", "plot", "spectrogram", "read", "__version__"]
 __version__ = _mirano.version()
@@ -306,11 +307,7 @@ def read(path, *, rate=None, head=None, headerless=False, ascii=False):
     return samples, sample_rate
 
 
-def _reference():
-    lines = _help_lines()
-    return "\n\nThe engine's parameters and long options:\n\n" + "\n".join("    " + line for line in lines)
-
-
 if plot.__doc__ is not None:
-    plot.__doc__ += _reference()
-    spectrogram.__doc__ += _reference()
+    _listed = "\n" + "\n".join(("    " + line).rstrip() for line in _REFERENCE.splitlines())
+    plot.__doc__ += _listed
+    spectrogram.__doc__ += _listed
