@@ -112,8 +112,33 @@ if(TARGET wmirano)
     set(CPACK_DEBIAN_WMIRANO_PACKAGE_DEPENDS "mirano (= ${PROJECT_VERSION})")
 endif()
 
+# ------------------------------------------------------------ libmirano0, libmirano-dev
+# The engine as a shared library (libmirano0), and what a program that uses
+# it builds with (libmirano-dev): the header, the link libmirano.so and
+# mirano.pc, whose prefix is found from where it lies, so that the same file
+# serves /usr, /usr/local and a staged root alike.
+install(TARGETS mirano_lib
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libmirano0 NAMELINK_COMPONENT libmirano-dev
+        PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT libmirano-dev)
+install(FILES ${CMAKE_BINARY_DIR}/src/lib/mirano.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+        COMPONENT libmirano-dev)
+add_dependencies(dist mirano_lib)
+mirano_package(libmirano0 libs "speech spectrogram plotter engine as a shared library"
+    ${mirano_about} "."
+    "This package holds the shared library: the engine behind a small C API"
+    "that runs the console program's command lines, keeps the pages in memory,"
+    "reads recordings and returns the spectrogram's levels.")
+mirano_package(libmirano-dev libdevel "speech spectrogram plotter engine: development files"
+    ${mirano_about} "."
+    "This package holds what a C or C++ program that uses the library builds"
+    "with: the header mirano.h, which documents the API, and mirano.pc for"
+    "pkg-config.")
+set(CPACK_DEBIAN_LIBMIRANO0_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_LIBMIRANO-DEV_PACKAGE_DEPENDS "libmirano0 (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_LIBMIRANO0_PACKAGE_GENERATE_SHLIBS ON)
+
 # ------------------------------------------------------------ python3-mirano
-# The Python module for Debian's Python 3 (src/python), over libmirano.
+# The Python module for Debian's Python 3 (src/python), over libmirano0.
 if(TARGET mirano_python)
     add_dependencies(dist mirano_python)
     mirano_package(python3-mirano python "Python module for mirano's speech spectrogram pages"

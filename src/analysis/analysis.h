@@ -173,6 +173,10 @@ struct level_capture {
     std::vector<double> times;        // the sample the frame is centred on, s
     std::vector<double> frequencies;  // Hz
     std::vector<float> levels;        // dB re full scale (level_of_power)
+    // How the levels were made, as the first frame had it.
+    double rate = 0;       // the recording's, Hz
+    double reference = 0;  // the power that reads 0 dB (full_scale_power)
+    int window_width = 0, fft_width = 0, frame_step = 0;
 };
 
 // ------------------------------------------------------------ the state

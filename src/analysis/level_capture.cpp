@@ -17,6 +17,11 @@ void capture_frame_levels(spectral_state& sp)
         const float df = fs / static_cast<float>(kernel.fft_width);
         capture->frequencies.clear();
         capture->levels.clear();
+        capture->rate = fs;
+        capture->reference = full_scale_power(sp);
+        capture->window_width = kernel.window_width;
+        capture->fft_width = kernel.fft_width;
+        capture->frame_step = sp.setup.frame_step;
         for (int j = 0; j < n; ++j)
             capture->frequencies.push_back(static_cast<double>(sp.setup.first_bin + j) * df);
     }

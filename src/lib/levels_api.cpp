@@ -24,13 +24,13 @@ bool give_levels(const engine& eng, const level_capture& capture, mirano_levels&
     out.times = copy_out(capture.times);
     out.frequencies = copy_out(capture.frequencies);
     out.levels = copy_out(capture.levels);
-    const auto& bpar = eng.run.params.bpar;
-    out.window_width = eng.sp.kernel.window_width;
-    out.fft_width = eng.sp.kernel.fft_width;
-    out.window = bpar[bp::window] == 1 || bpar[bp::window] == 2 ? bpar[bp::window] : 0;
-    out.frame_step = eng.sp.setup.frame_step;
-    out.rate = eng.rec.sample_rate;
-    out.reference = full_scale_power(eng.sp);
+    const int window = eng.run.params.bpar[bp::window];
+    out.window_width = capture.window_width;
+    out.fft_width = capture.fft_width;
+    out.window = window == 1 || window == 2 ? window : 0;
+    out.frame_step = capture.frame_step;
+    out.rate = capture.rate;
+    out.reference = capture.reference;
     return out.times != nullptr && (out.bins == 0 || out.frequencies != nullptr) &&
            (capture.levels.empty() || out.levels != nullptr);
 }
