@@ -149,6 +149,9 @@ if(TARGET mirano_python)
         "arrays, from files or from arrays of samples.")
     set(CPACK_DEBIAN_PYTHON3-MIRANO_PACKAGE_DEPENDS
         "libmirano0 (= ${PROJECT_VERSION}), ${MIRANO_PYTHON_DEPENDS}, python3-numpy")
+    # dpkg-shlibdeps finds the module's libmirano.so.0 in the build tree (its
+    # package, a sibling of this version, is named above).
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/src/lib)
 endif()
 
 # ------------------------------------------------------------ Debian packages
