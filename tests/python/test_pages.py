@@ -15,7 +15,8 @@ from conftest import SOURCE, SPEECH, console_files
 # (device, keywords of plot(), the console program's words for the same page)
 SAME_PAGES = [
     ("png", {}, ["-Pco"]),
-    ("png", {"size": "320x240", "fmax": 5000, "grid": False}, ["-Pco", "--size=320x240", "fmax=5000", "grid=0"]),
+    ("png", {"size": "320x240", "fmax": 5000, "grid": False, "fmin": None},
+     ["-Pco", "--size=320x240", "fmax=5000", "grid=0"]),
     ("pdf", {}, ["-Ppdf"]),
     ("pdf", {"crop": True, "contrast": 0.75, "font": "DejaVu Serif"},
      ["-Ppdf", "--crop", "contrast=0.75", "--font=DejaVu Serif"]),
@@ -119,7 +120,7 @@ def test_read_gives_the_first_channel_and_the_rate(tmp_path):
     assert rate == 11025.0
     np.testing.assert_array_equal(samples, left)
     # Headerless: the file's bytes as 16-bit samples after a header of 44.
-    raw, raw_rate = mirano.read(path, headerless=True, head=44, rate=8000)
+    raw, raw_rate = mirano.read(path, headerless=True, head=44, rate=8000.0)
     assert raw_rate == 8000.0
     np.testing.assert_array_equal(raw, stereo.reshape(-1))
 

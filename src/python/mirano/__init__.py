@@ -101,6 +101,8 @@ def _keyword_words(parameters):
     the name=value words among them with their names."""
     words, assignments = [], {}
     for key, value in parameters.items():
+        if value is None:  # not given
+            continue
         option = _LONG_OPTIONS.get(key)
         if option is not None:
             name, takes_value = option
@@ -258,7 +260,8 @@ def plot(source, *, device="png", params=None, size=None, rate=None, name="array
     parameters  name=value settings, as on the command line (fmax=5000,
                 grid=False); keywords named as a long option below give that
                 option (dpi=150 is --dpi=150, crop=True is --crop,
-                time_label="Zeit (s)" is --time-label=...)
+                time_label="Zeit (s)" is --time-label=...); None leaves a
+                keyword out
 
     Raises Error with the engine's message when the run fails, the device
     is unknown, or a keyword names no parameter or gives no number.
@@ -292,10 +295,11 @@ def read(path, *, rate=None, head=None, headerless=False, ascii=False):
     (-nh) and ascii (-a) are the console program's options. Raises Error
     with the engine's message when the file cannot be read."""
     words = []
-    if rate is not None:
-        words += ["-r", _value_text(rate)]
-    if head is not None:
-        words += ["-h", _value_text(head)]
+    for letter, value in (("-r", rate), ("-h", head)):
+        if value is not None:
+            if value != int(value):
+                raise ValueError(f"{letter} takes a whole number, not {value}")
+            words += [letter, str(int(value))]
     if headerless:
         words.append("-nh")
     if ascii:
