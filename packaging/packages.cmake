@@ -118,9 +118,9 @@ endif()
 # mirano.pc, whose prefix is found from where it lies, so that the same file
 # serves /usr, /usr/local and a staged root alike.
 install(TARGETS mirano_lib
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libmirano0 NAMELINK_COMPONENT libmirano-dev
+        LIBRARY DESTINATION ${MIRANO_LIBDIR} COMPONENT libmirano0 NAMELINK_COMPONENT libmirano-dev
         PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT libmirano-dev)
-install(FILES ${CMAKE_BINARY_DIR}/src/lib/mirano.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+install(FILES ${CMAKE_BINARY_DIR}/src/lib/mirano.pc DESTINATION ${MIRANO_LIBDIR}/pkgconfig
         COMPONENT libmirano-dev)
 add_dependencies(dist mirano_lib)
 mirano_package(libmirano0 libs "speech spectrogram plotter engine as a shared library"
@@ -133,9 +133,23 @@ mirano_package(libmirano-dev libdevel "speech spectrogram plotter engine: develo
     "This package holds what a C or C++ program that uses the library builds"
     "with: the header mirano.h, which documents the API, and mirano.pc for"
     "pkg-config.")
-set(CPACK_DEBIAN_LIBMIRANO0_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_LIBMIRANO-DEV_PACKAGE_DEPENDS "libmirano0 (= ${PROJECT_VERSION})")
-set(CPACK_DEBIAN_LIBMIRANO0_PACKAGE_GENERATE_SHLIBS ON)
+# The library's shlibs (what a program linking it depends on) and the
+# ldconfig trigger, as Debian's shared-library packages carry them.
+file(MAKE_DIRECTORY ${mirano_packaging_dir}/libmirano0)
+file(WRITE ${mirano_packaging_dir}/libmirano0/shlibs "libmirano 0 libmirano0 (>= ${PROJECT_VERSION})\n")
+file(WRITE ${mirano_packaging_dir}/libmirano0/triggers "activate-noawait ldconfig\n")
+# The trigger runs ldconfig; CPack would also call it from maintainer
+# scripts of its own, which these stand in for.
+foreach(script postinst postrm)
+    file(WRITE ${mirano_packaging_dir}/libmirano0/${script}
+         "#!/bin/sh\n# The ldconfig trigger of the package does the work.\nset -e\ncase \"$1\" in\n    *) ;;\nesac\n")
+    file(CHMOD ${mirano_packaging_dir}/libmirano0/${script} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+         GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endforeach()
+set(CPACK_DEBIAN_LIBMIRANO0_PACKAGE_CONTROL_EXTRA
+    ${mirano_packaging_dir}/libmirano0/shlibs ${mirano_packaging_dir}/libmirano0/triggers
+    ${mirano_packaging_dir}/libmirano0/postinst ${mirano_packaging_dir}/libmirano0/postrm)
 
 # ------------------------------------------------------------ python3-mirano
 # The Python module for Debian's Python 3 (src/python), over libmirano0.

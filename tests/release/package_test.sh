@@ -35,7 +35,10 @@ changelog=$(dpkg-parsechangelog -l "$source/packaging/debian/changelog" -S Versi
 # The files of package NAME are listed in $work/NAME.files.
 for deb in $debs; do
     dpkg -x "$deb" "$work/root"
-    dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./||' | grep -v '/$' | sort >"$work/$(dpkg-deb -f "$deb" Package).files"
+    package=$(dpkg-deb -f "$deb" Package)
+    dpkg-deb -c "$deb" | awk '$1 !~ /^l/ {print $NF}' | sed 's|^\./||' | grep -v '/$' | sort >"$work/$package.files"
+    # Symbolic links as NAME -> TARGET, one a line.
+    dpkg-deb -c "$deb" | awk '$1 ~ /^l/ {print $(NF-2), $NF}' | sed 's|^\./||' | sort >"$work/$package.links"
 done
 sort "$work"/*.files >"$work/deb-files"
 
@@ -134,6 +137,29 @@ while read -r command; do
     (cd "$build" && sh -c "$command") >"$work/compile.log" 2>&1
     [ ! -s "$work/compile.log" ] || { cat "$work/compile.log" >&2; fail "a compile prints: $command"; }
 done <"$work/vector-sources"
+
+# The library's packages: libmirano0 the library under its SONAME, and
+# libmirano-dev the header, the link to build with and mirano.pc, through
+# which a C program builds and runs from the unpacked root alone.
+library=$(sed -n 's|^\(usr/lib/.*libmirano\.so\.0\.[0-9]*\)$|\1|p' "$work/libmirano0.files")
+[ -n "$library" ] || fail "the libmirano0 package lacks libmirano.so.0.N"
+grep -qx "${library%.*} $(basename "$library")" "$work/libmirano0.links" ||
+    fail "libmirano0 lacks the link libmirano.so.0 to $(basename "$library")"
+for f in usr/include/mirano.h "$(dirname "$library")/pkgconfig/mirano.pc" usr/share/doc/libmirano-dev/copyright; do
+    grep -qx "$f" "$work/libmirano-dev.files" || fail "the libmirano-dev package lacks $f"
+done
+grep -qx "${library%.*.*} libmirano.so.0" "$work/libmirano-dev.links" || fail "libmirano-dev lacks the link libmirano.so"
+dpkg-deb -f "$work"/pkg/libmirano-dev_*.deb Depends | grep -q "libmirano0 (= $version)" ||
+    fail "libmirano-dev does not depend on libmirano0 $version"
+objdump -p "$work/root/$library" | awk '$1 == "SONAME" { print $2 }' | grep -qx libmirano.so.0 ||
+    fail "the library's SONAME is not libmirano.so.0"
+printf '#include <mirano.h>\n#include <stdio.h>\nint main(void) { puts(mirano_version()); return 0; }\n' >"$work/version.c"
+pc_dir="$work/root/$(dirname "$library")/pkgconfig"
+# shellcheck disable=SC2046 # the flags are separate words
+cc -o "$work/version" "$work/version.c" $(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags --libs mirano) ||
+    fail "a C program does not build with the packaged mirano.pc"
+[ "$(LD_LIBRARY_PATH="$work/root/$(dirname "$library")" "$work/version")" = "$version" ] ||
+    fail "the packaged library does not give version $version"
 
 # cmake --install gives the packages' files.
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
