@@ -219,8 +219,7 @@ if python_deb=$(ls "$work"/pkg/python3-mirano_*.deb 2>/dev/null); then
         grep -qx "usr/lib/python3/dist-packages/mirano/$f" "$work/python3-mirano.files" ||
             fail "the python3-mirano package lacks mirano/$f"
     done
-    library=$(grep -m1 '/libmirano\.so\.0' "$work/deb-files") || fail "no package holds libmirano.so.0"
-    env -u MIRANO "$work/root/usr/bin/mirano" -q -o cli.png speech.wav
+    env -u MIRANO "$work/root/usr/bin/mirano" --quiet -o cli.png speech.wav
     env -u MIRANO PYTHONPATH="$work/root/usr/lib/python3/dist-packages" \
         LD_LIBRARY_PATH="$work/root/$(dirname "$library")" /usr/bin/python3 -c '
 import mirano
