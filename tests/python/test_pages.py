@@ -7,7 +7,6 @@ import wave
 
 import numpy as np
 import pytest
-import soundfile
 
 import mirano
 from conftest import SOURCE, SPEECH, console_files
@@ -82,6 +81,7 @@ def mirano_samples(path):
 
 
 def float_samples(path):
+    soundfile = pytest.importorskip("soundfile")  # python3-soundfile
     samples, rate = soundfile.read(str(path), dtype="float64")
     return samples, rate
 
