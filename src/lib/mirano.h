@@ -75,7 +75,14 @@ typedef struct mirano_files {
  * run's page) is not kept. Returns the run's exit status; out holds what
  * was made even when it is not 0 (out is emptied first; on a bad argument
  * it is left empty). Free with mirano_free_files, which accepts NULL and
- * an emptied out. */
+ * an emptied out.
+ *
+ * The bytes are the console program's, with one exception: an SVG page
+ * names its groups and images by a counter that the drawing library keeps
+ * for the whole process ("surface554", "image558"), so in a process that
+ * has drawn figure pages before, or draws them on several threads, those
+ * numbers differ from a fresh console run's; the rest of the page is the
+ * same. */
 int mirano_plot_memory(mirano_engine* eng, int argc, const char* const* argv, mirano_files* out);
 void mirano_free_files(mirano_files* out);
 

@@ -92,8 +92,7 @@ static int same_bytes(const bytes* a, const void* data, size_t size)
 static bytes without_svg_ids(const char* data, size_t size)
 {
     static const char* const prefixes[] = {"surface", "image", "source", "pattern", "clip", "mask", "glyph"};
-    bytes out = {NULL, 0};
-    append(&out, "", 0);
+    bytes out = {malloc(size + 1), 0};
     size_t i = 0;
     while (i < size) {
         size_t skip = 0;
@@ -104,14 +103,16 @@ static bytes without_svg_ids(const char* data, size_t size)
                 skip = n;
         }
         if (skip == 0) {
-            append(&out, data + i++, 1);
+            out.data[out.size++] = data[i++];
             continue;
         }
-        append(&out, data + i, skip);
+        memcpy(out.data + out.size, data + i, skip);
+        out.size += skip;
         i += skip;
         while (i < size && ((data[i] >= '0' && data[i] <= '9') || data[i] == '-'))
             ++i;
     }
+    out.data[out.size] = '\0';
     return out;
 }
 
