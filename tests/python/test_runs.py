@@ -2,6 +2,7 @@
 one after another, and a thousand plots keep the memory flat."""
 import os
 import threading
+import time
 from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
@@ -50,3 +51,20 @@ def test_a_thousand_plots_keep_the_memory_flat():
         assert mirano.plot(samples, **settings).data == first
     grown = resident_bytes() - settled
     assert grown <= 1 << 20, f"resident memory grew by {grown} bytes over 990 plots"
+
+
+def test_python_code_runs_on_while_a_thread_plots():
+    # With the GIL held through a run, the loop below would stand still for
+    # the whole plot; released, it goes on at the interpreter's switch rate.
+    start = time.perf_counter()
+    mirano.plot(SPEECH, device="pdf", bandwidth=45)
+    alone = time.perf_counter() - start
+    worker = threading.Thread(target=mirano.plot, args=(SPEECH,), kwargs={"device": "pdf", "bandwidth": 45})
+    beats = [time.perf_counter()]
+    worker.start()
+    while worker.is_alive():
+        beats.append(time.perf_counter())
+    beats.append(time.perf_counter())
+    worker.join()
+    longest = max(b - a for a, b in zip(beats, beats[1:]))
+    assert longest < alone / 2, f"the loop stood still {longest:.3f} s of a {alone:.3f} s plot"
