@@ -9,7 +9,6 @@ import runpy
 import subprocess
 
 import mirano
-from mirano import _mirano
 from conftest import BINARY, SOURCE
 
 STUBS = pathlib.Path(mirano.__file__).with_name("__init__.pyi")
