@@ -263,6 +263,7 @@ static const struct {
     {"impress", {"mirano", "-Pip", "-o", "out.imp", "../speech.wav"}},
     {"EMF, a file a page", {"mirano", "tpage=3", "-Pemf", "-o", "out.emf", "../speech.wav"}},
     {"PDF", {"mirano", "-Ppdf", "-o", "out.pdf", "../speech.wav"}},
+    {"PDF fitted to a figure size", {"mirano", "-Ppdf", "--figsize=4x3", "-o", "fig.pdf", "../speech.wav"}},
     {"SVG, a file a page", {"mirano", "tpage=2", "-Psvg", "-o", "out.svg", "../speech.wav"}},
     {"EPS figure", {"mirano", "-Peps", "-o", "out.eps", "../speech.wav"}},
     {"PNG figure", {"mirano", "-Ppng", "--dpi=50", "-o", "out.png", "../speech.wav"}},
