@@ -204,6 +204,19 @@ int create_temporary(std::string& name)
     return -1;
 }
 
+// Whether the run could write path where it names it: a file that is no
+// directory, in a directory it may create files in. errno tells why not.
+bool could_create(const std::string& path, bool exists, const struct stat& s)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    if ((exists && S_ISDIR(s.st_mode)) || slash + 1 == path.size()) {
+        errno = EISDIR;
+        return false;
+    }
+    return access(directory.c_str(), W_OK | X_OK) == 0;
+}
+
 }  // namespace
 
 outcome note_input_file(page_state& pg, const std::string& path)
@@ -257,7 +270,7 @@ replacement_opening open_replacement(page_state& pg, const std::string& path, co
         run_files.written.push_back({s.st_dev, s.st_ino, path});
     }
     if (pg.files_in_memory)
-        return {open_memory_replacement(pg, path, mode, out), {}};
+        return {could_create(path, exists, s) && open_memory_replacement(pg, path, mode, out), {}};
     // Devices, pipes and the standard streams are written as they are.
     if ((exists && !S_ISREG(s.st_mode)) || (exists && is_standard_stream(s))) {
         out.file = std::fopen(path.c_str(), mode);

@@ -263,6 +263,7 @@ static const struct {
     {"impress", {"mirano", "-Pip", "-o", "out.imp", "../speech.wav"}},
     {"EMF, a file a page", {"mirano", "tpage=3", "-Pemf", "-o", "out.emf", "../speech.wav"}},
     {"PDF", {"mirano", "-Ppdf", "-o", "out.pdf", "../speech.wav"}},
+    {"PDF fitted to a figure size", {"mirano", "-Ppdf", "--figsize=4x3", "-o", "fig.pdf", "../speech.wav"}},
     {"SVG, a file a page", {"mirano", "tpage=2", "-Psvg", "-o", "out.svg", "../speech.wav"}},
     {"EPS figure", {"mirano", "-Peps", "-o", "out.eps", "../speech.wav"}},
     {"PNG figure", {"mirano", "-Ppng", "--dpi=50", "-o", "out.png", "../speech.wav"}},
@@ -393,6 +394,20 @@ static void check_statuses(void)
         bytes leaked = release_stderr(&caught);
         if (chdir(here) != 0)
             abort();
+        /* Kept in memory, the run ends alike and says the same. */
+        messages kept = {{NULL, 0}, 0};
+        mirano_set_messages(eng, collect, &kept);
+        mirano_files files;
+        if (chdir(mdir) != 0)
+            abort();
+        const int memory_status = mirano_plot_memory(eng, count_words(argv), argv, &files);
+        if (chdir(here) != 0)
+            abort();
+        mirano_free_files(&files);
+        if (memory_status != console_status || !same_bytes(&err, kept.text.data, kept.text.size))
+            fail(what, "kept in memory: status %d, the console program's %d; messages:\n%s", memory_status,
+                 console_status, kept.text.data ? kept.text.data : "");
+        clear(&kept.text);
         if (console_status != status_cases[k].status)
             fail(what, "the console program ends with %d, not %d", console_status, status_cases[k].status);
         if (status != console_status)
