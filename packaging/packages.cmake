@@ -116,6 +116,62 @@ if(TARGET wmirano)
     set(CPACK_DEBIAN_WMIRANO_PACKAGE_DEPENDS "mirano (= ${PROJECT_VERSION})")
 endif()
 
+# ------------------------------------------------------------ libmirano0, libmirano-dev
+# The engine as a shared library (libmirano0), and what a program that uses
+# it builds with (libmirano-dev): the header, the link libmirano.so and
+# mirano.pc, whose prefix is found from where it lies, so that the same file
+# serves /usr, /usr/local and a staged root alike.
+install(TARGETS mirano_lib
+        LIBRARY DESTINATION ${MIRANO_LIBDIR} COMPONENT libmirano0 NAMELINK_COMPONENT libmirano-dev
+        PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT libmirano-dev)
+install(FILES ${CMAKE_BINARY_DIR}/src/lib/mirano.pc DESTINATION ${MIRANO_LIBDIR}/pkgconfig
+        COMPONENT libmirano-dev)
+add_dependencies(dist mirano_lib)
+mirano_package(libmirano0 libs "speech spectrogram plotter engine as a shared library"
+    ${mirano_about} "."
+    "This package holds the shared library: the engine behind a small C API"
+    "that runs the console program's command lines, keeps the pages in memory,"
+    "reads recordings and returns the spectrogram's levels.")
+mirano_package(libmirano-dev libdevel "speech spectrogram plotter engine: development files"
+    ${mirano_about} "."
+    "This package holds what a C or C++ program that uses the library builds"
+    "with: the header mirano.h, which documents the API, and mirano.pc for"
+    "pkg-config.")
+set(CPACK_DEBIAN_LIBMIRANO-DEV_PACKAGE_DEPENDS "libmirano0 (= ${PROJECT_VERSION})")
+# The library's shlibs (what a program linking it depends on) and the
+# ldconfig trigger, as Debian's shared-library packages carry them.
+file(MAKE_DIRECTORY ${mirano_packaging_dir}/libmirano0)
+file(WRITE ${mirano_packaging_dir}/libmirano0/shlibs "libmirano 0 libmirano0 (>= ${PROJECT_VERSION})\n")
+file(WRITE ${mirano_packaging_dir}/libmirano0/triggers "activate-noawait ldconfig\n")
+# The trigger runs ldconfig; CPack would also call it from maintainer
+# scripts of its own, which these stand in for.
+foreach(script postinst postrm)
+    file(WRITE ${mirano_packaging_dir}/libmirano0/${script}
+         "#!/bin/sh\n# The ldconfig trigger of the package does the work.\nset -e\ncase \"$1\" in\n    *) ;;\nesac\n")
+    file(CHMOD ${mirano_packaging_dir}/libmirano0/${script} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+         GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endforeach()
+set(CPACK_DEBIAN_LIBMIRANO0_PACKAGE_CONTROL_EXTRA
+    ${mirano_packaging_dir}/libmirano0/shlibs ${mirano_packaging_dir}/libmirano0/triggers
+    ${mirano_packaging_dir}/libmirano0/postinst ${mirano_packaging_dir}/libmirano0/postrm)
+
+# ------------------------------------------------------------ python3-mirano
+# The Python module for Debian's Python 3 (src/python), over libmirano0.
+if(TARGET mirano_python)
+    add_dependencies(dist mirano_python)
+    mirano_package(python3-mirano python "Python module for mirano's speech spectrogram pages"
+        ${mirano_about} "."
+        "This package holds the Python 3 module mirano: pages of any device as"
+        "bytes in memory (shown in Jupyter notebooks), the spectrogram's frame"
+        "times, frequencies and levels and the samples of a recording as NumPy"
+        "arrays, from files or from arrays of samples.")
+    set(CPACK_DEBIAN_PYTHON3-MIRANO_PACKAGE_DEPENDS
+        "libmirano0 (= ${PROJECT_VERSION}), ${MIRANO_PYTHON_DEPENDS}, python3-numpy")
+    # dpkg-shlibdeps finds the module's libmirano.so.0 in the build tree (its
+    # package, a sibling of this version, is named above).
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/src/lib)
+endif()
+
 # ------------------------------------------------------------ Debian packages
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEB_COMPONENT_INSTALL ON)

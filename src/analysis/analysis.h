@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analysis_failures.h"
 #include "base.h"
@@ -162,6 +163,22 @@ struct cochlear_state_t {
     float trace_value = 0;  // the last finite stimulus value the trace took
 };
 
+// ------------------------------------------------------------ captured levels
+
+// The levels of one spectrogram panel, kept when the engine's caller asks
+// for them (spectral_state::capture): one entry of times per analysis
+// frame, one of frequencies per shown bin, and levels frame by frame.
+struct level_capture {
+    bool closed = false;              // a panel was kept: later ones are not
+    std::vector<double> times;        // the sample the frame is centred on, s
+    std::vector<double> frequencies;  // Hz
+    std::vector<float> levels;        // dB re full scale (level_of_power)
+    // How the levels were made, as the first frame had it.
+    double rate = 0;       // the recording's, Hz
+    double reference = 0;  // the power that reads 0 dB (full_scale_power)
+    int window_width = 0, fft_width = 0, frame_step = 0;
+};
+
 // ------------------------------------------------------------ the state
 
 // Everything of the analysis layer for one engine: the frame kernel and its
@@ -199,6 +216,9 @@ struct spectral_state {
     float freq_positions[freq_position_capacity] = {};
     tone_curve_coefficients tone;  // of the device, from the set-up's page layout
     fft_work fft;
+    // Where the levels of the first spectrogram panel go; nullptr (the
+    // default) keeps none. Set by the engine's caller; resets leave it.
+    level_capture* capture = nullptr;
 };
 
 // Puts the analysis constants, the set-up, the scans, the spectrograph state,
@@ -326,6 +346,14 @@ double level_of_power(double power, double reference);
 
 // The loudest level of the shown bins of spectrum_buffer, dB re full scale.
 double frame_peak_level(const spectral_state& sp);
+
+// With a capture that is not closed: appends the frame's time and the
+// levels of the shown bins of spectrum_buffer (the bin frequencies with the
+// first frame). The frame is the window_width samples before the sample
+// position.
+void capture_frame_levels(spectral_state& sp);
+// Closes the capture once it holds a frame: the panel has ended.
+void close_level_capture(spectral_state& sp);
 
 // The shade of a level on the scale: 255 * tone_curve((level - (top -
 // range)) / range) with the fraction held to 0 .. 1, rounded; 0 is white.

@@ -4,6 +4,7 @@
 // sdf.h). The interpreter's paths are the engine's (engine.h).
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -24,6 +25,14 @@ struct figure_fit_t {
     double ink_left = 0, ink_bottom = 0;       // the first page's drawn area, in points
     double ink_width = 0, ink_height = 0;      // from the page's lower left corner
     double panel_width = 0, panel_height = 0;  // the fitted panels of the first plot, inches
+};
+
+// Samples a caller holds in memory under a name: a run that names the file
+// reads these as a 16-bit mono recording at this rate and opens no file.
+struct given_samples {
+    std::string name;
+    std::vector<std::int16_t> samples;
+    double rate = 0;
 };
 
 // The settings of one engine. The counters (ascii_input, use_color,
@@ -51,6 +60,11 @@ struct run_settings_t {
     std::string font;
     std::string time_label;
     std::string freq_label;
+    // Kept from run to run, set by the engine's caller: where the file-type
+    // marks go (standard error for the console program), and samples given
+    // in memory (nullptr: none).
+    std::FILE* mark_stream = stderr;
+    const given_samples* given = nullptr;
 };
 
 // Argument words: word 0 is the file to run, words 1.. are %1 .. %9.
@@ -88,6 +102,14 @@ struct run_state {
     std::vector<std::string> arg_words = std::vector<std::string>(max_arg_words);  // always max_arg_words
     int arg_count = 0;
 };
+
+// The samples the caller gave for path, or nullptr when it gave none under
+// that name.
+inline const given_samples* given_for(const run_state& run, const std::string& path)
+{
+    const given_samples* given = run.settings.given;
+    return given != nullptr && given->name == path ? given : nullptr;
+}
 
 // Writes an informational line (printf format) to the message stream, unless
 // --quiet asked for errors and warnings only. Informational are the type

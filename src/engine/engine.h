@@ -125,8 +125,8 @@ int run_engine(int argc, const char* const* argv);
 
 // The same run with the engine's messages written to messages, which the
 // caller keeps open (the window passes a file of its own, so that nothing
-// else on standard error is caught). The type-detection marks that go to
-// standard error itself still go there.
+// else on standard error is caught). The type-detection marks go to
+// eng.run.settings.mark_stream (standard error unless the caller set it).
 int run_engine_with_messages(engine& eng, std::FILE* messages, int argc, const char* const* argv);
 
 // Puts every subsystem's state back to its start: the parameters, the fatal

@@ -137,7 +137,9 @@ void run_parameter_file(engine& eng, const std::string& path)
     eng.pg.date_text = interp.date_text;
     interp.work_path = path;
 
-    if (!file_exists(interp.work_path)) {
+    // Samples the caller gave under the name are a recording that no file holds.
+    const bool given = given_for(run, interp.work_path) != nullptr;
+    if (!given && !file_exists(interp.work_path)) {
         replace_extension(interp.work_path, ".mrp");
         if (!file_exists(interp.work_path)) {
             report(eng, engine_fail_with(engine_failure::no_file, path.c_str()));
@@ -147,7 +149,7 @@ void run_parameter_file(engine& eng, const std::string& path)
 
     // A pipe or a device would block the reading, and an empty file is
     // nothing to plot.
-    if (const char* why = unreadable_input(interp.work_path.c_str())) {
+    if (const char* why = given ? nullptr : unreadable_input(interp.work_path.c_str())) {
         report(eng, engine_fail_with(engine_failure::file_unreadable, interp.work_path.c_str(), why));
         return;
     }

@@ -64,6 +64,9 @@ bool route_output(engine& eng)
     }
     if (named)
         return true;
+    // A run that keeps its files in memory keeps standard output's page too.
+    if (pg.files_in_memory)
+        return !report(eng, adopt_memory_output(pg));
     if (isatty(STDOUT_FILENO))
         return refuse(eng, engine_failure::output_on_terminal, device_name(run.settings.device_kind));
     // A stream of our own on standard output, so that closing it at the end

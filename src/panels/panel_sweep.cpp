@@ -115,6 +115,7 @@ outcome sweep_panel(panel_state& ps, const panel_sweep& s)
         advance_frame(*ps.sp, step, w);
         used += step * static_cast<double>(setup.sample_seconds);
     }
+    close_level_capture(*ps.sp);
     if (bpar[bp::taxis] != 0)
         time_ticks(ps, columns);
     draw_axes(ps, 1);

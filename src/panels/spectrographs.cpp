@@ -66,6 +66,7 @@ void fft_column(panel_state& ps, int c, double)
         return;
     if (bpar[bp::prspec] != 0) {
         frame_spectrum(sp);
+        capture_frame_levels(sp);
         map_to_grey(sp);
         const int width = frame_step < columns - c ? frame_step : columns - c;
         clear_track_halos(ps, c, width, sp.spectrograph.grey_column, shown_bin_count(sp));

@@ -13,7 +13,8 @@ page_state::~page_state()
     // is removed, and its name leaves the process's table of temporaries.
     std::FILE*& file = run->settings.output_file;
     output_state_t& output = core->output;
-    if (file != nullptr && output.named && !output.replacing.temporary.empty()) {
+    if (file != nullptr &&
+        ((output.named && !output.replacing.temporary.empty()) || output.replacing.memory)) {
         output.replacing.file = file;
         close_replacement(output.replacing, false);
         file = nullptr;

@@ -131,6 +131,17 @@ outcome adopt_output(page_state& pg, std::FILE* file, const char* name)
     return closed;
 }
 
+outcome adopt_memory_output(page_state& pg)
+{
+    outcome closed = close_output(pg);
+    replacement_file file;
+    if (!open_memory_replacement(pg, "-", "wb", file))
+        return in_turn(std::move(closed), plot_fail(plot_failure::output_unopened, "(standard output)"));
+    pg.run->settings.output_file = file.file;
+    pg.core->output = {"(standard output)", 0, false, file};
+    return closed;
+}
+
 const std::string& output_path(const page_state& pg)
 {
     return pg.core->output.path;
@@ -174,7 +185,8 @@ bool output_is_seekable(const page_state& pg)
 
 bool output_can_number_pages(const page_state& pg)
 {
-    return output_is_named(pg) && !pg.core->output.replacing.temporary.empty();
+    const replacement_file& replacing = pg.core->output.replacing;
+    return output_is_named(pg) && (!replacing.temporary.empty() || replacing.memory != nullptr);
 }
 
 namespace {
@@ -188,7 +200,7 @@ outcome close_output_file(page_state& pg, bool keep)
     outcome unwritten;
     if (file != nullptr) {
         int error = 0;
-        if (output.named) {
+        if (output.named || output.replacing.memory != nullptr) {
             output.replacing.file = file;
             error = close_replacement(output.replacing, keep && output.error == 0);
         } else if (std::fclose(file) != 0) {

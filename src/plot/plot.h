@@ -96,6 +96,13 @@ struct page_core;
 // and its run outlives it. A page destroyed with an output file still open
 // under a temporary name removes that file; every other file is the run's to
 // close.
+// A file a run wrote to memory (page_state::files_in_memory): the name it
+// would have had on disk ("-" for standard output) and its bytes.
+struct memory_file {
+    std::string name;
+    std::vector<unsigned char> data;
+};
+
 struct page_state {
     explicit page_state(run_state& run);
     ~page_state();
@@ -143,6 +150,14 @@ struct page_state {
 
     // The core's records; never null.
     std::unique_ptr<page_core> core;
+
+    // Files kept in memory: while files_in_memory is set, every file the run
+    // would write (the page files, standard output's page, the CSV files) is
+    // written to memory instead and, when it would have been put in place,
+    // appended to memory_files under the name it would have had. The caller
+    // sets the flag and takes the files; resets leave both alone.
+    bool files_in_memory = false;
+    std::vector<memory_file> memory_files;
 };
 
 // Keeps f as the page's fault unless one is already kept: the first wins.
@@ -312,6 +327,10 @@ outcome open_output(page_state& pg, const char* path);
 // Makes an open stream (standard output) the output file, under a name for
 // the messages; returns the failure of closing the one replaced.
 outcome adopt_output(page_state& pg, std::FILE* file, const char* name);
+// With files_in_memory: a file in memory stands for standard output, kept
+// under the name "-"; output_unopened when none can be had, and before it
+// the failure of closing the one replaced.
+outcome adopt_memory_output(page_state& pg);
 // The name of the open output file; empty when none is open.
 const std::string& output_path(const page_state& pg);
 // -o: notes a path to open when the run starts, after every argument is known.
@@ -373,6 +392,9 @@ struct replacement_file {
     std::string target;     // set while a temporary stands for it
     std::string temporary;  // empty when the target is written directly
     int slot = -1;          // its entry in the process's table of temporaries, or -1
+    // Set when the file is kept in memory: its bytes go to this list when it
+    // is closed and kept (target its name).
+    std::vector<memory_file>* memory = nullptr;
 };
 // What open_replacement did: opened the file, or not; refused holds
 // output_is_input when the run has read that file. Not opened without a
@@ -392,3 +414,8 @@ replacement_opening open_replacement(page_state& pg, const std::string& path, co
 // SIGTERM, SIGHUP) removes every temporary there before it ends, whichever
 // engine made it.
 int close_replacement(replacement_file& file, bool keep);
+// Opens a file in memory, with no name on any file system, for writing with
+// the fopen mode, kept under target when it is closed and kept. False, errno
+// telling why, when none can be had.
+bool open_memory_replacement(page_state& pg, const std::string& target, const char* mode,
+                             replacement_file& file);

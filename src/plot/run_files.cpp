@@ -8,9 +8,11 @@
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -202,6 +204,19 @@ int create_temporary(std::string& name)
     return -1;
 }
 
+// Whether the run could write path where it names it: a file that is no
+// directory, in a directory it may create files in. errno tells why not.
+bool could_create(const std::string& path, bool exists, const struct stat& s)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    if ((exists && S_ISDIR(s.st_mode)) || slash + 1 == path.size()) {
+        errno = EISDIR;
+        return false;
+    }
+    return access(directory.c_str(), W_OK | X_OK) == 0;
+}
+
 }  // namespace
 
 outcome note_input_file(page_state& pg, const std::string& path)
@@ -254,6 +269,8 @@ replacement_opening open_replacement(page_state& pg, const std::string& path, co
                 return {false, refusal(path, in.name)};
         run_files.written.push_back({s.st_dev, s.st_ino, path});
     }
+    if (pg.files_in_memory)
+        return {could_create(path, exists, s) && open_memory_replacement(pg, path, mode, out), {}};
     // Devices, pipes and the standard streams are written as they are.
     if ((exists && !S_ISREG(s.st_mode)) || (exists && is_standard_stream(s))) {
         out.file = std::fopen(path.c_str(), mode);
@@ -295,10 +312,59 @@ replacement_opening open_replacement(page_state& pg, const std::string& path, co
     return {true, {}};
 }
 
+bool open_memory_replacement(page_state& pg, const std::string& target, const char* mode,
+                             replacement_file& out)
+{
+    out = {};
+    const int fd = memfd_create("mirano-output", MFD_CLOEXEC);
+    if (fd < 0)
+        return false;
+    out.file = fdopen(fd, mode);
+    if (out.file == nullptr) {
+        close(fd);
+        return false;
+    }
+    out.target = target;
+    out.memory = &pg.memory_files;
+    note_written_descriptor(pg.core->run_files, fd, target);
+    return true;
+}
+
+namespace {
+
+// The bytes of a file in memory, from its start; errno when they cannot be
+// read back.
+int keep_in_memory(replacement_file& f)
+{
+    if (std::fflush(f.file) != 0)
+        return errno != 0 ? errno : EIO;
+    const int fd = fileno(f.file);
+    struct stat s {};
+    if (fstat(fd, &s) != 0)
+        return errno != 0 ? errno : EIO;
+    memory_file kept{f.target, std::vector<unsigned char>(static_cast<std::size_t>(s.st_size))};
+    std::size_t done = 0;
+    while (done < kept.data.size()) {
+        const ssize_t n =
+            pread(fd, kept.data.data() + done, kept.data.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        done += static_cast<std::size_t>(n);
+    }
+    f.memory->push_back(std::move(kept));
+    return 0;
+}
+
+}  // namespace
+
 int close_replacement(replacement_file& f, bool keep)
 {
     int error = 0;
-    if (f.file != nullptr && std::fclose(f.file) != 0)
+    if (f.memory != nullptr && f.file != nullptr && keep)
+        error = keep_in_memory(f);
+    if (f.file != nullptr && std::fclose(f.file) != 0 && error == 0)
         error = errno != 0 ? errno : EIO;
     if (!f.temporary.empty()) {
         if (keep && error == 0 && std::rename(f.temporary.c_str(), f.target.c_str()) != 0)

@@ -81,7 +81,11 @@ void probe_sampled_data(const char* path, int& kind)
 int guess_file_type(const run_state& run, const char* path, int data_only, int& kind)
 {
     int type;
-    if (run.settings.no_header) {
+    if (given_for(run, path) != nullptr) {
+        // Samples given in memory: a recording, whatever lies on disk.
+        kind = kind_sdf;
+        type = type_sampled_data;
+    } else if (run.settings.no_header) {
         kind = kind_noh;
         type = type_headerless;
     } else {
@@ -102,6 +106,6 @@ int guess_file_type(const run_state& run, const char* path, int data_only, int& 
         }
     }
     if (!run.settings.quiet)
-        std::fprintf(stderr, "guess_file_type: fn=%s ft=%d\n", path, type);
+        std::fprintf(run.settings.mark_stream, "guess_file_type: fn=%s ft=%d\n", path, type);
     return type;
 }

@@ -62,6 +62,10 @@ bool read_probe_input(std::FILE* f, std::uint8_t* buf, probe_input& in);
 // or swapped: the layout of ILS, CSRE, headerless and list files.
 void set_int16_layout(recording& rec, std::int64_t offset, int swap);
 
+// Opens the samples given in memory as the recording (given.cpp).
+struct given_samples;
+open_result read_given(recording& rec, const given_samples& given);
+
 // ILS and token files.
 // Reads the first 512 bytes of f into header (file byte order) and returns
 // the 16-bit words read; notes the token directory of a token file in

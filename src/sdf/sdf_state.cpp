@@ -337,6 +337,8 @@ void set_int16_layout(recording& s, std::int64_t offset, int swap)
 open_result open_sdf(recording& rec)
 {
     close_sdf(rec);
+    if (const given_samples* given = given_for(*rec.run, rec.path))
+        return read_given(rec, *given);
     const sdf_format* f = find_format(rec.kind);
     if (f && f->reader) {
         rec.read_sample = f->fetch;

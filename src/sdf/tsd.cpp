@@ -65,7 +65,7 @@ header_check check_header(const run_state& run, const std::uint8_t* head, std::s
         swap_header(t.raw);
     } else {
         if (!run.settings.quiet)
-            std::fputs("???\n", stderr);
+            std::fputs("???\n", run.settings.mark_stream);
         return header_check::not_tsd;
     }
     if (le16(t.raw, sizeof t.raw, 10) != 0)

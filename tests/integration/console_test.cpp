@@ -211,6 +211,7 @@ TEST(Console, QuietSaysOnlyErrorsAndWarnings)
         {"--quiet tone.wav", "", 0, ""},
         {"--quiet -o out.png tpage=0.2 good.mrp", "", 0, ""},
         {"--quiet -Psvg -o out.svg tpage=0.2 tone.wav", "", 0, ""},
+        {"--quiet -Pemf -o out.emf tpage=0.2 tone.wav", "", 0, ""},
         {"--quiet -Pps -o out.eps " + mat, "", 0, ""},
         {"--quiet -Pps -o out.eps tone.wav", "MIRANO=-c", 0, ""},
         {"-Pps -o out.eps tone.wav", "MIRANO=--quiet", 0, ""},

@@ -35,7 +35,10 @@ changelog=$(dpkg-parsechangelog -l "$source/packaging/debian/changelog" -S Versi
 # The files of package NAME are listed in $work/NAME.files.
 for deb in $debs; do
     dpkg -x "$deb" "$work/root"
-    dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./||' | grep -v '/$' | sort >"$work/$(dpkg-deb -f "$deb" Package).files"
+    package=$(dpkg-deb -f "$deb" Package)
+    dpkg-deb -c "$deb" | awk '$1 !~ /^l/ {print $NF}' | sed 's|^\./||' | grep -v '/$' | sort >"$work/$package.files"
+    # Symbolic links as NAME -> TARGET, one a line.
+    dpkg-deb -c "$deb" | awk '$1 ~ /^l/ {print $(NF-2), $NF}' | sed 's|^\./||' | sort >"$work/$package.links"
 done
 sort "$work"/*.files >"$work/deb-files"
 
@@ -144,6 +147,29 @@ while read -r command; do
     [ ! -s "$work/compile.log" ] || { cat "$work/compile.log" >&2; fail "a compile prints: $command"; }
 done <"$work/vector-sources"
 
+# The library's packages: libmirano0 the library under its SONAME, and
+# libmirano-dev the header, the link to build with and mirano.pc, through
+# which a C program builds and runs from the unpacked root alone.
+library=$(sed -n 's|^\(usr/lib/.*libmirano\.so\.0\.[0-9]*\)$|\1|p' "$work/libmirano0.files")
+[ -n "$library" ] || fail "the libmirano0 package lacks libmirano.so.0.N"
+grep -qx "${library%.*} $(basename "$library")" "$work/libmirano0.links" ||
+    fail "libmirano0 lacks the link libmirano.so.0 to $(basename "$library")"
+for f in usr/include/mirano.h "$(dirname "$library")/pkgconfig/mirano.pc" usr/share/doc/libmirano-dev/copyright; do
+    grep -qx "$f" "$work/libmirano-dev.files" || fail "the libmirano-dev package lacks $f"
+done
+grep -qx "${library%.*.*} libmirano.so.0" "$work/libmirano-dev.links" || fail "libmirano-dev lacks the link libmirano.so"
+dpkg-deb -f "$work"/pkg/libmirano-dev_*.deb Depends | grep -q "libmirano0 (= $version)" ||
+    fail "libmirano-dev does not depend on libmirano0 $version"
+objdump -p "$work/root/$library" | awk '$1 == "SONAME" { print $2 }' | grep -qx libmirano.so.0 ||
+    fail "the library's SONAME is not libmirano.so.0"
+printf '#include <mirano.h>\n#include <stdio.h>\nint main(void) { puts(mirano_version()); return 0; }\n' >"$work/version.c"
+pc_dir="$work/root/$(dirname "$library")/pkgconfig"
+# shellcheck disable=SC2046 # the flags are separate words
+cc -o "$work/version" "$work/version.c" $(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags --libs mirano) ||
+    fail "a C program does not build with the packaged mirano.pc"
+[ "$(LD_LIBRARY_PATH="$work/root/$(dirname "$library")" "$work/version")" = "$version" ] ||
+    fail "the packaged library does not give version $version"
+
 # cmake --install gives the packages' files.
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 (cd "$work/prefix" && find . -type f | sed 's|^\./|usr/|' | sort) >"$work/install-files"
@@ -188,6 +214,27 @@ cp "$source/packaging/mirano-mime.xml" "$work/mime/packages/mirano.xml"
 update-mime-database "$work/mime" 2>/dev/null || fail "update-mime-database rejects mirano.xml"
 grep -q 'text/x-mirano-parameters:\*\.mrp' "$work/mime/globs2" || fail "*.mrp is not a parameter file"
 desktop-file-validate "$source/packaging/wmirano.desktop" || fail "invalid desktop entry"
+# The Python package: unpacked with the library, Debian's interpreter
+# imports the module from it and plots the example recording with the bytes
+# of the packaged program.
+if python_deb=$(ls "$work"/pkg/python3-mirano_*.deb 2>/dev/null); then
+    python_depends=$(dpkg-deb -f "$python_deb" Depends)
+    for needed in "libmirano0 (= $version)" python3-numpy "python3 (<< "; do
+        echo "$python_depends" | grep -qF "$needed" || fail "python3-mirano's Depends lacks $needed: $python_depends"
+    done
+    grep -q '^usr/lib/python3/dist-packages/mirano/_mirano\.cpython-.*\.so$' "$work/python3-mirano.files" ||
+        fail "the python3-mirano package lacks the compiled module"
+    for f in __init__.py __init__.pyi py.typed; do
+        grep -qx "usr/lib/python3/dist-packages/mirano/$f" "$work/python3-mirano.files" ||
+            fail "the python3-mirano package lacks mirano/$f"
+    done
+    env -u MIRANO "$work/root/usr/bin/mirano" --quiet -o cli.png speech.wav
+    env -u MIRANO PYTHONPATH="$work/root/usr/lib/python3/dist-packages" \
+        LD_LIBRARY_PATH="$work/root/$(dirname "$library")" /usr/bin/python3 -c '
+import mirano
+open("python.png", "wb").write(mirano.plot("speech.wav").data)' || fail "the packaged module does not plot"
+    cmp -s cli.png python.png || fail "the packaged module's page differs from the packaged program's"
+fi
 for deb in $debs; do
     package=$(dpkg-deb -f "$deb" Package)
     echo "package_test: $(basename "$deb"): $(wc -l <"$work/$package.files") files; Depends: $(dpkg-deb -f "$deb" Depends)"

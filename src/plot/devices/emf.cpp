@@ -295,8 +295,8 @@ void end_file(page_state& pg)
         write_header(pg, emf.file.bytes, emf.file.records);
     flush_output(pg);
     if (!emf.first_path.empty())
-        std::fprintf(pg.run->settings.message_stream, "page %d written to %s\n", emf.file.page,
-                     page_file_name(emf.first_path, emf.file.page).c_str());
+        inform(*pg.run, "page %d written to %s\n", emf.file.page,
+               page_file_name(emf.first_path, emf.file.page).c_str());
     emf.file.page_ended = true;
 }
 
