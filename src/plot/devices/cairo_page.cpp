@@ -203,7 +203,8 @@ std::size_t draw_run(cairo_t* cr, const std::vector<page_op>& ops, std::size_t i
     std::size_t end = i + 1;
     while (join && end < ops.size() && !used[end] && same_path(first, ops[end]))
         add_to_path(cr, ops[end++]);
-    cairo_api().cairo_set_source_rgb(cr, first.colour.r / 255.0, first.colour.g / 255.0, first.colour.b / 255.0);
+    cairo_api().cairo_set_source_rgb(cr, first.colour.r / 255.0, first.colour.g / 255.0,
+                                     first.colour.b / 255.0);
     if (first.kind == op_kind::rect) {
         cairo_api().cairo_fill(cr);
     } else {
