@@ -77,12 +77,8 @@ typedef struct mirano_files {
  * it is left empty). Free with mirano_free_files, which accepts NULL and
  * an emptied out.
  *
- * The bytes are the console program's, with one exception: an SVG page
- * names its groups and images by a counter that the drawing library keeps
- * for the whole process ("surface554", "image558"), so in a process that
- * has drawn figure pages before, or draws them on several threads, those
- * numbers differ from a fresh console run's; the rest of the page is the
- * same. */
+ * The bytes are the console program's, whatever the process drew before
+ * and whatever other threads draw at the same time. */
 int mirano_plot_memory(mirano_engine* eng, int argc, const char* const* argv, mirano_files* out);
 void mirano_free_files(mirano_files* out);
 

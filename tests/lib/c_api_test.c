@@ -86,47 +86,6 @@ static int same_bytes(const bytes* a, const void* data, size_t size)
     return a->size == size && (size == 0 || memcmp(a->data, data, size) == 0);
 }
 
-/* SVG pages name their groups and images by a counter that the drawing
- * library keeps for the whole process ("surface554", "#image12"), so they
- * are compared without the numbers of those names. */
-static bytes without_svg_ids(const char* data, size_t size)
-{
-    static const char* const prefixes[] = {"surface", "image", "source", "pattern", "clip", "mask", "glyph"};
-    bytes out = {malloc(size + 1), 0};
-    size_t i = 0;
-    while (i < size) {
-        size_t skip = 0;
-        for (size_t p = 0; p < sizeof prefixes / sizeof prefixes[0] && skip == 0; ++p) {
-            const size_t n = strlen(prefixes[p]);
-            if (i + n < size && memcmp(data + i, prefixes[p], n) == 0 && data[i + n] >= '0' &&
-                data[i + n] <= '9')
-                skip = n;
-        }
-        if (skip == 0) {
-            out.data[out.size++] = data[i++];
-            continue;
-        }
-        memcpy(out.data + out.size, data + i, skip);
-        out.size += skip;
-        i += skip;
-        while (i < size && ((data[i] >= '0' && data[i] <= '9') || data[i] == '-'))
-            ++i;
-    }
-    out.data[out.size] = '\0';
-    return out;
-}
-
-static int same_page(const char* name, const bytes* a, const void* data, size_t size)
-{
-    const size_t n = strlen(name);
-    if (n < 4 || strcmp(name + n - 4, ".svg") != 0)
-        return same_bytes(a, data, size);
-    bytes x = without_svg_ids(a->data, a->size), y = without_svg_ids(data, size);
-    const int same = same_bytes(&x, y.data, y.size);
-    clear(&x);
-    clear(&y);
-    return same;
-}
 
 /* The messages a callback was given, each call checked to be whole lines. */
 typedef struct messages {
@@ -333,7 +292,7 @@ static void check_pages(void)
             const mirano_file* kept = find_file(&files, names[i]);
             if (kept == NULL)
                 fail(what, "no %s kept", names[i]);
-            else if (!same_page(names[i], &page, kept->data, kept->size))
+            else if (!same_bytes(&page, kept->data, kept->size))
                 fail(what, "%s differs (%zu bytes, the console's %zu)", names[i], kept->size, page.size);
             clear(&page);
         }

@@ -1,8 +1,5 @@
 """The module's pages are the console program's: the same bytes for the same
 settings on each device, for a path, a parameter file and an array."""
-import os
-import subprocess
-import sys
 import wave
 
 import numpy as np
@@ -29,34 +26,18 @@ SAME_PAGES = [
 ]
 
 
-def fresh_process_page(device, keywords):
-    """The page of plot() in an interpreter of its own: Cairo numbers the
-    ids in an SVG page from a count that every surface of the process
-    advances, so only a process's first SVG page has the console program's
-    ids."""
-    code = ("import sys, mirano; sys.stdout.buffer.write("
-            f"mirano.plot({str(SPEECH)!r}, device={device!r}, **{keywords!r}).data)")
-    return subprocess.run([sys.executable, "-c", code], capture_output=True, check=True,
-                          env=dict(os.environ)).stdout
-
-
 @pytest.mark.parametrize("device,keywords,words", SAME_PAGES)
 def test_a_page_is_the_console_programs(tmp_path, device, keywords, words):
-    if device == "svg":
-        pages = [fresh_process_page(device, keywords)]
-    else:
-        pages = mirano.plot(SPEECH, device=device, **keywords).pages
+    pages = mirano.plot(SPEECH, device=device, **keywords).pages
     [expected] = console_files(words + ["-o", "page.out", SPEECH], tmp_path, ["page.out"])
     assert pages == [expected]
 
 
-@pytest.mark.xfail(strict=True, reason="Cairo numbers an SVG page's image and surface ids from a "
-                   "count of every surface the process made, so a later SVG page in the same "
-                   "process gets other ids than the console program's")
-def test_a_later_svg_page_in_one_process_has_the_first_ones_bytes():
-    first = fresh_process_page("svg", {"size": "100x80"})
+def test_a_later_svg_page_in_one_process_has_the_first_ones_bytes(tmp_path):
+    mirano.plot(SPEECH, device="pdf")
     mirano.plot(SPEECH, device="svg")
-    assert mirano.plot(SPEECH, device="svg", size="100x80").data == first
+    [expected] = console_files(["-Psvg", "-o", "page.out", SPEECH], tmp_path, ["page.out"])
+    assert mirano.plot(SPEECH, device="svg").data == expected
 
 
 def test_a_parameter_file_gives_each_page_file(tmp_path):

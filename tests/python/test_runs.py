@@ -13,10 +13,13 @@ from conftest import SPEECH
 # Eight different pages, so that a run that saw another's state would show.
 SETTINGS = [
     {"device": "png", "size": "300x200", "fmax": 3000 + 500 * n, "bandwidth": 100 + 50 * n}
-    for n in range(4)
+    for n in range(3)
 ] + [
     {"device": "pdf", "contrast": 0.5 + 0.1 * n, "tmax": 2 + n}
-    for n in range(4)
+    for n in range(3)
+] + [
+    {"device": "svg", "tmax": 1 + n}
+    for n in range(2)
 ]
 
 
