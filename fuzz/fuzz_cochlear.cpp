@@ -19,10 +19,10 @@
 namespace {
 
 // A file in memory, named by its /proc/self/fd path.
-struct memory_file {
+struct fuzz_input_file {
     int fd = -1;
     std::string path;
-    explicit memory_file(const char* name)
+    explicit fuzz_input_file(const char* name)
     {
         fd = memfd_create(name, 0);
         if (fd < 0)
@@ -68,10 +68,10 @@ std::vector<std::uint8_t> stimulus_wav()
     return b;
 }
 
-memory_file& stimulus_file()
+fuzz_input_file& stimulus_file()
 {
-    static memory_file f = [] {
-        memory_file m("stimulus");
+    static fuzz_input_file f = [] {
+        fuzz_input_file m("stimulus");
         const auto wav = stimulus_wav();
         m.replace(wav.data(), wav.size());
         return m;
@@ -144,7 +144,7 @@ void choose_settings(parameter_store& params, std::uint8_t a, std::uint8_t b)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static memory_file tsd("time-steps");
+    static fuzz_input_file tsd("time-steps");
     static engine eng;
     engine_reset(eng);
     fuzz::reset(eng.rec);

@@ -29,10 +29,10 @@ extern "C" const char* __lsan_default_suppressions()
 namespace fuzz {
 
 // The memory file of this process and its path.
-struct memory_file {
+struct fuzz_input_file {
     int fd = -1;
     std::string path;
-    memory_file()
+    fuzz_input_file()
     {
         fd = memfd_create("mirano-fuzz", 0);
         if (fd < 0)
@@ -41,16 +41,16 @@ struct memory_file {
     }
 };
 
-inline memory_file& input_file()
+inline fuzz_input_file& input_file()
 {
-    static memory_file f;
+    static fuzz_input_file f;
     return f;
 }
 
 // Makes the memory file hold exactly the input and returns its path.
 inline const char* write_input(const std::uint8_t* data, std::size_t size)
 {
-    memory_file& f = input_file();
+    fuzz_input_file& f = input_file();
     if (ftruncate(f.fd, 0) != 0)
         __builtin_trap();
     for (std::size_t done = 0; done < size;) {
