@@ -197,8 +197,9 @@ void begin_drawing(page_state& pg)
     ps.page_drawn = true;
 }
 
-// Appends the decimal digits of v.
-void append_int(std::string& text, int v)
+// Writes the decimal digits of v at p (11 characters at most) and returns
+// the end.
+char* put_int(char* p, int v)
 {
     char digits[12];
     int n = 0;
@@ -208,9 +209,17 @@ void append_int(std::string& text, int v)
         u /= 10;
     } while (u != 0);
     if (v < 0)
-        text += '-';
+        *p++ = '-';
     while (n > 0)
-        text += digits[--n];
+        *p++ = digits[--n];
+    return p;
+}
+
+// Appends the decimal digits of v.
+void append_int(std::string& text, int v)
+{
+    char digits[12];
+    text.append(digits, put_int(digits, v));
 }
 
 void ps_fill_rect(page_state& pg, int x, int y, int w, int h)
@@ -239,28 +248,34 @@ void ps_polyline(page_state& pg, int n, const int* xs, const int* ys, double wid
         return;
     begin_drawing(pg);
     postscript_data& ps = ps_of(pg);
-    std::string text;
-    text.reserve(static_cast<std::size_t>(n) * 12 + 16);
-    append_int(text, xs[0]);
-    text += ' ';
-    append_int(text, ys[0]);
-    text += " M ";
-    std::size_t line_length = text.size();
-    std::string piece;
+    // Each step is at most 26 characters and a line break; the text is
+    // written in place and cut to its length.
+    constexpr std::size_t step_most = 27;
+    std::string text(static_cast<std::size_t>(n) * step_most + 32, '\0');
+    char* const start = text.data();
+    char* p = put_int(start, xs[0]);
+    *p++ = ' ';
+    p = put_int(p, ys[0]);
+    std::memcpy(p, " M ", 3);
+    p += 3;
+    auto line_length = static_cast<std::size_t>(p - start);
     for (int i = 1; i < n; ++i) {
-        piece.clear();
-        append_int(piece, xs[i] - xs[i - 1]);
-        piece += ' ';
-        append_int(piece, ys[i] - ys[i - 1]);
-        piece += " L ";
-        if (line_length + piece.size() > max_line) {
-            text += '\n';
-            line_length = piece.size();
+        char piece[step_most];
+        char* q = put_int(piece, xs[i] - xs[i - 1]);
+        *q++ = ' ';
+        q = put_int(q, ys[i] - ys[i - 1]);
+        std::memcpy(q, " L ", 3);
+        const auto size = static_cast<std::size_t>(q + 3 - piece);
+        if (line_length + size > max_line) {
+            *p++ = '\n';
+            line_length = size;
         } else {
-            line_length += piece.size();
+            line_length += size;
         }
-        text += piece;
+        std::memcpy(p, piece, size);
+        p += size;
     }
+    text.resize(static_cast<std::size_t>(p - start));
     text += format("%.0f S\n", ps.resolution * width);
     put(pg, text);
     // A line of width 0 is one device pixel wide.
