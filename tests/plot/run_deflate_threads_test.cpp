@@ -67,6 +67,14 @@ bool collect(void* context, const unsigned char* bytes, std::size_t count)
     return true;
 }
 
+std::size_t first_difference(const std::string& a, const std::string& b)
+{
+    std::size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        ++at;
+    return at;
+}
+
 run_deflate_input input_of(const row_kind& k, int threads, std::size_t batch)
 {
     run_deflate_input in;
@@ -87,7 +95,9 @@ TEST(RunDeflateThreads, ThreadedStreamIsOneThreadsByteForByte)
             collected one, many;
             ASSERT_TRUE(write_run_deflate(input_of(k, 1, batch), collect, &one)) << name;
             ASSERT_TRUE(write_run_deflate(input_of(k, 4, batch), collect, &many)) << name;
-            EXPECT_EQ(many.bytes, one.bytes) << name;
+            // Where the streams part, rather than both streams, on failure.
+            EXPECT_EQ(first_difference(many.bytes, one.bytes), one.bytes.size()) << name;
+            EXPECT_EQ(many.bytes.size(), one.bytes.size()) << name;
             std::string inflated;
             ASSERT_TRUE(inflate_stream(many.bytes, inflated)) << name;
             ASSERT_EQ(inflated.size(), k.rows * k.row_bytes) << name;
