@@ -33,8 +33,6 @@ constexpr std::size_t max_match = 258;
 constexpr std::size_t min_match = 3;
 constexpr std::size_t min_lookahead = max_match + min_match + 1;
 constexpr std::size_t block_symbols = deflate_block_symbols;
-// The largest stream written on threads, held whole with its symbols.
-constexpr std::size_t threaded_most_bytes = std::size_t{1} << 26;
 
 // The bytes of the stream from base on, made row by row as they are needed.
 struct stream_bytes {
@@ -45,7 +43,6 @@ struct stream_bytes {
     std::size_t size = 0;  // bytes held
     std::size_t rows_made = 0;
     std::uint32_t adler = 1;
-    bool keep_all = false;  // every byte stays, for blocks stored after the scan
 
     const unsigned char* at(std::size_t p) const { return bytes.get() + (p - base); }
 
@@ -57,7 +54,7 @@ struct stream_bytes {
         end = std::min(end, input->rows * row);
         if (base + size >= end)
             return true;
-        if (keep_from > base && !keep_all) {
+        if (keep_from > base) {
             std::memmove(bytes.get(), at(keep_from), base + size - keep_from);
             size -= keep_from - base;
             base = keep_from;
@@ -150,8 +147,9 @@ struct pending_block {
     std::unique_ptr<deflate_symbol[]> symbols;
     std::size_t symbol_count = 0;
     bool may_store = false;
-    std::size_t position = 0;  // stream position of its first byte
     std::size_t stored_length = 0;
+    // The block's input while it may be stored, kept for the joining.
+    std::unique_ptr<unsigned char[]> input;
     bool last = false;
     std::unique_ptr<unsigned char[]> bytes;
     std::size_t size = 0;
@@ -177,6 +175,8 @@ void code_pending(pending_block& b, unsigned char* room)
         }
     }
     b.symbols.reset();
+    if (!b.stored)
+        b.input.reset();
 }
 
 // Codes the blocks the scan hands over on worker threads while the scan goes
@@ -304,9 +304,14 @@ struct encoder {
         b.symbols = std::move(symbols);
         b.symbol_count = symbol_count;
         b.may_store = in_window;
-        b.position = block_position;
         b.stored_length = stored_length;
         b.last = last;
+        if (in_window) {
+            b.input.reset(new (std::nothrow) unsigned char[stored_length > 0 ? stored_length : 1]);
+            if (b.input == nullptr)
+                return false;
+            std::memcpy(b.input.get(), stream.at(block_position), stored_length);
+        }
         if (!last)
             symbols.reset(new (std::nothrow) deflate_symbol[block_symbols]);
         symbol_count = 0;
@@ -316,14 +321,14 @@ struct encoder {
     }
 
     // The coded blocks joined at their bit offsets, stored blocks written
-    // from the stream, each block handed to the sink as it is complete.
+    // from their kept input, each block handed to the sink as it is complete.
     bool join_blocks(std::deque<pending_block>& blocks)
     {
         for (pending_block& b : blocks) {
             if (b.failed)
                 return false;
             if (b.stored) {
-                write_stored_block(bits, stream.at(b.position), b.stored_length, b.last);
+                write_stored_block(bits, b.input.get(), b.stored_length, b.last);
             } else {
                 const unsigned char* p = b.bytes.get();
                 std::size_t k = 0;
@@ -414,18 +419,11 @@ bool write_run_deflate(const run_deflate_input& input, run_deflate_sink sink, vo
     if (!e.put(head, 2))
         return false;
 
-    // On threads the whole stream is held, for the blocks stored when they
-    // are joined; a stream too large for that is written on one.
     std::unique_ptr<block_coder> coder;
-    const std::size_t stream_size = input.rows * input.row_bytes;
-    if (input.threads > 1 && stream_size / input.row_bytes == input.rows &&
-        stream_size <= threaded_most_bytes) {
-        e.stream.bytes.reset(new (std::nothrow) unsigned char[stream_size]);
+    if (input.threads > 1) {
         coder.reset(new (std::nothrow) block_coder(input.threads - 1));
-        if (e.stream.bytes == nullptr || coder == nullptr)
+        if (coder == nullptr)
             return false;
-        e.stream.capacity = stream_size;
-        e.stream.keep_all = true;
         e.coder = coder.get();
     }
 
