@@ -366,10 +366,14 @@ void ps_image(page_state& pg, int x, int y, int w, int h, int n, const unsigned 
     std::vector<char>& samples = ps.samples;
     samples.resize(static_cast<std::size_t>(m) * 7 + 64);
     char* p = samples.data();
+    // A line ends after every per_line samples and after the last.
+    int line_left = per_line;
     for (int i = 0; i < m; ++i) {
         p = put_sample(pg, ps.colour, p, sample_levels[static_cast<std::size_t>(i)]);
-        if (i == m - 1 || i % per_line == per_line - 1)
+        if (--line_left == 0 || i == m - 1) {
             *p++ = '\n';
+            line_left = per_line;
+        }
     }
     put(pg, samples.data(), static_cast<std::size_t>(p - samples.data()));
     ps.ink.add(x, y, x + w, y + h);
