@@ -138,11 +138,13 @@ int window_bits_for(std::size_t image_bytes)
 }
 
 // Threads that code the blocks of a page: one for a small page, which has
-// few blocks.
+// few blocks; otherwise one more, since coding a block takes less time than
+// scanning it, so that a second helper would wait and only add a thread
+// that a busy machine may leave unscheduled.
 int coding_threads(std::size_t stream_bytes)
 {
     constexpr std::size_t threaded_least = std::size_t{1} << 18;
-    constexpr unsigned most = 4;
+    constexpr unsigned most = 2;
     if (stream_bytes < threaded_least)
         return 1;
     return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, most));
