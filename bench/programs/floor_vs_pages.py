@@ -18,8 +18,8 @@ median. Then a one-hour recording (57.6 M samples)
 as one page and as 120 pages of 30 s (tpage=30), EPS and PNG: time and peak
 memory, against the 30-second page's memory, and the 120 pages against the one
 page (goal: within 4 times). --against adds another build's EPS
-and PNG pages and one-hour page to every round (rows "other ..."), so that two
-builds are compared under the same load.
+and PNG pages and one-hour pages (one and 120, EPS and PNG) to every round
+(rows "other ..."), so that two builds are compared under the same load.
 """
 import os
 import statistics
@@ -107,6 +107,10 @@ def main():
                       "120 PNG": [mirano, "-q", f"--size={PAGE_SIZE}", "-o", "pages.png", "tpage=30", "h1.wav"]}
         if other:
             hour_progs["other page"] = [other, "-q", "-Pps", "-o", "other-hour.eps", "h1.wav"]
+            hour_progs["other 120"] = [other, "-q", "-Pps", "-o", "other-pages.eps", "tpage=30", "h1.wav"]
+            hour_progs["other 1 PNG"] = [other, "-q", f"--size={PAGE_SIZE}", "-o", "other-hour.png", "h1.wav"]
+            hour_progs["other 120 P"] = [other, "-q", f"--size={PAGE_SIZE}", "-o", "other-pages.png", "tpage=30",
+                                         "h1.wav"]
         hour = paired(hour_progs, hour_rounds, work)
         for name, (t, m) in hour.items():
             memory = "" if name in ("cat", "floor") else \
@@ -114,6 +118,10 @@ def main():
             print(f"{'1 hour':<9} {name:<11} {t:8.4f} {m:8d} {t / hour['floor'][0]:8.2f}{memory}")
         print(f"120 pages against one page: EPS {hour['120 pages'][0] / hour['one page'][0]:.1f}x,"
               f" PNG {hour['120 PNG'][0] / hour['one PNG'][0]:.1f}x (goal: within 4x)")
+        if other:
+            print(f"the other build's 120 pages against its one page: EPS"
+                  f" {hour['other 120'][0] / hour['other page'][0]:.1f}x,"
+                  f" PNG {hour['other 120 P'][0] / hour['other 1 PNG'][0]:.1f}x")
     print("goals: 10 min EPS within 1.50 of the floor; every mirano page at least 8.0x faster than sox")
 
 

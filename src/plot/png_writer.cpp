@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 #include <zlib.h>
 
@@ -136,6 +137,19 @@ int window_bits_for(std::size_t image_bytes)
     return std::max(bits, 9);
 }
 
+// Threads that code the blocks of a page: one for a small page, which has
+// few blocks; otherwise one more, since coding a block takes less time than
+// scanning it, so that a second helper would wait and only add a thread
+// that a busy machine may leave unscheduled.
+int coding_threads(std::size_t stream_bytes)
+{
+    constexpr std::size_t threaded_least = std::size_t{1} << 18;
+    constexpr unsigned most = 2;
+    if (stream_bytes < threaded_least)
+        return 1;
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, most));
+}
+
 }  // namespace
 
 bool write_png(page_state& pg, const page_image_t& image, const palette_colour* colours, int colour_count)
@@ -182,6 +196,7 @@ bool write_png(page_state& pg, const page_image_t& image, const image_region& re
     input.window_bits = window_bits_for(image_bytes);
     input.make_row = make_up_row;
     input.context = &source;
+    input.threads = coding_threads(row_bytes * rows);
     idat_chunks chunks{pg};
     chunks.image_bytes = image_bytes;
     if (!write_run_deflate(input, take_stream, &chunks))

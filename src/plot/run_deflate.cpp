@@ -9,10 +9,16 @@
 
 #include <algorithm>
 #include <bit>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -135,6 +141,129 @@ struct window_books {
     }
 };
 
+// A block as the scan ends it, and its bits once coded: the whole bytes and
+// the bits after them, or nothing when it is to be stored.
+struct pending_block {
+    std::unique_ptr<deflate_symbol[]> symbols;
+    std::size_t symbol_count = 0;
+    bool may_store = false;
+    std::size_t stored_length = 0;
+    // The block's input while it may be stored, kept for the joining.
+    std::unique_ptr<unsigned char[]> input;
+    bool last = false;
+    std::unique_ptr<unsigned char[]> bytes;
+    std::size_t size = 0;
+    std::uint64_t buffer = 0;
+    int count = 0;
+    bool stored = false;
+    bool failed = false;  // memory ran out
+};
+
+void code_pending(pending_block& b, unsigned char* room)
+{
+    deflate_bits bits;
+    bits.bytes = room;
+    if (!code_deflate_block(bits, b.symbols.get(), b.symbol_count, b.may_store, b.stored_length, b.last)) {
+        b.stored = true;
+    } else {
+        b.bytes.reset(new (std::nothrow) unsigned char[bits.size > 0 ? bits.size : 1]);
+        if (b.bytes == nullptr) {
+            b.failed = true;
+        } else {
+            std::memcpy(b.bytes.get(), room, bits.size);
+            b.size = bits.size, b.buffer = bits.buffer, b.count = bits.count;
+        }
+    }
+    b.symbols.reset();
+    if (!b.stored)
+        b.input.reset();
+}
+
+// Codes the blocks the scan hands over on worker threads while the scan goes
+// on. A block's codes do not depend on where in the stream it begins, so
+// each is coded from bit 0 and the blocks are joined in order afterwards.
+class block_coder {
+  public:
+    explicit block_coder(int workers)
+    {
+        for (int k = 0; k < workers; ++k) {
+            try {
+                threads.emplace_back([this] { work(); });
+            } catch (const std::system_error&) {
+                break;  // fewer workers; the calling thread codes what is left
+            }
+        }
+    }
+    block_coder(const block_coder&) = delete;
+    block_coder& operator=(const block_coder&) = delete;
+    ~block_coder() { stop(); }
+
+    bool add(pending_block&& b)
+    {
+        try {
+            const std::lock_guard<std::mutex> hold(mutex);
+            blocks.push_back(std::move(b));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        waiting.notify_one();
+        return true;
+    }
+
+    // Once every block is added: codes what no worker took, waits for the
+    // workers and returns the blocks in stream order.
+    std::deque<pending_block>& finish()
+    {
+        {
+            const std::lock_guard<std::mutex> hold(mutex);
+            finished = true;
+        }
+        waiting.notify_all();
+        work();
+        stop();
+        return blocks;
+    }
+
+  private:
+    void work()
+    {
+        std::unique_ptr<unsigned char[]> room(new (std::nothrow) unsigned char[deflate_block_room]);
+        for (;;) {
+            pending_block* b = nullptr;
+            {
+                std::unique_lock<std::mutex> hold(mutex);
+                waiting.wait(hold, [this] { return next < blocks.size() || finished; });
+                if (next == blocks.size())
+                    return;
+                b = &blocks[next++];
+            }
+            if (room == nullptr)
+                b->failed = true;
+            else
+                code_pending(*b, room.get());
+        }
+    }
+
+    void stop()
+    {
+        {
+            const std::lock_guard<std::mutex> hold(mutex);
+            finished = true;
+        }
+        waiting.notify_all();
+        for (std::thread& t : threads)
+            t.join();
+        threads.clear();
+    }
+
+    std::mutex mutex;
+    std::condition_variable waiting;
+    std::deque<pending_block> blocks;  // in stream order; references stay valid as it grows
+    std::size_t next = 0;              // the first block no thread has taken
+    bool finished = false;             // no more blocks come
+    std::vector<std::thread> threads;
+};
+
 struct encoder {
     stream_bytes stream;
     window_books window;
@@ -148,10 +277,14 @@ struct encoder {
 
     bool put(const unsigned char* bytes, std::size_t n) { return n == 0 || sink(sink_context, bytes, n); }
 
+    block_coder* coder = nullptr;  // codes the blocks on threads when set
+
     bool end_block(std::size_t position, bool last)
     {
         const bool in_window = window.block_start >= 0;
         const std::size_t stored_length = position - block_position;
+        if (coder != nullptr)
+            return pass_block(in_window, stored_length, position, last);
         if (!code_deflate_block(bits, symbols.get(), symbol_count, in_window, stored_length, last))
             write_stored_block(bits, stream.at(block_position), stored_length, last);
         if (last)
@@ -162,6 +295,60 @@ struct encoder {
         const bool ok = put(bits.bytes, bits.size);
         bits.size = 0;
         return ok;
+    }
+
+    // Hands the block to the coder and begins the next in fresh room.
+    bool pass_block(bool in_window, std::size_t stored_length, std::size_t position, bool last)
+    {
+        pending_block b;
+        b.symbols = std::move(symbols);
+        b.symbol_count = symbol_count;
+        b.may_store = in_window;
+        b.stored_length = stored_length;
+        b.last = last;
+        if (in_window) {
+            b.input.reset(new (std::nothrow) unsigned char[stored_length > 0 ? stored_length : 1]);
+            if (b.input == nullptr)
+                return false;
+            std::memcpy(b.input.get(), stream.at(block_position), stored_length);
+        }
+        if (!last)
+            symbols.reset(new (std::nothrow) deflate_symbol[block_symbols]);
+        symbol_count = 0;
+        block_position = position;
+        window.block_start = static_cast<long long>(window.strstart);
+        return coder->add(std::move(b)) && (last || symbols != nullptr);
+    }
+
+    // The coded blocks joined at their bit offsets, stored blocks written
+    // from their kept input, each block handed to the sink as it is complete.
+    bool join_blocks(std::deque<pending_block>& blocks)
+    {
+        for (pending_block& b : blocks) {
+            if (b.failed)
+                return false;
+            if (b.stored) {
+                write_stored_block(bits, b.input.get(), b.stored_length, b.last);
+            } else {
+                const unsigned char* p = b.bytes.get();
+                std::size_t k = 0;
+                for (; k + 4 <= b.size; k += 4)
+                    bits.put(static_cast<std::uint32_t>(p[k]) | static_cast<std::uint32_t>(p[k + 1]) << 8 |
+                                 static_cast<std::uint32_t>(p[k + 2]) << 16 |
+                                 static_cast<std::uint32_t>(p[k + 3]) << 24,
+                             32);
+                for (; k < b.size; ++k)
+                    bits.put(p[k], 8);
+                bits.put(static_cast<std::uint32_t>(b.buffer), b.count);
+            }
+            if (b.last)
+                bits.align();
+            const bool ok = put(bits.bytes, bits.size);
+            bits.size = 0;
+            if (!ok)
+                return false;
+        }
+        return true;
     }
 
     // Takes symbols from the window's position on while the compressor
@@ -232,6 +419,14 @@ bool write_run_deflate(const run_deflate_input& input, run_deflate_sink sink, vo
     if (!e.put(head, 2))
         return false;
 
+    std::unique_ptr<block_coder> coder;
+    if (input.threads > 1) {
+        coder.reset(new (std::nothrow) block_coder(input.threads - 1));
+        if (coder == nullptr)
+            return false;
+        e.coder = coder.get();
+    }
+
     // One call of the compressor per row, then the finishing call.
     window_books& w = e.window;
     std::size_t rows_given = 0;
@@ -261,6 +456,8 @@ bool write_run_deflate(const run_deflate_input& input, run_deflate_sink sink, vo
             break;
     }
     if (!e.end_block(w.read, true))
+        return false;
+    if (coder != nullptr && !e.join_blocks(coder->finish()))
         return false;
     const std::uint32_t adler = e.stream.adler;
     const unsigned char tail[4] = {static_cast<unsigned char>(adler >> 24),

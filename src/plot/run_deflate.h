@@ -14,6 +14,9 @@ struct run_deflate_input {
     // that moving the bytes kept between batches costs little; smaller
     // batches are for testing.
     std::size_t batch_bytes = std::size_t{1} << 16;
+    // Blocks are coded on up to this many threads at once (the calling one
+    // among them), giving the same bytes; those threads end with the call.
+    int threads = 1;
     // Writes row r into out[0 .. row_bytes); rows are asked for in order.
     void (*make_row)(const void* context, std::size_t r, unsigned char* out) = nullptr;
     const void* context = nullptr;

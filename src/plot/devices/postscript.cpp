@@ -197,8 +197,9 @@ void begin_drawing(page_state& pg)
     ps.page_drawn = true;
 }
 
-// Appends the decimal digits of v.
-void append_int(std::string& text, int v)
+// Writes the decimal digits of v at p (11 characters at most) and returns
+// the end.
+char* put_int(char* p, int v)
 {
     char digits[12];
     int n = 0;
@@ -208,9 +209,17 @@ void append_int(std::string& text, int v)
         u /= 10;
     } while (u != 0);
     if (v < 0)
-        text += '-';
+        *p++ = '-';
     while (n > 0)
-        text += digits[--n];
+        *p++ = digits[--n];
+    return p;
+}
+
+// Appends the decimal digits of v.
+void append_int(std::string& text, int v)
+{
+    char digits[12];
+    text.append(digits, put_int(digits, v));
 }
 
 // A mark in a colour other than black is drawn in its own graphics state:
@@ -252,29 +261,38 @@ void ps_polyline(page_state& pg, int n, const int* xs, const int* ys, double wid
         return;
     begin_drawing(pg);
     postscript_data& ps = ps_of(pg);
-    std::string text;
-    text.reserve(static_cast<std::size_t>(n) * 12 + 16);
-    const bool coloured = coloured_mark(pg, text);
-    append_int(text, xs[0]);
-    text += ' ';
-    append_int(text, ys[0]);
-    text += " M ";
-    std::size_t line_length = text.size();
-    std::string piece;
+    // A coloured line starts with its colour. Each step is at most 26
+    // characters and a line break; the text is written in place and cut to
+    // its length.
+    std::string colour;
+    const bool coloured = coloured_mark(pg, colour);
+    constexpr std::size_t step_most = 27;
+    std::string text(colour.size() + static_cast<std::size_t>(n) * step_most + 32, '\0');
+    char* const start = text.data();
+    std::memcpy(start, colour.data(), colour.size());
+    char* p = put_int(start + colour.size(), xs[0]);
+    *p++ = ' ';
+    p = put_int(p, ys[0]);
+    std::memcpy(p, " M ", 3);
+    p += 3;
+    auto line_length = static_cast<std::size_t>(p - start);
     for (int i = 1; i < n; ++i) {
-        piece.clear();
-        append_int(piece, xs[i] - xs[i - 1]);
-        piece += ' ';
-        append_int(piece, ys[i] - ys[i - 1]);
-        piece += " L ";
-        if (line_length + piece.size() > max_line) {
-            text += '\n';
-            line_length = piece.size();
+        char piece[step_most];
+        char* q = put_int(piece, xs[i] - xs[i - 1]);
+        *q++ = ' ';
+        q = put_int(q, ys[i] - ys[i - 1]);
+        std::memcpy(q, " L ", 3);
+        const auto size = static_cast<std::size_t>(q + 3 - piece);
+        if (line_length + size > max_line) {
+            *p++ = '\n';
+            line_length = size;
         } else {
-            line_length += piece.size();
+            line_length += size;
         }
-        text += piece;
+        std::memcpy(p, piece, size);
+        p += size;
     }
+    text.resize(static_cast<std::size_t>(p - start));
     text += format(coloured ? "%.0f S grestore\n" : "%.0f S\n", ps.resolution * width);
     put(pg, text);
     // A line of width 0 is one device pixel wide.
@@ -365,10 +383,14 @@ void ps_image(page_state& pg, int x, int y, int w, int h, int n, const unsigned 
     std::vector<char>& samples = ps.samples;
     samples.resize(static_cast<std::size_t>(m) * 7 + 64);
     char* p = samples.data();
+    // A line ends after every per_line samples and after the last.
+    int line_left = per_line;
     for (int i = 0; i < m; ++i) {
         p = put_sample(pg, ps.colour, p, sample_levels[static_cast<std::size_t>(i)]);
-        if (i == m - 1 || i % per_line == per_line - 1)
+        if (--line_left == 0 || i == m - 1) {
             *p++ = '\n';
+            line_left = per_line;
+        }
     }
     put(pg, samples.data(), static_cast<std::size_t>(p - samples.data()));
     ps.ink.add(x, y, x + w, y + h);

@@ -10,6 +10,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base.h"
 #include "devices.h"
 #include "plot_core.h"
@@ -183,7 +187,32 @@ void each_cell(const image_entries& entries, const strip_geometry& geometry, con
                Paint paint)
 {
     double lower = 0;
-    for (const strip_cell& c : geometry.cells) {
+    const std::size_t n = geometry.cells.size();
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Two cells at a time through the divider, with image_entry's divisions,
+    // clamp (the sums are never NaN) and truncation.
+    const __m128d three = _mm_set1_pd(3.0), top = _mm_set1_pd(255.0), half = _mm_set1_pd(0.5);
+    const __m128d span = _mm_set1_pd(entries.span - 1);
+    for (; i + 2 <= n; i += 2) {
+        const strip_cell& c = geometry.cells[i];
+        const strip_cell& d = geometry.cells[i + 1];
+        if (!c.follows_on)
+            lower = tap_value(c.lower, values);
+        const double upper = tap_value(c.upper, values);
+        const double sum = lower + tap_value(c.middle, values) + upper;
+        const double next_lower = d.follows_on ? upper : tap_value(d.lower, values);
+        lower = tap_value(d.upper, values);
+        const double next_sum = next_lower + tap_value(d.middle, values) + lower;
+        const __m128d g = _mm_div_pd(_mm_set_pd(next_sum, sum), three);
+        const __m128d clamped = _mm_min_pd(_mm_max_pd(g, _mm_setzero_pd()), top);
+        const __m128i k = _mm_cvttpd_epi32(_mm_add_pd(_mm_div_pd(_mm_mul_pd(clamped, span), top), half));
+        paint(c, _mm_cvtsi128_si32(k) + entries.base);
+        paint(d, _mm_cvtsi128_si32(_mm_srli_si128(k, 4)) + entries.base);
+    }
+#endif
+    for (; i < n; ++i) {
+        const strip_cell& c = geometry.cells[i];
         if (!c.follows_on)
             lower = tap_value(c.lower, values);
         const double upper = tap_value(c.upper, values);

@@ -3,6 +3,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "plot.h"
 
 namespace {
@@ -108,7 +112,23 @@ void strip_sample_levels(strip_tap_cache& cache, const unsigned char* levels, in
     // Sample i + 1's lower end is the tap at fraction(i + 1), as sample i's
     // upper end: the same tap, so the same value.
     double lower = tap_value(taps[1], v);
-    for (int i = 0; i < m; ++i) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Two samples at a time through the divider, with the same sums, the
+    // same clamp (a level is never NaN) and the same truncation.
+    const __m128d three = _mm_set1_pd(3.0), half = _mm_set1_pd(0.5), top = _mm_set1_pd(255.0);
+    for (; i + 2 <= m; i += 2) {
+        const image_tap* t = taps + 3 * static_cast<std::size_t>(i);
+        const double upper = tap_value(t[2], v), next_upper = tap_value(t[5], v);
+        const double sum = tap_value(t[0], v) + lower + upper;
+        const double next_sum = tap_value(t[3], v) + upper + next_upper;
+        const __m128d level = _mm_add_pd(_mm_div_pd(_mm_set_pd(next_sum, sum), three), half);
+        const __m128d clamped = _mm_min_pd(_mm_max_pd(level, _mm_setzero_pd()), top);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_cvttpd_epi32(clamped));
+        lower = next_upper;
+    }
+#endif
+    for (; i < m; ++i) {
         const image_tap* t = taps + 3 * static_cast<std::size_t>(i);
         const double upper = tap_value(t[2], v);
         const double mean = (tap_value(t[0], v) + lower + upper) / 3;
