@@ -6,6 +6,7 @@ import time
 from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
+import pytest
 
 import mirano
 from conftest import SPEECH
@@ -43,6 +44,8 @@ def resident_bytes():
         return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
 
 
+@pytest.mark.skipif("MIRANO_SANITIZED" in os.environ,
+                    reason="the sanitizer's allocator holds freed memory in quarantine")
 def test_a_thousand_plots_keep_the_memory_flat():
     rng = np.random.default_rng(7)
     samples = (rng.standard_normal(800) * 3000).astype(np.int16)
