@@ -21,12 +21,15 @@
 
 #include "analysis.h"
 #include "convert.h"
+#include "frame_parts.h"
 
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
 constexpr int max_fft = 32768;
 constexpr int sinc_depth = 20;  // lags each side used by the interpolation
+// Frames a thread takes at least (some milliseconds of work).
+constexpr long frames_per_part = 256;
 
 // The physical window length in seconds.
 double window_length(const pitch_settings& s)
@@ -438,9 +441,16 @@ outcome track_pitch(const float* x, long n, double fs, const pitch_settings& s, 
     const int frames = trunc_to_int(count);
     const double first_time = 0.5 * (duration - (frames - 1) * step);
 
-    pitch_work wk;
-    if (outcome failed = prepare(wk, fs, s))
-        return failed;
+    const int parts = frame_parts(frames, frames_per_part, s.threads);
+    std::vector<pitch_work> works;
+    try {
+        works.resize(static_cast<std::size_t>(parts));
+    } catch (const std::bad_alloc&) {
+        return analysis_fail(analysis_failure::no_memory);
+    }
+    for (pitch_work& wk : works)
+        if (outcome failed = prepare(wk, fs, s))
+            return failed;
     double mean = 0.0;
     for (long i = 0; i < n; i++)
         mean += x[i];
@@ -461,15 +471,25 @@ outcome track_pitch(const float* x, long n, double fs, const pitch_settings& s, 
     } catch (const std::bad_alloc&) {
         return analysis_fail(analysis_failure::no_memory);
     }
-    for (int f = 0; f < frames; f++) {
-        const double t = first_time + f * step;
-        out.frames[f].time = t;
-        counts[f] = frame_candidates(wk, x, n, frame_start(wk, t, fs), global_peak, fs, s,
-                                     &cands[static_cast<size_t>(f) * m]);
-    }
+    // Each frame's candidates, and later its refinement, depend on its own
+    // samples alone; the path through them is one pass over all frames.
+    over_frame_parts(frames, parts, [&](int p, long begin, long end) {
+        pitch_work& wk = works[static_cast<std::size_t>(p)];
+        for (long f = begin; f < end; f++) {
+            const double t = first_time + f * step;
+            out.frames[f].time = t;
+            counts[f] = frame_candidates(wk, x, n, frame_start(wk, t, fs), global_peak, fs, s,
+                                         &cands[static_cast<size_t>(f) * m]);
+        }
+        return true;
+    });
     choose_path(cands, counts, m, s, step, out, refined);
-    for (int f = 0; f < frames; f++)
-        if (!refined[f])
-            refine_frame(wk, x, n, frame_start(wk, out.frames[f].time, fs), fs, s, out.frames[f]);
+    over_frame_parts(frames, parts, [&](int p, long begin, long end) {
+        pitch_work& wk = works[static_cast<std::size_t>(p)];
+        for (long f = begin; f < end; f++)
+            if (!refined[f])
+                refine_frame(wk, x, n, frame_start(wk, out.frames[f].time, fs), fs, s, out.frames[f]);
+        return true;
+    });
     return {};
 }
