@@ -18,7 +18,7 @@ constexpr double kaiser_beta = 20.27;
 // The level of a frame whose power vanishes.
 constexpr double silent_level = -300.0;
 // Frames a thread takes at least (some milliseconds of work).
-constexpr long frames_per_part = 2048;
+constexpr long frames_per_part = 512;
 
 // The modified Bessel function I0 by its power series.
 double bessel_i0(double x)

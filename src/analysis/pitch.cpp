@@ -29,7 +29,7 @@ constexpr double pi = 3.14159265358979323846;
 constexpr int max_fft = 32768;
 constexpr int sinc_depth = 20;  // lags each side used by the interpolation
 // Frames a thread takes at least (some milliseconds of work).
-constexpr long frames_per_part = 256;
+constexpr long frames_per_part = 128;
 
 // The physical window length in seconds.
 double window_length(const pitch_settings& s)

@@ -134,7 +134,7 @@ void resample_range(const double* x, int n_in, double ratio, const sinc_kernel& 
 }
 
 // Outputs a thread takes at least.
-constexpr long outputs_per_part = 1L << 17;
+constexpr long outputs_per_part = 1L << 14;
 
 }  // namespace
 
