@@ -114,14 +114,21 @@ outcome prepare_voice_tracks(panel_state& ps)
     pitch.ceiling = fpar[fp::pceil];
     if (outcome f = check_pitch_settings(pitch, fs))
         return f;
+    // Only the tracks the page draws, or all of them for the file.
+    const auto& bpar = sp.run->params.bpar;
+    const bool all = ps.track_file.file != nullptr;
     const std::vector<double> x = recording_samples(ps);
-    const std::vector<float> xf(x.begin(), x.end());
-    if (outcome f = track_pitch(xf.data(), static_cast<long>(xf.size()), fs, pitch, t.pitch))
-        return f;
-    if (outcome f = analyse_formants(x, fs, formant_settings{}, t.formants))
-        return f;
-    if (outcome f = analyse_intensity(x, fs, intensity_settings{}, t.intensity))
-        return f;
+    if (all || bpar[bp::pitch] != 0) {
+        const std::vector<float> xf(x.begin(), x.end());
+        if (outcome f = track_pitch(xf.data(), static_cast<long>(xf.size()), fs, pitch, t.pitch))
+            return f;
+    }
+    if (all || bpar[bp::formants] > 0)
+        if (outcome f = analyse_formants(x, fs, formant_settings{}, t.formants))
+            return f;
+    if (all || (bpar[bp::intens] != 0 && bpar[bp::prenrg] != 0))
+        if (outcome f = analyse_intensity(x, fs, intensity_settings{}, t.intensity))
+            return f;
     t.computed = true;
     return {};
 }
