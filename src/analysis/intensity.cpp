@@ -77,12 +77,19 @@ intensity_frame intensity_at(const std::vector<double>& x, double rate, int widt
             mean += s[i];
         mean /= width;
     }
-    double power = 0.0;
-    for (int i = 0; i < width; ++i) {
+    // In four running parts, so that no addition waits for the one before.
+    double p[4] = {};
+    int i = 0;
+    for (; i + 4 <= width; i += 4)
+        for (int q = 0; q < 4; ++q) {
+            const double d = s[i + q] - mean;
+            p[q] += window[i + q] * d * d;
+        }
+    for (; i < width; ++i) {
         const double d = s[i] - mean;
-        power += window[i] * d * d;
+        p[0] += window[i] * d * d;
     }
-    power /= weight;
+    const double power = ((p[0] + p[1]) + (p[2] + p[3])) / weight;
     const double ratio = power / (reference_pressure * reference_pressure);
     out.level = ratio > 1e-30 ? 10.0 * std::log10(ratio) : silent_level;
     return out;

@@ -173,11 +173,34 @@ struct candidate {
     bool voiced;      // f0 from the floor to the ceiling
 };
 
+// load_frame of a frame that lies within the recording, from s: the same
+// sums without a test of each sample's place.
+double load_inner_frame(pitch_work& wk, const float* s)
+{
+    const int nw = wk.nw;
+    double mean = 0.0;
+    for (int i = 0; i < nw; i++)
+        mean += s[i];
+    mean /= nw;
+    double peak = 0.0;
+    float* b = wk.buffer.data();
+    const double* w = wk.window.data();
+    for (int i = 0; i < nw; i++) {
+        const double v = (s[i] - mean) * w[i];
+        b[i] = static_cast<float>(v);
+        peak = std::max(peak, std::fabs(v));
+    }
+    std::fill(wk.buffer.begin() + nw, wk.buffer.end(), 0.0f);
+    return peak;
+}
+
 // Loads the frame's samples from first, less their mean, windowed and
 // padded, into the buffer; returns the peak of the windowed samples.
 double load_frame(pitch_work& wk, const float* x, long n, long first)
 {
     const int nw = wk.nw;
+    if (first >= 0 && first + nw <= n)
+        return load_inner_frame(wk, x + first);
     double mean = 0.0;
     for (int i = 0; i < nw; i++) {
         const long j = first + i;

@@ -101,6 +101,23 @@ std::vector<double> samples_as_pascal(const std::int16_t* samples, std::size_t c
 
 namespace {
 
+// sum a[i] b[i] over n terms, in four running parts so that no addition
+// waits for the one before.
+double dot(const double* a, const double* b, int n)
+{
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        s0 += a[i] * b[i];
+        s1 += a[i + 1] * b[i + 1];
+        s2 += a[i + 2] * b[i + 2];
+        s3 += a[i + 3] * b[i + 3];
+    }
+    for (; i < n; ++i)
+        s0 += a[i] * b[i];
+    return (s0 + s1) + (s2 + s3);
+}
+
 // Outputs begin .. end - 1 of the resampling of x[0 .. n_in - 1] by ratio.
 void resample_range(const double* x, int n_in, double ratio, const sinc_kernel& kernel,
                     const phase_table& table, long begin, long end, double* y, double* w, int w_size)
@@ -112,12 +129,7 @@ void resample_range(const double* x, int n_in, double ratio, const sinc_kernel& 
             const long long lo = table.phases[p].lo + static_cast<long long>(k) * table.advance;
             const int count = table.phases[p].count;
             if (lo >= 0 && lo + count <= n_in) {
-                const double* t = table.weights.data() + static_cast<std::size_t>(p) * table.stride;
-                const double* s = x + lo;
-                double sum = 0.0;
-                for (int i = 0; i < count; ++i)
-                    sum += s[i] * t[i];
-                y[j] = sum;
+                y[j] = dot(x + lo, table.weights.data() + static_cast<std::size_t>(p) * table.stride, count);
                 continue;
             }
         }
@@ -126,10 +138,7 @@ void resample_range(const double* x, int n_in, double ratio, const sinc_kernel& 
         const int hi = std::min(n_in - 1, static_cast<int>(std::floor(centre + kernel.half)));
         const int count = std::min(hi - lo + 1, w_size);
         kernel.weights(centre, lo, count, w);
-        double sum = 0.0;
-        for (int i = 0; i < count; ++i)
-            sum += x[lo + i] * w[i];
-        y[j] = sum;
+        y[j] = dot(x + lo, w, count);
     }
 }
 
