@@ -10,12 +10,13 @@
 #include <vector>
 
 // How many parts count frames split into: one per min_frames frames (a part
-// must pay for starting its thread), at most limit, or the machine's threads
-// when limit is 0.
+// must pay for starting its thread), at most the machine's threads, and at
+// most limit when it is above 0.
 inline int frame_parts(long count, long min_frames, int limit)
 {
-    const long cores = limit > 0 ? limit : std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<int>(std::clamp(count / std::max(1L, min_frames), 1L, cores));
+    const long cores = std::max(1u, std::thread::hardware_concurrency());
+    const long most = limit > 0 ? std::min<long>(limit, cores) : cores;
+    return static_cast<int>(std::clamp(count / std::max(1L, min_frames), 1L, most));
 }
 
 // work(part, begin, end) over parts consecutive ranges that cover frames

@@ -3,10 +3,12 @@
 // numbers, bit for bit, on any number of threads as on one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "frame_parts.h"
@@ -66,7 +68,9 @@ TEST(ThreadedTracks, PartsCoverEveryFrameOnce)
     // A part that fails fails the whole.
     EXPECT_FALSE(over_frame_parts(100, 4, [](int p, long, long) { return p != 2; }));
     EXPECT_EQ(frame_parts(100, 1000, 8), 1);
-    EXPECT_EQ(frame_parts(100000, 10, 3), 3);
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    EXPECT_EQ(frame_parts(100000, 10, 3), std::min(3, cores));
+    EXPECT_EQ(frame_parts(100000, 10, 0), cores);
 }
 
 TEST(ThreadedTracks, AnyNumberOfThreadsGivesTheNumbersOfOne)
