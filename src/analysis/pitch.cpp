@@ -372,8 +372,8 @@ outcome prepare(pitch_work& wk, double fs, const pitch_settings& s)
 }
 
 // The cheapest path through the candidates of every frame, into the track.
-void choose_path(const std::vector<candidate>& cands, const std::vector<int>& counts, int m,
-                 const pitch_settings& s, double step, pitch_track& out, std::vector<char>& refined)
+void choose_path(const candidate* cands, const std::vector<int>& counts, int m, const pitch_settings& s,
+                 double step, pitch_track& out, std::vector<char>& refined)
 {
     const int frames = static_cast<int>(counts.size());
     const double scale = 0.01 / step;
@@ -478,17 +478,24 @@ outcome track_pitch(const float* x, long n, double fs, const pitch_settings& s, 
     for (long i = 0; i < n; i++)
         mean += x[i];
     mean /= n;
-    double global_peak = 0.0;
-    for (long i = 0; i < n; i++)
-        global_peak = std::max(global_peak, std::fabs(x[i] - mean));
+    // Four running maxima, as the largest of them all is the same.
+    double peaks[4] = {};
+    long i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (int q = 0; q < 4; q++)
+            peaks[q] = std::max(peaks[q], std::fabs(x[i + q] - mean));
+    for (; i < n; i++)
+        peaks[0] = std::max(peaks[0], std::fabs(x[i] - mean));
+    const double global_peak = std::max(std::max(peaks[0], peaks[1]), std::max(peaks[2], peaks[3]));
 
     const int m = s.max_candidates;
-    std::vector<candidate> cands;
+    // Left unset: a frame's candidates beyond its count are never read.
+    std::unique_ptr<candidate[]> cands;
     std::vector<int> counts;
     std::vector<char> refined;
     try {
         out.frames.resize(frames);
-        cands.resize(static_cast<size_t>(frames) * m);
+        cands.reset(new candidate[static_cast<size_t>(frames) * m]);
         counts.resize(frames);
         refined.resize(frames);
     } catch (const std::bad_alloc&) {
@@ -506,7 +513,7 @@ outcome track_pitch(const float* x, long n, double fs, const pitch_settings& s, 
         }
         return true;
     });
-    choose_path(cands, counts, m, s, step, out, refined);
+    choose_path(cands.get(), counts, m, s, step, out, refined);
     over_frame_parts(frames, parts, [&](int p, long begin, long end) {
         pitch_work& wk = works[static_cast<std::size_t>(p)];
         for (long f = begin; f < end; f++)
