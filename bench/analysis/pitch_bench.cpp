@@ -46,6 +46,7 @@ void bm_pitch(benchmark::State& state)
         x.insert(x.end(), once.begin(), once.end());
     x.resize(static_cast<size_t>(state.range(0)) * 16000);
     pitch_settings settings;
+    settings.threads = static_cast<int>(state.range(1));
     pitch_track t;
     for (auto _ : state) {
         outcome o = track_pitch(x.data(), static_cast<long>(x.size()), 16000, settings, t);
@@ -54,7 +55,13 @@ void bm_pitch(benchmark::State& state)
     }
     state.counters["frames"] = static_cast<double>(t.frames.size());
 }
-BENCHMARK(bm_pitch)->Arg(30)->Arg(600)->Unit(benchmark::kMillisecond);
+// Seconds of speech, threads (0: the machine's); wall time, as the threads
+// share the work.
+BENCHMARK(bm_pitch)
+    ->ArgsProduct({{30, 600}, {1, 0}})
+    ->ArgNames({"seconds", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -97,7 +97,9 @@ void bm_formants(benchmark::State& state)
     const std::vector<double>& x = recording();
     for (auto _ : state) {
         formant_track track;
-        benchmark::DoNotOptimize(analyse_formants(x, rate, {}, track));
+        formant_settings settings;
+        settings.threads = static_cast<int>(state.range(0));
+        benchmark::DoNotOptimize(analyse_formants(x, rate, settings, track));
         benchmark::DoNotOptimize(track.frames.data());
     }
 }
@@ -107,13 +109,16 @@ void bm_intensity(benchmark::State& state)
     const std::vector<double>& x = recording();
     for (auto _ : state) {
         intensity_track track;
-        benchmark::DoNotOptimize(analyse_intensity(x, rate, {}, track));
+        intensity_settings settings;
+        settings.threads = static_cast<int>(state.range(0));
+        benchmark::DoNotOptimize(analyse_intensity(x, rate, settings, track));
         benchmark::DoNotOptimize(track.frames.data());
     }
 }
 
 }  // namespace
 
-BENCHMARK(bm_formants)->Unit(benchmark::kMillisecond);
-BENCHMARK(bm_intensity)->Unit(benchmark::kMillisecond);
+// On one thread and on the machine's (wall time, as the threads share the work).
+BENCHMARK(bm_formants)->ArgName("threads")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(bm_intensity)->ArgName("threads")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -9,17 +9,16 @@ Usage: tracks_vs_praat.py MIRANO_BINARY [ROUNDS [LONG_ROUNDS]]
 Needs praat and sox (Debian packages praat, sox). Reports the median wall
 time and CPU time (user and system, all threads) of each run and Praat's time
 over ours:
-- pitch, formants, intensity: mirano --tracks (one run that works out all
-  three and writes them as CSV, beside a plain page) against a Praat script
-  that reads the recording, runs To Pitch (ac), To Formant (burg) or To
-  Intensity with mirano's settings and writes the numbers (PitchTier,
-  formant table, intensity matrix as text); "all three" runs them in one
-  script;
-- the page: mirano's PDF and PNG figure of the waveform, spectrogram, pitch
-  line, first three formants and both tiers, against a Praat script that
-  draws the waveform, paints the spectrogram (as many spectra as the page has
-  columns), speckles the formants, draws the pitch and the TextGrid and saves
-  the picture as PDF or as a 300-dpi PNG.
+- pitch, formants, intensity: a plain page of mirano's (an EPS figure of
+  the waveform, spectrogram and energy) with only the pitch line (pitch=1),
+  only the first three formants (formants=3) or only the intensity contour
+  (intens=1) drawn, so that each analysis is worked out alone, against a
+  Praat script that reads the recording, runs To Pitch (ac), To Formant
+  (burg) or To Intensity with mirano's settings and writes the numbers
+  (PitchTier, formant table, intensity matrix as text). The plain page,
+  timed alone ('plain page'), is what such a run costs beside its analysis;
+- all three: mirano --tracks (one run that works out all three and writes
+  them as CSV, beside a plain page) against the three in one script;
 ROUNDS (default 5) rounds on 30 s, LONG_ROUNDS (default 3) on 10 min.
 """
 import os
@@ -106,6 +105,10 @@ PAGE = ["fmax=5000", "bandwidth=300", "pitch=2", "pceil=250", "formants=3", "yll
         "eaxis=0", "elabel=0"]
 
 
+# The page's parameter that draws one analysis, and so has it worked out alone.
+ALONE = {"pitch": "pitch=1", "formants": "formants=3", "intensity": "intens=1"}
+
+
 def run(argv, cwd):
     """Runs argv; returns (wall seconds, CPU seconds of the program and its
     threads)."""
@@ -162,9 +165,10 @@ def runs_for(mirano, wav, grid, seconds, work):
     # Praat paints as many spectra as mirano's page has columns (8 in at
     # 300 dpi), or one every 2 ms when that is more.
     step = max(0.002, seconds / 2400)
-    runs = [("tracks", "mirano", [mirano, "-q", "-Pps", "-o", "page.eps", "--tracks=tracks.csv"] + PAGE[:2] + [wav]),
+    runs = [("all three", "mirano", [mirano, "-q", "-Pps", "-o", "page.eps", "--tracks=tracks.csv"] + PAGE[:2] + [wav]),
             ("plain page", "mirano", [mirano, "-q", "-Pps", "-o", "plain.eps"] + PAGE[:2] + [wav])]
     for name in ANALYSES:
+        runs.append((name, "mirano", [mirano, "-q", "-Pps", "-o", f"{name}.eps", ALONE[name]] + PAGE[:2] + [wav]))
         runs.append((name, "praat", praat + [os.path.join(work, f"{name}.praat"), wav, f"praat-{name}"]))
     runs.append(("all three", "praat", praat + [os.path.join(work, "all.praat"), wav, "praat-all"]))
     for fmt in ("pdf", "png"):
@@ -211,23 +215,24 @@ def main():
             check_outputs(work, seconds)
             median = {key: (statistics.median(t for t, _ in v), statistics.median(c for _, c in v))
                       for key, v in times.items()}
-            ours = median[("tracks", "mirano")]
-            for name in list(ANALYSES) + ["all three"]:
-                table.append((label, name, "--tracks", ours, median[(name, "praat")]))
+            for name in ANALYSES:
+                table.append((label, name, ALONE[name], median[(name, "mirano")], median[(name, "praat")]))
+            table.append((label, "all three", "--tracks", median[("all three", "mirano")],
+                          median[("all three", "praat")]))
             for fmt in ("PDF", "PNG"):
                 table.append((label, f"page {fmt}", f"-P{fmt.lower()}", median[(f"page {fmt}", "mirano")],
                               median[(f"page {fmt}", "praat")]))
             plain = median[("plain page", "mirano")]
             table.append((label, "plain page", "-Pps", plain, None))
 
-    print(f"{'recording':<9} {'analysis':<11} {'mirano run':<10} {'mirano s':>9} {'cpu s':>7} {'Praat s':>8}"
+    print(f"{'recording':<9} {'analysis':<11} {'mirano run':<11} {'mirano s':>9} {'cpu s':>7} {'Praat s':>8}"
           f" {'cpu s':>7} {'wall x':>7} {'cpu x':>6}")
     for label, name, how, (wall, cpu), theirs in table:
-        line = f"{label:<9} {name:<11} {how:<10} {wall:9.3f} {cpu:7.3f}"
+        line = f"{label:<9} {name:<11} {how:<11} {wall:9.3f} {cpu:7.3f}"
         if theirs is not None:
             line += f" {theirs[0]:8.3f} {theirs[1]:7.3f} {theirs[0] / wall:7.1f} {theirs[1] / cpu:6.1f}"
         print(line)
-    print("mirano --tracks works out pitch, formants and intensity in one run, with an EPS page;"
+    print("mirano draws one analysis on an EPS page, or works out all three with --tracks beside it;"
           " 'plain page' is that page alone.")
 
 

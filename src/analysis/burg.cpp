@@ -31,16 +31,36 @@ bool burg_predictor(const double* x, int n, int m, double* coefficients)
             break;
         for (int i = 0; i <= k; ++i)
             previous[i] = coefficients[i];
-        num = den = 0.0;
         const int len = n - 2 - k;
+        double* fw = forward.data();
+        double* bw = backward.data();
+        // Each error from the previous stage's (backward[j + 1] and
+        // forward[j + 1] are read before they are overwritten), then the
+        // next stage's sums in four running parts, so that no addition waits
+        // for the one before.
         for (int j = 0; j < len; ++j) {
-            const double f = forward[j] - reflection * backward[j];
-            const double g = backward[j + 1] - reflection * forward[j + 1];
-            forward[j] = f;
-            backward[j] = g;
-            num += f * g;
-            den += f * f + g * g;
+            const double f = fw[j] - reflection * bw[j];
+            bw[j] = bw[j + 1] - reflection * fw[j + 1];
+            fw[j] = f;
         }
+        double n0 = 0.0, n1 = 0.0, n2 = 0.0, n3 = 0.0, d0 = 0.0, d1 = 0.0, d2 = 0.0, d3 = 0.0;
+        int j = 0;
+        for (; j + 4 <= len; j += 4) {
+            n0 += fw[j] * bw[j];
+            n1 += fw[j + 1] * bw[j + 1];
+            n2 += fw[j + 2] * bw[j + 2];
+            n3 += fw[j + 3] * bw[j + 3];
+            d0 += fw[j] * fw[j] + bw[j] * bw[j];
+            d1 += fw[j + 1] * fw[j + 1] + bw[j + 1] * bw[j + 1];
+            d2 += fw[j + 2] * fw[j + 2] + bw[j + 2] * bw[j + 2];
+            d3 += fw[j + 3] * fw[j + 3] + bw[j + 3] * bw[j + 3];
+        }
+        for (; j < len; ++j) {
+            n0 += fw[j] * bw[j];
+            d0 += fw[j] * fw[j] + bw[j] * bw[j];
+        }
+        num = (n0 + n1) + (n2 + n3);
+        den = (d0 + d1) + (d2 + d3);
     }
     return true;
 }

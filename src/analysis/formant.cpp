@@ -7,12 +7,15 @@
 
 #include "analysis_failures.h"
 #include "convert.h"
+#include "frame_parts.h"
 #include "voice_tracks.h"
 
 namespace {
 
 // Formants this close to 0 Hz or to the Nyquist frequency are left out.
 constexpr double edge_margin = 50.0;
+// Frames a thread takes at least (some milliseconds of work).
+constexpr long frames_per_part = 128;
 
 outcome check_settings(const formant_settings& s, double rate)
 {
@@ -70,7 +73,7 @@ outcome analyse_formants(const std::vector<double>& x, double rate, const forman
     // Up as well as down: a recording whose Nyquist frequency lies below the
     // ceiling is analysed at twice the ceiling all the same.
     const double new_rate = 2.0 * settings.ceiling;
-    std::vector<double> y = resample(x, rate, new_rate);
+    std::vector<double> y = resample(x, rate, new_rate, settings.threads);
     if (settings.preemphasis_from > 0.0)
         preemphasise(y, settings.preemphasis_from, new_rate);
     const double duration = static_cast<double>(x.size()) / rate;
@@ -86,22 +89,28 @@ outcome analyse_formants(const std::vector<double>& x, double rate, const forman
         return {};
     }
     const std::vector<double> window = gaussian_window(width);
-    std::vector<double> frame(static_cast<std::size_t>(width));
-    std::vector<double> predictor(static_cast<std::size_t>(order));
+    const int parts = frame_parts(track.grid.count, frames_per_part, settings.threads);
+    // Each part's frame and predictor, one after the other.
+    const std::size_t scratch = static_cast<std::size_t>(width + order);
+    std::vector<double> buffers(scratch * static_cast<std::size_t>(parts));
     const int kept = std::min(max_formant_slots, trunc_to_int(settings.max_formants + 0.5));
     const double low = edge_margin, high = 0.5 * new_rate - edge_margin;
     track.frames.resize(static_cast<std::size_t>(track.grid.count));
-    for (int f = 0; f < track.grid.count; ++f) {
-        formant_frame& out = track.frames[static_cast<std::size_t>(f)];
-        out.time = track.grid.first + f * track.grid.step;
-        const double centre = out.time * new_rate - 0.5;
-        const int start = std::clamp(round_to_int(centre - 0.5 * (width - 1)), 0, n - width);
-        for (int i = 0; i < width; ++i)
-            frame[i] = y[static_cast<std::size_t>(start + i)] * window[i];
-        if (!burg_predictor(frame.data(), width, order, predictor.data()))
-            continue;
-        out.count =
-            predictor_formants(predictor.data(), order, new_rate, low, high, out.formants.data(), kept);
-    }
+    over_frame_parts(track.grid.count, parts, [&](int p, long begin, long end) {
+        double* frame = buffers.data() + scratch * static_cast<std::size_t>(p);
+        double* predictor = frame + width;
+        for (long f = begin; f < end; ++f) {
+            formant_frame& out = track.frames[static_cast<std::size_t>(f)];
+            out.time = track.grid.first + static_cast<double>(f) * track.grid.step;
+            const double centre = out.time * new_rate - 0.5;
+            const int start = std::clamp(round_to_int(centre - 0.5 * (width - 1)), 0, n - width);
+            for (int i = 0; i < width; ++i)
+                frame[i] = y[static_cast<std::size_t>(start + i)] * window[i];
+            if (!burg_predictor(frame, width, order, predictor))
+                continue;
+            out.count = predictor_formants(predictor, order, new_rate, low, high, out.formants.data(), kept);
+        }
+        return true;
+    });
     return {};
 }

@@ -5,6 +5,7 @@
 
 #include "analysis_failures.h"
 #include "convert.h"
+#include "frame_parts.h"
 #include "voice_tracks.h"
 
 namespace {
@@ -16,6 +17,8 @@ constexpr double reference_pressure = 2e-5;  // Pa
 constexpr double kaiser_beta = 20.27;
 // The level of a frame whose power vanishes.
 constexpr double silent_level = -300.0;
+// Frames a thread takes at least (some milliseconds of work).
+constexpr long frames_per_part = 512;
 
 // The modified Bessel function I0 by its power series.
 double bessel_i0(double x)
@@ -56,6 +59,42 @@ outcome check_settings(const intensity_settings& s, double rate)
     return {};
 }
 
+// The frame centred at time: the window's weighted mean of the squared
+// samples, less their mean when asked, as a level.
+intensity_frame intensity_at(const std::vector<double>& x, double rate, int width,
+                             const std::vector<double>& window, double weight,
+                             const intensity_settings& settings, double time)
+{
+    intensity_frame out;
+    out.time = time;
+    const int n = static_cast<int>(x.size());
+    const double centre = out.time * rate - 0.5;
+    const int start = std::clamp(round_to_int(centre - 0.5 * (width - 1)), 0, n - width);
+    const double* s = x.data() + start;
+    double mean = 0.0;
+    if (settings.subtract_mean) {
+        for (int i = 0; i < width; ++i)
+            mean += s[i];
+        mean /= width;
+    }
+    // In four running parts, so that no addition waits for the one before.
+    double p[4] = {};
+    int i = 0;
+    for (; i + 4 <= width; i += 4)
+        for (int q = 0; q < 4; ++q) {
+            const double d = s[i + q] - mean;
+            p[q] += window[i + q] * d * d;
+        }
+    for (; i < width; ++i) {
+        const double d = s[i] - mean;
+        p[0] += window[i] * d * d;
+    }
+    const double power = ((p[0] + p[1]) + (p[2] + p[3])) / weight;
+    const double ratio = power / (reference_pressure * reference_pressure);
+    out.level = ratio > 1e-30 ? 10.0 * std::log10(ratio) : silent_level;
+    return out;
+}
+
 }  // namespace
 
 outcome analyse_intensity(const std::vector<double>& x, double rate, const intensity_settings& settings,
@@ -79,26 +118,12 @@ outcome analyse_intensity(const std::vector<double>& x, double rate, const inten
     for (double w : window)
         weight += w;
     track.frames.resize(static_cast<std::size_t>(track.grid.count));
-    for (int f = 0; f < track.grid.count; ++f) {
-        intensity_frame& out = track.frames[static_cast<std::size_t>(f)];
-        out.time = track.grid.first + f * track.grid.step;
-        const double centre = out.time * rate - 0.5;
-        const int start = std::clamp(round_to_int(centre - 0.5 * (width - 1)), 0, n - width);
-        const double* s = x.data() + start;
-        double mean = 0.0;
-        if (settings.subtract_mean) {
-            for (int i = 0; i < width; ++i)
-                mean += s[i];
-            mean /= width;
-        }
-        double power = 0.0;
-        for (int i = 0; i < width; ++i) {
-            const double d = s[i] - mean;
-            power += window[i] * d * d;
-        }
-        power /= weight;
-        const double ratio = power / (reference_pressure * reference_pressure);
-        out.level = ratio > 1e-30 ? 10.0 * std::log10(ratio) : silent_level;
-    }
+    const int parts = frame_parts(track.grid.count, frames_per_part, settings.threads);
+    over_frame_parts(track.grid.count, parts, [&](int, long begin, long end) {
+        for (long f = begin; f < end; ++f)
+            track.frames[static_cast<std::size_t>(f)] = intensity_at(x, rate, width, window, weight, settings,
+                                                                     track.grid.first + f * track.grid.step);
+        return true;
+    });
     return {};
 }

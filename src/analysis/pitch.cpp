@@ -21,12 +21,15 @@
 
 #include "analysis.h"
 #include "convert.h"
+#include "frame_parts.h"
 
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
 constexpr int max_fft = 32768;
 constexpr int sinc_depth = 20;  // lags each side used by the interpolation
+// Frames a thread takes at least (some milliseconds of work).
+constexpr long frames_per_part = 128;
 
 // The physical window length in seconds.
 double window_length(const pitch_settings& s)
@@ -170,11 +173,34 @@ struct candidate {
     bool voiced;      // f0 from the floor to the ceiling
 };
 
+// load_frame of a frame that lies within the recording, from s: the same
+// sums without a test of each sample's place.
+double load_inner_frame(pitch_work& wk, const float* s)
+{
+    const int nw = wk.nw;
+    double mean = 0.0;
+    for (int i = 0; i < nw; i++)
+        mean += s[i];
+    mean /= nw;
+    double peak = 0.0;
+    float* b = wk.buffer.data();
+    const double* w = wk.window.data();
+    for (int i = 0; i < nw; i++) {
+        const double v = (s[i] - mean) * w[i];
+        b[i] = static_cast<float>(v);
+        peak = std::max(peak, std::fabs(v));
+    }
+    std::fill(wk.buffer.begin() + nw, wk.buffer.end(), 0.0f);
+    return peak;
+}
+
 // Loads the frame's samples from first, less their mean, windowed and
 // padded, into the buffer; returns the peak of the windowed samples.
 double load_frame(pitch_work& wk, const float* x, long n, long first)
 {
     const int nw = wk.nw;
+    if (first >= 0 && first + nw <= n)
+        return load_inner_frame(wk, x + first);
     double mean = 0.0;
     for (int i = 0; i < nw; i++) {
         const long j = first + i;
@@ -346,8 +372,8 @@ outcome prepare(pitch_work& wk, double fs, const pitch_settings& s)
 }
 
 // The cheapest path through the candidates of every frame, into the track.
-void choose_path(const std::vector<candidate>& cands, const std::vector<int>& counts, int m,
-                 const pitch_settings& s, double step, pitch_track& out, std::vector<char>& refined)
+void choose_path(const candidate* cands, const std::vector<int>& counts, int m, const pitch_settings& s,
+                 double step, pitch_track& out, std::vector<char>& refined)
 {
     const int frames = static_cast<int>(counts.size());
     const double scale = 0.01 / step;
@@ -438,38 +464,62 @@ outcome track_pitch(const float* x, long n, double fs, const pitch_settings& s, 
     const int frames = trunc_to_int(count);
     const double first_time = 0.5 * (duration - (frames - 1) * step);
 
-    pitch_work wk;
-    if (outcome failed = prepare(wk, fs, s))
-        return failed;
+    const int parts = frame_parts(frames, frames_per_part, s.threads);
+    std::vector<pitch_work> works;
+    try {
+        works.resize(static_cast<std::size_t>(parts));
+    } catch (const std::bad_alloc&) {
+        return analysis_fail(analysis_failure::no_memory);
+    }
+    for (pitch_work& wk : works)
+        if (outcome failed = prepare(wk, fs, s))
+            return failed;
     double mean = 0.0;
     for (long i = 0; i < n; i++)
         mean += x[i];
     mean /= n;
-    double global_peak = 0.0;
-    for (long i = 0; i < n; i++)
-        global_peak = std::max(global_peak, std::fabs(x[i] - mean));
+    // Four running maxima, as the largest of them all is the same.
+    double peaks[4] = {};
+    long i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (int q = 0; q < 4; q++)
+            peaks[q] = std::max(peaks[q], std::fabs(x[i + q] - mean));
+    for (; i < n; i++)
+        peaks[0] = std::max(peaks[0], std::fabs(x[i] - mean));
+    const double global_peak = std::max(std::max(peaks[0], peaks[1]), std::max(peaks[2], peaks[3]));
 
     const int m = s.max_candidates;
-    std::vector<candidate> cands;
+    // Left unset: a frame's candidates beyond its count are never read.
+    std::unique_ptr<candidate[]> cands;
     std::vector<int> counts;
     std::vector<char> refined;
     try {
         out.frames.resize(frames);
-        cands.resize(static_cast<size_t>(frames) * m);
+        cands.reset(new candidate[static_cast<size_t>(frames) * m]);
         counts.resize(frames);
         refined.resize(frames);
     } catch (const std::bad_alloc&) {
         return analysis_fail(analysis_failure::no_memory);
     }
-    for (int f = 0; f < frames; f++) {
-        const double t = first_time + f * step;
-        out.frames[f].time = t;
-        counts[f] = frame_candidates(wk, x, n, frame_start(wk, t, fs), global_peak, fs, s,
-                                     &cands[static_cast<size_t>(f) * m]);
-    }
-    choose_path(cands, counts, m, s, step, out, refined);
-    for (int f = 0; f < frames; f++)
-        if (!refined[f])
-            refine_frame(wk, x, n, frame_start(wk, out.frames[f].time, fs), fs, s, out.frames[f]);
+    // Each frame's candidates, and later its refinement, depend on its own
+    // samples alone; the path through them is one pass over all frames.
+    over_frame_parts(frames, parts, [&](int p, long begin, long end) {
+        pitch_work& wk = works[static_cast<std::size_t>(p)];
+        for (long f = begin; f < end; f++) {
+            const double t = first_time + f * step;
+            out.frames[f].time = t;
+            counts[f] = frame_candidates(wk, x, n, frame_start(wk, t, fs), global_peak, fs, s,
+                                         &cands[static_cast<size_t>(f) * m]);
+        }
+        return true;
+    });
+    choose_path(cands.get(), counts, m, s, step, out, refined);
+    over_frame_parts(frames, parts, [&](int p, long begin, long end) {
+        pitch_work& wk = works[static_cast<std::size_t>(p)];
+        for (long f = begin; f < end; f++)
+            if (!refined[f])
+                refine_frame(wk, x, n, frame_start(wk, out.frames[f].time, fs), fs, s, out.frames[f]);
+        return true;
+    });
     return {};
 }

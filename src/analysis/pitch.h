@@ -21,6 +21,7 @@ struct pitch_settings {
     double octave_cost = 0.01;           // per octave, favours higher candidates
     double octave_jump_cost = 0.35;      // per octave of change, for a 10 ms step
     double voiced_unvoiced_cost = 0.14;  // per voicing change, for a 10 ms step
+    int threads = 0;                     // at most this many threads for the frames; 0: the machine's
 };
 
 // One analysis frame: its centre time from the start of the recording, F0 in

@@ -14,10 +14,19 @@ namespace {
 using cplx = std::complex<double>;
 
 // a / b without the library's care for infinities and NaNs, which the
-// iteration does not need and which costs it a third of its time.
+// iteration does not need and which costs it a third of its time: a times
+// b's conjugate, over b's squared magnitude.
 cplx quotient(cplx a, cplx b)
 {
-    return a * std::conj(b) / std::norm(b);
+    const double n = b.real() * b.real() + b.imag() * b.imag();
+    return {(a.real() * b.real() + a.imag() * b.imag()) / n, (a.imag() * b.real() - a.real() * b.imag()) / n};
+}
+
+// 1 / b, as quotient(1, b) works it out.
+cplx reciprocal(cplx b)
+{
+    const double n = b.real() * b.real() + b.imag() * b.imag();
+    return {b.real() / n, -b.imag() / n};
 }
 
 // p(z) and p'(z) of the monic polynomial z^m + c[0] z^(m-1) + ... + c[m-1].
@@ -39,7 +48,7 @@ std::vector<cplx> roots_of(const std::vector<double>& c)
         z[k] = std::polar(0.9, 2.0 * std::numbers::pi * (k + 0.25) / m + 0.4);
     // A root stays put once its step is below 1e-11 (the Newton steps after
     // the iteration take it to full precision); the iteration ends when all do.
-    std::vector<bool> settled(static_cast<std::size_t>(m), false);
+    std::vector<char> settled(static_cast<std::size_t>(m), 0);
     for (int iteration = 0; iteration < 200; ++iteration) {
         bool moving = false;
         for (int k = 0; k < m; ++k) {
@@ -55,7 +64,7 @@ std::vector<cplx> roots_of(const std::vector<double>& c)
             cplx repulsion = 0.0;
             for (int j = 0; j < m; ++j)
                 if (j != k && z[j] != z[k])
-                    repulsion += quotient(1.0, z[k] - z[j]);
+                    repulsion += reciprocal(z[k] - z[j]);
             const cplx step = quotient(ratio, 1.0 - ratio * repulsion);
             if (std::isfinite(step.real()) && std::isfinite(step.imag()))
                 z[k] -= step;

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "convert.h"
+#include "frame_parts.h"
 #include "voice_tracks.h"
 
 namespace {
@@ -98,7 +99,55 @@ std::vector<double> samples_as_pascal(const std::int16_t* samples, std::size_t c
     return x;
 }
 
-std::vector<double> resample(const std::vector<double>& x, double from_rate, double to_rate)
+namespace {
+
+// sum a[i] b[i] over n terms, in four running parts so that no addition
+// waits for the one before.
+double dot(const double* a, const double* b, int n)
+{
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        s0 += a[i] * b[i];
+        s1 += a[i + 1] * b[i + 1];
+        s2 += a[i + 2] * b[i + 2];
+        s3 += a[i + 3] * b[i + 3];
+    }
+    for (; i < n; ++i)
+        s0 += a[i] * b[i];
+    return (s0 + s1) + (s2 + s3);
+}
+
+// Outputs begin .. end - 1 of the resampling of x[0 .. n_in - 1] by ratio.
+void resample_range(const double* x, int n_in, double ratio, const sinc_kernel& kernel,
+                    const phase_table& table, long begin, long end, double* y, double* w, int w_size)
+{
+    for (long jl = begin; jl < end; ++jl) {
+        const int j = static_cast<int>(jl);
+        if (!table.phases.empty()) {
+            const int p = j % table.period, k = j / table.period;
+            const long long lo = table.phases[p].lo + static_cast<long long>(k) * table.advance;
+            const int count = table.phases[p].count;
+            if (lo >= 0 && lo + count <= n_in) {
+                y[j] = dot(x + lo, table.weights.data() + static_cast<std::size_t>(p) * table.stride, count);
+                continue;
+            }
+        }
+        const double centre = (j + 0.5) / ratio - 0.5;  // position in input samples
+        const int lo = std::max(0, static_cast<int>(std::ceil(centre - kernel.half)));
+        const int hi = std::min(n_in - 1, static_cast<int>(std::floor(centre + kernel.half)));
+        const int count = std::min(hi - lo + 1, w_size);
+        kernel.weights(centre, lo, count, w);
+        y[j] = dot(x + lo, w, count);
+    }
+}
+
+// Outputs a thread takes at least.
+constexpr long outputs_per_part = 1L << 14;
+
+}  // namespace
+
+std::vector<double> resample(const std::vector<double>& x, double from_rate, double to_rate, int threads)
 {
     if (!(from_rate > 0.0) || !(to_rate > 0.0) || x.empty())
         return {};
@@ -112,32 +161,14 @@ std::vector<double> resample(const std::vector<double>& x, double from_rate, dou
     // Rates in a ratio of small whole numbers repeat the kernel's phases:
     // then each phase's weights are worked out once.
     const phase_table table(kernel, from_rate, to_rate);
-    std::vector<double> w(static_cast<std::size_t>(2.0 * kernel.half) + 3);
-    for (int j = 0; j < n_out; ++j) {
-        if (!table.phases.empty()) {
-            const int p = j % table.period, k = j / table.period;
-            const long long lo = table.phases[p].lo + static_cast<long long>(k) * table.advance;
-            const int count = table.phases[p].count;
-            if (lo >= 0 && lo + count <= n_in) {
-                const double* t = table.weights.data() + static_cast<std::size_t>(p) * table.stride;
-                const double* s = x.data() + lo;
-                double sum = 0.0;
-                for (int i = 0; i < count; ++i)
-                    sum += s[i] * t[i];
-                y[static_cast<std::size_t>(j)] = sum;
-                continue;
-            }
-        }
-        const double centre = (j + 0.5) / ratio - 0.5;  // position in input samples
-        const int lo = std::max(0, static_cast<int>(std::ceil(centre - kernel.half)));
-        const int hi = std::min(n_in - 1, static_cast<int>(std::floor(centre + kernel.half)));
-        const int count = std::min(hi - lo + 1, static_cast<int>(w.size()));
-        kernel.weights(centre, lo, count, w.data());
-        double sum = 0.0;
-        for (int i = 0; i < count; ++i)
-            sum += x[static_cast<std::size_t>(lo + i)] * w[i];
-        y[static_cast<std::size_t>(j)] = sum;
-    }
+    const int parts = frame_parts(n_out, outputs_per_part, threads);
+    const int w_size = static_cast<int>(2.0 * kernel.half) + 3;
+    std::vector<double> w(static_cast<std::size_t>(w_size) * static_cast<std::size_t>(parts));
+    over_frame_parts(n_out, parts, [&](int p, long begin, long end) {
+        resample_range(x.data(), n_in, ratio, kernel, table, begin, end, y.data(),
+                       w.data() + static_cast<std::size_t>(p) * w_size, w_size);
+        return true;
+    });
     return y;
 }
 

@@ -19,8 +19,9 @@ std::vector<double> samples_as_pascal(const std::int16_t* samples, std::size_t c
 // x (count samples at from_rate) at to_rate, by windowed-sinc interpolation
 // low-passed at the lower of the two Nyquist frequencies. Sample i lies at
 // time (i + 0.5) / rate in both; the duration is kept, so the result has
-// round(count * to_rate / from_rate) samples.
-std::vector<double> resample(const std::vector<double>& x, double from_rate, double to_rate);
+// round(count * to_rate / from_rate) samples. Outputs are worked out on at
+// most threads threads (0: the machine's), with the same result as on one.
+std::vector<double> resample(const std::vector<double>& x, double from_rate, double to_rate, int threads = 0);
 
 // ------------------------------------------------------------ frames
 
@@ -48,6 +49,7 @@ struct formant_settings {
     double ceiling = 5500.0;         // Hz
     double window_length = 0.025;    // s
     double preemphasis_from = 50.0;  // Hz
+    int threads = 0;                 // at most this many threads for the frames; 0: the machine's
 };
 
 // Formants kept per frame at most: max_formants runs from 1 to this.
@@ -96,6 +98,7 @@ struct intensity_settings {
     double min_pitch = 100.0;  // Hz
     double time_step = 0.0;    // s; 0: 0.8 / min_pitch
     bool subtract_mean = true;
+    int threads = 0;  // at most this many threads for the frames; 0: the machine's
 };
 
 struct intensity_frame {

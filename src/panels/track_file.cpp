@@ -32,13 +32,14 @@ void note_result(band_file_t& file, int result)
 // The recording's working values about their nominal zero, as a fraction
 // of the 16-bit full scale (which is 1 Pa to the formant and intensity
 // analyses, as to readers of 16-bit files that scale them to -1 .. 1).
-std::vector<double> recording_samples(panel_state& ps)
+// As doubles, or as floats for the pitch.
+template <typename Sample> std::vector<Sample> recording_samples(panel_state& ps)
 {
     recording& rec = *ps.sp->rec;
     const double nominal = rec.dc_nominal;
-    std::vector<double> x(static_cast<std::size_t>(std::max(rec.sample_count, 0)));
+    std::vector<Sample> x(static_cast<std::size_t>(std::max(rec.sample_count, 0)));
     for (std::size_t i = 0; i < x.size(); ++i)
-        x[i] = (read_sample(rec, static_cast<int>(i)) - nominal) / 32768.0;
+        x[i] = static_cast<Sample>((read_sample(rec, static_cast<int>(i)) - nominal) / 32768.0);
     return x;
 }
 
@@ -114,14 +115,25 @@ outcome prepare_voice_tracks(panel_state& ps)
     pitch.ceiling = fpar[fp::pceil];
     if (outcome f = check_pitch_settings(pitch, fs))
         return f;
-    const std::vector<double> x = recording_samples(ps);
-    const std::vector<float> xf(x.begin(), x.end());
-    if (outcome f = track_pitch(xf.data(), static_cast<long>(xf.size()), fs, pitch, t.pitch))
-        return f;
-    if (outcome f = analyse_formants(x, fs, formant_settings{}, t.formants))
-        return f;
-    if (outcome f = analyse_intensity(x, fs, intensity_settings{}, t.intensity))
-        return f;
+    // Only the tracks the page draws, or all of them for the file.
+    const auto& bpar = sp.run->params.bpar;
+    const bool all = ps.track_file.file != nullptr;
+    const bool formants = all || bpar[bp::formants] > 0;
+    const bool intensity = all || (bpar[bp::intens] != 0 && bpar[bp::prenrg] != 0);
+    const std::vector<double> x =
+        formants || intensity ? recording_samples<double>(ps) : std::vector<double>{};
+    if (all || bpar[bp::pitch] != 0) {
+        const std::vector<float> xf =
+            x.empty() ? recording_samples<float>(ps) : std::vector<float>(x.begin(), x.end());
+        if (outcome f = track_pitch(xf.data(), static_cast<long>(xf.size()), fs, pitch, t.pitch))
+            return f;
+    }
+    if (formants)
+        if (outcome f = analyse_formants(x, fs, formant_settings{}, t.formants))
+            return f;
+    if (intensity)
+        if (outcome f = analyse_intensity(x, fs, intensity_settings{}, t.intensity))
+            return f;
     t.computed = true;
     return {};
 }
