@@ -149,7 +149,7 @@ image_entries palette_entries(page_state& pg, palette_maps& page_maps, int map, 
         return {};
     }
     if (page_maps.count == palette_map_limit)
-        return {};
+        return {1, entries};
     if (image_on_page && pg.page_image.pixels != nullptr)
         move_page_entries(pg.page_image, page_maps.count, span_of(page_maps.count, entries),
                           span_of(page_maps.count + 1, entries));
@@ -167,9 +167,8 @@ int palette_mark_entry(page_state& pg, palette_maps& page_maps, rgb_colour c, bo
     if (!page_maps.marks_kept) {
         // The image entries shrink by the kept ones; the page's first map no
         // longer has the palette of its own.
-        const int shares = std::max(page_maps.count, 1);
-        if (image_on_page && pg.page_image.pixels != nullptr)
-            move_page_entries(pg.page_image, shares, span_of(page_maps.count),
+        if (page_maps.count > 0 && image_on_page && pg.page_image.pixels != nullptr)
+            move_page_entries(pg.page_image, page_maps.count, span_of(page_maps.count),
                               span_of(page_maps.count, image_entry_count - palette_mark_limit));
         page_maps.marks_kept = true;
         page_maps.alone = -1;
