@@ -91,9 +91,11 @@ shown_page keep_shown_page(const engine& eng)
     kept.height = page_image.height;
     kept.records = eng.plot_records;
     kept.device = eng.pg.device;
-    if (page_image.pixels != nullptr)
+    if (page_image.pixels != nullptr) {
         kept.pixels.assign(page_image.pixels.get(),
                            page_image.pixels.get() + static_cast<std::size_t>(kept.width) * kept.height);
+        kept.palette.assign(eng.pg.palette, eng.pg.palette + palette_size);
+    }
     return kept;
 }
 
@@ -104,6 +106,8 @@ void restore_shown_page(engine& eng, const shown_page& page)
         page_image = page_image_t{};
     else
         std::copy(page.pixels.begin(), page.pixels.end(), page_image.pixels.get());
+    if (page.palette.size() == palette_size)
+        std::copy(page.palette.begin(), page.palette.end(), eng.pg.palette);
     eng.plot_records = page.records;
     eng.pg.device = page.device;
 }

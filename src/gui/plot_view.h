@@ -22,10 +22,12 @@ QImage plot_view_image(const page_state& pg);
 // Recomputes the palette of pg from its run's use_color.
 void plot_view_palette(page_state& pg);
 
-// What the window shows and reads out: the page's pixels, the plot records
-// and the device's scale.
+// What the window shows and reads out: the page's pixels and the palette
+// they had (a page's colour maps and marks share it out anew), the plot
+// records and the device's scale.
 struct shown_page {
     std::vector<unsigned char> pixels;  // empty: no page yet
+    std::vector<palette_colour> palette;
     int width = 0, height = 0;
     std::vector<plot_record> records;
     plot_device_t device;

@@ -73,6 +73,42 @@ TEST_F(Window, EveryPageOfAMultiPageRunCanBeShown)
     EXPECT_EQ(window->area()->status(), "");
 }
 
+// In colour each page of a run shows its pitch dots blue, also when a later
+// page without dots has left the palette without their entries.
+TEST_F(Window, EveryPageShowsItsColourMarksInItsOwnPalette)
+{
+    // A vowel for 0.6 s, then 0.3 s of silence: the last page has no dots.
+    const std::vector<std::int16_t> vowel = vowel_signal(160, 16000);
+    write_wav(at("v.wav"), std::vector<std::int16_t>(vowel.begin() + 4800, vowel.end()), 16000);
+    dir.write("v.mrp", "tpage=0.4\npfloor=100\npceil=400\npitch=1\nfile v.wav\n");
+    open(at("v.mrp"));
+    key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(eng().run.settings.use_color, 1);
+    ASSERT_EQ(window->shown_pages().pages.size(), 3u);
+    const QRgb blue = qRgb(0, 114, 178);
+    const auto blue_pixels = [&] {
+        const QImage shown = plot_view_image(pg()).convertToFormat(QImage::Format_RGB32);
+        int n = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                n += shown.pixel(x, y) == blue;
+        return n;
+    };
+    const bool dotted[] = {true, true, false};
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        if (page > 0)
+            key(Qt::Key_PageDown);
+        ASSERT_EQ(window->shown_pages().current, page);
+        if (dotted[page])
+            EXPECT_GT(blue_pixels(), 50);
+        else
+            EXPECT_EQ(blue_pixels(), 0);
+    }
+    key(Qt::Key_PageUp);
+    EXPECT_GT(blue_pixels(), 50) << "back on the last page of dots";
+}
+
 // A run of many pages keeps the pixels of a few; any other page is plotted
 // again to be shown.
 TEST_F(Window, ARunOfManyPagesKeepsAFewAndPlotsTheOthersAgain)

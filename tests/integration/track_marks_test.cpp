@@ -430,4 +430,73 @@ TEST_F(TrackMarks, MarksStandWholeOverTheSpectrogram)
     }
 }
 
+// The screen page in colour keeps palette entries of its own for the marks'
+// colours, on every map: each pitch dot and first-formant dot has its colour
+// within a dot of its frame's place (the marks are 2 or 3 dots across), its
+// column of colour ends on white above and below, and the spectrogram's
+// cells away from the marks keep the colours they have without them.
+TEST_F(TrackMarks, ScreenPageDrawsColourMarksAndKeepsTheSpectrogramsColours)
+{
+    const rgb_colour blue{0, 114, 178}, vermillion{213, 94, 0}, white{255, 255, 255};
+    const device_case& screen = devices[0];
+    ASSERT_STREQ(screen.option, "-Pco");
+    const int dpi = screen.dpi;
+    const std::vector<mark> pitch = pitch_marks(dpi), formants = formant_marks(dpi);
+    ASSERT_GT(pitch.size(), 30u);
+    ASSERT_GT(formants.size(), 30u);
+    const struct {
+        const std::vector<mark>& marks;
+        rgb_colour colour;
+    } tracks[] = {{pitch, blue}, {formants, vermillion}};
+    for (const char* map : {"cmap=0\n", "cmap=2\n", "cmap=4\n"}) {
+        SCOPED_TRACE(map);
+        const std::string options = "-c " + std::string(screen.option);
+        const rgb_image plain = colour_page(options, screen.file, std::string("dbrange=30\n") + map);
+        const rgb_image p =
+            colour_page(options, screen.file, std::string("dbrange=30\npitch=1\nformants=1\n") + map);
+        ASSERT_GT(p.width, 0);
+        ASSERT_EQ(p.width, plain.width);
+        for (const auto& t : tracks) {
+            int framed = 0;
+            for (const mark& m : t.marks) {
+                // The dot of the colour nearest the mark's place, a dot off at most.
+                int x = 0, y = 0;
+                double nearest = 2;
+                for (int i = -1; i <= 1; ++i)
+                    for (int j = -1; j <= 1; ++j) {
+                        const int cx = static_cast<int>(std::lround(m.x + 1)) + i,
+                                  cy = static_cast<int>(std::lround(m.y)) + j;
+                        const double d = std::hypot(cx - m.x - 1, cy - m.y);
+                        if (colour_at(p, cx, cy) == t.colour && d < nearest)
+                            nearest = d, x = cx, y = cy;
+                    }
+                int top = y, foot = y;
+                while (colour_at(p, x, top + 1) == t.colour)
+                    ++top;
+                while (colour_at(p, x, foot - 1) == t.colour)
+                    --foot;
+                framed +=
+                    nearest < 2 && colour_at(p, x, top + 1) == white && colour_at(p, x, foot - 1) == white;
+            }
+            EXPECT_EQ(framed, static_cast<int>(t.marks.size())) << shown(t.colour);
+        }
+        // The panel's rows that no mark comes near.
+        int compared = 0, changed = 0;
+        for (int y = static_cast<int>(bottom * dpi) + 2; y < (bottom + height) * dpi - 2; ++y) {
+            bool near_mark = false;
+            for (const auto& t : tracks)
+                for (const mark& m : t.marks)
+                    near_mark = near_mark || std::abs(m.y - y) < 8;
+            if (near_mark)
+                continue;
+            for (int x = static_cast<int>(left * dpi) + 2; x < (left + length) * dpi - 2; ++x) {
+                ++compared;
+                changed += !near_colour(colour_at(p, x, y), colour_at(plain, x, y));
+            }
+        }
+        EXPECT_GT(compared, 10000);
+        EXPECT_EQ(changed, 0);
+    }
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "device_list.h"
 #include "devices.h"
 #include "plot.h"
+#include "plot_core.h"
 
 namespace {
 
@@ -363,6 +364,72 @@ TEST_F(Screen, EachPlotsMapColoursItsStripsOnOnePage)
             << "entry " << i;
     EXPECT_EQ(page_image.row(650)[11], static_cast<int>(200 * 253 / 255.0 + 0.5) + 1)
         << "the whole range again";
+    ops().dev_close(pg, 1);
+    bpar[bp::cmap] = 0;
+}
+
+// In colour a page keeps entries of its own for the colours of marks: the
+// strips drawn before keep their colours as the image entries shrink, each
+// mark shows its colour (a colour past the kept entries the nearest kept
+// one), a map that comes later takes its share beside them, and the next
+// page has the palette of its map alone again.
+TEST_F(Screen, ColourMarksTakeEntriesOfTheirOwnOnTheirPage)
+{
+    std::int8_t* const bpar = run.params.bpar;
+    run.settings.use_color = 1;
+    bpar[bp::cmap] = 2;
+    open(1050, 800);
+    ASSERT_TRUE(pg.device.colour_marks);
+    const std::vector<palette_colour> magma_alone(palette, palette + palette_size);
+    struct strip_case {
+        int map, level, column;
+    };
+    auto draw = [&](const strip_case& c) {
+        bpar[bp::cmap] = static_cast<std::int8_t>(c.map);
+        const std::vector<unsigned char> levels(3, static_cast<unsigned char>(c.level));
+        ops().dev_image(pg, c.column, 100, 4, 200, 2, levels.data(), nullptr);
+    };
+    // The top levels have the entries that the marks take.
+    const strip_case strips[] = {{2, 255, 10}, {2, 250, 20}, {1, 250, 30}, {2, 0, 40}};
+    draw(strips[0]);
+    draw(strips[1]);
+    const rgb_colour blue{0, 114, 178}, vermillion{213, 94, 0}, green{0, 158, 115}, rose{200, 100, 100};
+    const struct {
+        rgb_colour colour, shown;
+        int column;
+    } marks[] = {
+        {blue, blue, 100},
+        {vermillion, vermillion, 110},
+        {{255, 255, 255}, {255, 255, 255}, 120},
+        {{}, {}, 130},
+        {green, green, 140},
+        {rose, rose, 150},
+        {{1, 160, 110}, green, 160},
+        {blue, blue, 170},
+    };
+    for (const auto& m : marks) {
+        pg.core->sweep.mark = m.colour;
+        ops().dev_fill_rect(pg, m.column, 100, 4, 4);
+    }
+    pg.core->sweep.mark = vermillion;
+    const int xs[] = {200, 300}, ys[] = {300, 300};
+    ops().dev_polyline(pg, 2, xs, ys, 0.03);
+    pg.core->sweep.mark = {};
+    draw(strips[2]);
+    draw(strips[3]);
+    for (const strip_case& c : strips)
+        EXPECT_LE(level_distance(shown_at(c.column + 1, 650), c.map, c.level), 3)
+            << "map " << c.map << " level " << c.level;
+    for (const auto& m : marks)
+        EXPECT_EQ(shown_at(m.column + 1, 698), m.shown) << "column " << m.column;
+    EXPECT_EQ(shown_at(250, 500), vermillion) << "the line";
+
+    ops().dev_new_page(pg);
+    draw({2, 200, 10});
+    for (int i = 0; i < palette_size; ++i)
+        ASSERT_TRUE(palette[i].red == magma_alone[i].red && palette[i].green == magma_alone[i].green &&
+                    palette[i].blue == magma_alone[i].blue)
+            << "entry " << i;
     ops().dev_close(pg, 1);
     bpar[bp::cmap] = 0;
 }

@@ -109,9 +109,24 @@ void clear_page(page_state& pg)
     screen_of(pg).clean = true;
 }
 
+// The entry of the rectangle or line in hand: black, or in colour the entry
+// of its mark colour.
+int mark_entry(page_state& pg)
+{
+    if (!pg.device.colour_marks)
+        return black(pg);
+    const rgb_colour c = mark_colour(pg);
+    if (c == rgb_colour{})
+        return black(pg);
+    if (c == rgb_colour{255, 255, 255})
+        return white;
+    screen_data& screen = screen_of(pg);
+    return palette_mark_entry(pg, screen.maps, c, screen.on_page_image);
+}
+
 void screen_fill_rect(page_state& pg, int x, int y, int width, int height)
 {
-    fill_dots(pg, x, y, width, height, black(pg));
+    fill_dots(pg, x, y, width, height, mark_entry(pg));
     screen_of(pg).drawn = true;
 }
 
@@ -124,12 +139,13 @@ int pen_pixels(const page_state& pg, double width)
 void screen_polyline(page_state& pg, int n, const int* xs, const int* ys, double width)
 {
     screen_data& screen = screen_of(pg);
+    const int k = n > 1 ? mark_entry(pg) : black(pg);
     for (int i = 1; i < n; ++i) {
         if (width != 0)
             screen.pen_width = pen_pixels(pg, width);
         const pixel_point a = map_point(pg, xs[i - 1], ys[i - 1]);
         const pixel_point b = map_point(pg, xs[i], ys[i]);
-        const int pen = screen.pen_width, k = black(pg);
+        const int pen = screen.pen_width;
         screen.clean = false;
         each_surface(pg, [&](const draw_surface& s) {
             s.line(s.context, a.column, a.row, b.column, b.row, pen, k);
@@ -424,6 +440,8 @@ void screen_init(page_state& pg)
         .bits_per_dot = 8,
         .dot_size = 2.0 / (xdpi + ydpi),
         .ops = &screen_ops,
+        // In colour the tracks take entries of their own in the palette.
+        .colour_marks = pg.run->settings.use_color != 0,
     };
     pg.device_data = std::make_unique<screen_data>();
     screen_data& screen = screen_of(pg);
