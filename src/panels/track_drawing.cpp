@@ -364,18 +364,54 @@ struct mark_box {
 // Clears the strip's levels under the halo of a mark (its box grown by a
 // ring) to the halo's level: the rows of the levels inside it, and the
 // nearest level beyond each end, so that coarse bins still ring the mark.
-void clear_halo(const spectral_state& sp, unsigned char* levels, int n, const mark_box& b, unsigned char halo)
+// The row of frequency position j of the spectrogram.
+double position_row(const spectral_state& sp, int j)
 {
-    const setup_results_t& setup = sp.setup;
+    return sp.setup.spec_bottom + sp.freq_positions[j] * sp.setup.spec_height;
+}
+
+// Whether the rows of positions 0 .. n never fall: then those below, inside
+// and above a box are three runs, found by halving.
+bool rows_rise(const spectral_state& sp, int n)
+{
+    for (int j = 1; j <= n; ++j)
+        if (!(position_row(sp, j) >= position_row(sp, j - 1)))
+            return false;
+    return true;
+}
+
+void clear_halo(const spectral_state& sp, unsigned char* levels, int n, bool rising, const mark_box& b,
+                unsigned char halo)
+{
     int low = -1, high = -1;
-    for (int j = 0; j <= n; ++j) {
-        const double row = setup.spec_bottom + sp.freq_positions[j] * setup.spec_height;
-        if (row < b.y0)
-            low = j;
-        else if (row <= b.y1)
+    if (rising) {
+        const auto first_where = [&](auto above) {
+            int lo = 0, hi = n + 1;
+            while (lo < hi) {
+                const int mid = lo + (hi - lo) / 2;
+                if (above(position_row(sp, mid)))
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+            return lo;
+        };
+        const int inside = first_where([&](double row) { return !(row < b.y0); });
+        const int past = first_where([&](double row) { return !(row < b.y0) && !(row <= b.y1); });
+        low = inside - 1;
+        for (int j = inside; j < past; ++j)
             levels[j] = halo;
-        else if (high < 0)
-            high = j;
+        high = past <= n ? past : -1;
+    } else {
+        for (int j = 0; j <= n; ++j) {
+            const double row = position_row(sp, j);
+            if (row < b.y0)
+                low = j;
+            else if (row <= b.y1)
+                levels[j] = halo;
+            else if (high < 0)
+                high = j;
+        }
     }
     for (int j : {low, high})
         if (j >= 0)
@@ -446,12 +482,13 @@ void clear_track_halos(panel_state& ps, int c, int width, unsigned char* levels,
     const int ring = std::max(1, dots_round(ring_size * ps.sp->setup.dx));
     const int from = ps.last_panel.first_column + c, to = from + width - 1;
     const unsigned char halo = ps.sp->run->settings.use_color != 0 ? 255 : 0;
+    const bool rising = rows_rise(*ps.sp, n);
     marks_near(ps, from, to, ring, [&](double x, int row, int size) {
         if (row < 0)
             return;
         const int left = dots_round(x) - size / 2;
         const int bottom = row - size / 2;
-        clear_halo(*ps.sp, levels, n,
+        clear_halo(*ps.sp, levels, n, rising,
                    {left - ring, left + size + ring - 1, bottom - ring, bottom + size + ring - 1}, halo);
     });
 }
