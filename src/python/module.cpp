@@ -82,6 +82,26 @@ bool give_samples(mirano_engine* eng, const given_samples& given)
                               given.rate) == 0;
 }
 
+// Runs call(engine, argc, argv) on a fresh engine with the GIL released,
+// the source's samples given to it and its messages kept in messages.
+template <typename Call>
+int run_unlocked(const std::vector<std::string>& words, const py::object& source, std::string& messages,
+                 Call call)
+{
+    given_samples given = take_samples(source);
+    int status = 0;
+    {
+        py::gil_scoped_release unlocked;
+        engine_ptr eng = new_engine(&messages);
+        std::vector<const char*> argv = argument_pointers(words);
+        status = give_samples(eng.get(), given) ? call(eng.get(), static_cast<int>(words.size()), argv.data())
+                                                : -1;
+    }
+    if (status < 0)
+        throw std::bad_alloc();
+    return status;
+}
+
 struct files_owner {
     mirano_files files{};
     ~files_owner() { mirano_free_files(&files); }
@@ -91,21 +111,12 @@ struct files_owner {
 // (status, messages, [(name, bytes), ...]).
 py::tuple run_memory(const std::vector<std::string>& words, const py::object& source)
 {
-    given_samples given = take_samples(source);
     std::string messages;
     files_owner out;
-    int status = 0;
-    {
-        py::gil_scoped_release unlocked;
-        engine_ptr eng = new_engine(&messages);
-        std::vector<const char*> argv = argument_pointers(words);
-        if (!give_samples(eng.get(), given))
-            status = -1;
-        else
-            status = mirano_plot_memory(eng.get(), static_cast<int>(words.size()), argv.data(), &out.files);
-    }
-    if (status < 0)
-        throw std::bad_alloc();
+    const int status =
+        run_unlocked(words, source, messages, [&](mirano_engine* eng, int argc, const char* const* argv) {
+            return mirano_plot_memory(eng, argc, argv, &out.files);
+        });
     py::list files;
     for (size_t i = 0; i < out.files.count; ++i) {
         const mirano_file& f = out.files.files[i];
@@ -124,21 +135,12 @@ struct levels_owner {
 // (status, messages, times, frequencies, levels[frames, bins]).
 py::tuple spectrogram_numbers(const std::vector<std::string>& words, const py::object& source)
 {
-    given_samples given = take_samples(source);
     std::string messages;
     levels_owner out;
-    int status = 0;
-    {
-        py::gil_scoped_release unlocked;
-        engine_ptr eng = new_engine(&messages);
-        std::vector<const char*> argv = argument_pointers(words);
-        if (!give_samples(eng.get(), given))
-            status = -1;
-        else
-            status = mirano_spectrogram(eng.get(), static_cast<int>(words.size()), argv.data(), &out.levels);
-    }
-    if (status < 0)
-        throw std::bad_alloc();
+    const int status =
+        run_unlocked(words, source, messages, [&](mirano_engine* eng, int argc, const char* const* argv) {
+            return mirano_spectrogram(eng, argc, argv, &out.levels);
+        });
     const mirano_levels& l = out.levels;
     py::array_t<double> times(static_cast<py::ssize_t>(l.frames));
     py::array_t<double> frequencies(static_cast<py::ssize_t>(l.bins));
