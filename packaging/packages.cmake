@@ -79,7 +79,7 @@ set(mirano_about
 install(TARGETS mirano RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT mirano)
 install(FILES ${mirano_packaging_dir}/mirano.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT mirano)
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT mirano
-        FILES_MATCHING PATTERN "*.mrp" PATTERN "*.wav" PATTERN "*.tsd" PATTERN "*.txt")
+        FILES_MATCHING PATTERN "*.mrp" PATTERN "*.wav" PATTERN "*.tsd" PATTERN "*.txt" PATTERN "*.TextGrid")
 install(FILES README.md NOTICE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT mirano)
 add_dependencies(dist mirano)
 mirano_package(mirano science "speech spectrogram plotter for phonetics and hearing research"
