@@ -91,7 +91,8 @@ mirano_package(mirano science "speech spectrogram plotter for phonetics and hear
 # and the drawing, font and codec libraries, which it opens by their sonames
 # when a run first needs them, are named here (the versions of the newest
 # functions it calls, and the codec library's first with MP3).
-set(CPACK_DEBIAN_MIRANO_PACKAGE_DEPENDS "libcairo2 (>= 1.15.8), libfontconfig1 (>= 2.12.6), libsndfile1 (>= 1.1.0)")
+set(mirano_opened_depends "libcairo2 (>= 1.15.8), libfontconfig1 (>= 2.12.6), libsndfile1 (>= 1.1.0)")
+set(CPACK_DEBIAN_MIRANO_PACKAGE_DEPENDS "${mirano_opened_depends}")
 # The figure pages find their fonts through fontconfig: DejaVu Sans by
 # default (fontconfig's own dependencies already bring it or another font),
 # and the phoneticians' fonts for IPA when they are installed.
@@ -138,6 +139,9 @@ mirano_package(libmirano-dev libdevel "speech spectrogram plotter engine: develo
     "with: the header mirano.h, which documents the API, and mirano.pc for"
     "pkg-config.")
 set(CPACK_DEBIAN_LIBMIRANO-DEV_PACKAGE_DEPENDS "libmirano0 (= ${PROJECT_VERSION})")
+# The library is the same engine: it opens the same libraries when a run
+# first needs them.
+set(CPACK_DEBIAN_LIBMIRANO0_PACKAGE_DEPENDS "${mirano_opened_depends}")
 # The library's shlibs (what a program linking it depends on) and the
 # ldconfig trigger, as Debian's shared-library packages carry them.
 file(MAKE_DIRECTORY ${mirano_packaging_dir}/libmirano0)

@@ -88,6 +88,8 @@ for soname in libcairo.so.2 libfontconfig.so.1 libsndfile.so.1; do
 done
 for package in libcairo2 libfontconfig1 libsndfile1; do
     dpkg-deb -f "$mirano_deb" Depends | names | grep -qx "$package" || fail "mirano's Depends lacks $package"
+    dpkg-deb -f "$(ls "$work"/pkg/libmirano0_*.deb)" Depends | names | grep -qx "$package" ||
+        fail "libmirano0's Depends lacks $package, which the library opens as the program does"
 done
 # The console package installs alone without Qt or ALSA: its Depends and
 # Pre-Depends, followed through the installed packages to their end (every
