@@ -72,7 +72,7 @@ check() {
         *.svg) rsvg-convert -f png -o "$work/check.png" "$1" ;;
         *.flac) flac -s -t "$1" ;;
         *.csv) awk -F, 'NR == 1 { n = NF; ok = ($1 == "time_s") } NF != n { ok = 0 } END { exit !(ok && NR > 1) }' "$1" ;;
-        *.log | *.mrp | *.wav | *.tsd) return 0 ;;
+        *.log | *.mrp | *.wav | *.tsd | *.TextGrid) return 0 ;;
         *) echo "walkthrough: $1: no consumer checks this kind of file" >&2; return 1 ;;
     esac
 }
