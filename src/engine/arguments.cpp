@@ -408,3 +408,17 @@ bool parse_arguments(engine& eng, int argc, const char* const* argv)
         choose_device_by_name(settings, requested_outputs(eng.pg).back());
     return true;
 }
+
+std::string reference_help_text()
+{
+    std::string text;
+    for (const parameter_help& row : parameter_helps)
+        text += std::string(row.form) + "  " + row.meaning + "\n";
+    for (const long_option_help& row : long_option_helps) {
+        text += std::string("--") + row.name;
+        if (row.value != nullptr)
+            text += std::string("=") + row.value;
+        text += std::string("  ") + row.meaning + "\n";
+    }
+    return text;
+}

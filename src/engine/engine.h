@@ -163,6 +163,9 @@ void close_plot(engine& eng, bool interrupted);
 void print_usage(const engine& eng);
 // Writes the usage text to out (--help answers on standard output).
 void write_usage(std::FILE* out);
+// The parameters and long options of the reference, "FORM  MEANING" and
+// "--NAME=VALUE  MEANING", one a line: what --help lists of them.
+std::string reference_help_text();
 
 // ------------------------------------------------------------ interpreter
 

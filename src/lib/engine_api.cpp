@@ -151,45 +151,10 @@ MIRANO_API void mirano_free(void* p)
     std::free(p);
 }
 
-namespace {
-
-struct parameter_row {
-    const char* form;
-    const char* meaning;
-};
-constexpr parameter_row parameter_rows[] = {
-#include "parameter_help.inc"
-};
-
-struct long_option_row {
-    const char* name;
-    const char* value;
-    const char* meaning;
-};
-constexpr long_option_row long_option_rows[] = {
-#include "long_option_help.inc"
-};
-
-std::string reference_text()
-{
-    std::string text;
-    for (const parameter_row& row : parameter_rows)
-        text += std::string(row.form) + "  " + row.meaning + "\n";
-    for (const long_option_row& row : long_option_rows) {
-        text += std::string("--") + row.name;
-        if (row.value != nullptr)
-            text += std::string("=") + row.value;
-        text += std::string("  ") + row.meaning + "\n";
-    }
-    return text;
-}
-
-}  // namespace
-
 MIRANO_API const char* mirano_parameter_help(void)
 {
     try {
-        static const std::string text = reference_text();
+        static const std::string text = reference_help_text();
         return text.c_str();
     } catch (...) {
         return "";
